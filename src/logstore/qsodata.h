@@ -231,8 +231,9 @@ public:
 private:
     friend class LogFileReader;
     void completeRecord(TQsoRec &rec) const;
+    /// extraFile: the extended data file to read with the log (none when empty).
     bool readStream(TStream &stream, const std::string &sourceName, LoadMode mode, DuplicateMode duplicates,
-                    bool takeSourceName);
+                    bool takeSourceName, const std::string &extraFile = {});
     /// Writes the entry ahead of the change it describes (nothing without a journal or during a bulk append).
     void journal(const JournalEntry &entry);
     void afterSave();

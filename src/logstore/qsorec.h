@@ -1,6 +1,7 @@
 #pragma once
-// The QSO record: its 75-byte stored layout and its two in-memory fields.
+// The QSO record: its 75-byte stored layout, its in-memory fields and its extended fields.
 
+#include "qsoextra.h"
 #include "shortstring.h"
 
 #include <array>
@@ -72,6 +73,8 @@ struct TQsoRec {
     // In memory only:
     ShortString<7> WpxPfx;
     NoteText QsoNote;
+    /// The fields beyond the stored record (frequency, names, QSL service states, ...).
+    ExtraFields Extra;
 };
 
 /// Size of the stored part of a QSO record.
