@@ -316,7 +316,7 @@ bool TQsoData::ReadLogStream(TStream &stream, const std::string &sourceName, Loa
 }
 
 bool TQsoData::readStream(TStream &stream, const std::string &sourceName, LoadMode mode, DuplicateMode duplicates,
-                          bool takeSourceName)
+                          bool takeSourceName, const std::string & /*extraFile*/)
 {
     char format = checkHeader(stream, sourceName, notifier());
     if (!format)
