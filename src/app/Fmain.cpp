@@ -19,6 +19,7 @@
 #include "country/countryfile.h"
 #include "logstore/Ftext.h"
 #include "logstore/daytime.h"
+#include "logstore/extrafile.h"
 #include "logstore/fileio.h"
 #include "logstore/journal.h"
 #include "logstore/paths.h"
@@ -302,7 +303,7 @@ void TMainForm::crashRecovery()
     std::string backup = BackupFileName(BackupFile::Log);
     std::string countryCopy = CountryAutosaveFileName();
     if (answer != Answer::Yes) {
-        removeFile(backup);
+        RemoveLogFile(backup);
         removeFile(countryCopy);
         return;
     }
@@ -311,18 +312,17 @@ void TMainForm::crashRecovery()
         QString chosen = m_chooser->SaveLogAs(this, logsDir());
         if (chosen.isEmpty()) {
             if (firstTry) {
-                removeFile(backup);
+                RemoveLogFile(backup);
                 removeFile(countryCopy);
             }
             return; // after a failed rename both files stay until the normal end of this run
         }
         firstTry = false;
         std::string target = chosen.toStdString();
-        removeFile(target);
+        RemoveLogFile(target);
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-        std::filesystem::rename(backup, target, ec);
-        if (!ec) {
+        if (RenameLogFile(backup, target)) {
             // The rescued log is the one to verify and go on with, whatever log the start asked for.
             m_commandLine.logName = chosen;
             if (std::filesystem::exists(countryCopy)) {
@@ -887,7 +887,7 @@ void TMainForm::FormClose()
     } catch (const std::exception &e) {
         Notifier().error(std::string("The configuration could not be saved:\r") + e.what());
     }
-    removeFile(BackupFileName(BackupFile::Log));
+    RemoveLogFile(BackupFileName(BackupFile::Log));
     removeFile(CountryAutosaveFileName());
 }
 

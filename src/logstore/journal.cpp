@@ -14,7 +14,11 @@ namespace vellum {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> Magic = {'V', 'L', 'J', '1'};
-constexpr std::uint16_t FormatVersion = 1;
+/// Version 2 adds the extended fields to every QSO; version 1 journals are still read.
+constexpr std::uint16_t FormatVersion = 2;
+constexpr std::uint16_t OldestVersion = 1;
+/// The field count of a bulk change's new QSO whose extended fields are those of its old QSO.
+constexpr std::uint16_t SameExtrasAsOld = 0xFFFF;
 constexpr std::size_t NoteCapacity = 255;
 constexpr std::size_t CallCapacity = 12;
 
@@ -50,21 +54,66 @@ std::string readText(ByteReader &in, std::size_t capacity)
     return text;
 }
 
-void writeQso(ByteWriter &out, const TQsoRec &qso)
+/// The extended fields: u16 n, then n times u8 name length + name, u32 value length + value.
+void writeExtras(ByteWriter &out, const ExtraFields &extras)
+{
+    std::size_t count = extras.size();
+    out.u16(static_cast<std::uint16_t>(count));
+    extras.ForEach([&](std::string_view name, std::string_view value) {
+        out.u8(static_cast<std::uint8_t>(name.size()));
+        out.bytes(name.data(), name.size());
+        out.u32(static_cast<std::uint32_t>(value.size()));
+        out.bytes(value.data(), value.size());
+    });
+}
+
+void readExtras(ByteReader &in, ExtraFields &extras, std::uint16_t count)
+{
+    in.expectRecords(count, 5, "extended fields");
+    for (std::uint16_t i = 0; i < count; ++i) {
+        std::string name(in.u8(), '\0');
+        in.bytes(name.data(), name.size());
+        std::uint32_t length = in.u32();
+        if (length > ExtraValueCapacity || length > in.remaining())
+            throw ShortRead("an extended field value of " + std::to_string(length) + " bytes");
+        std::string value(length, '\0');
+        in.bytes(value.data(), length);
+        if (!extras.Set(name, value))
+            throw ShortRead("an extended field name that is not valid");
+    }
+}
+
+/// previous: the QSO written just before (the old QSO of a bulk change's pair), whose
+/// extended fields a new QSO may refer to instead of repeating them.
+void writeQso(ByteWriter &out, const TQsoRec &qso, const TQsoRec *previous = nullptr)
 {
     std::array<std::uint8_t, QsoStoredSize> stored{};
     StoreQso(qso, stored);
     out.bytes(stored.data(), stored.size());
     writeText(out, qso.QsoNote.text(), NoteCapacity);
+    if (previous && !qso.Extra.empty() && previous->Extra == qso.Extra)
+        out.u16(SameExtrasAsOld);
+    else
+        writeExtras(out, qso.Extra);
 }
 
-TQsoRec readQso(ByteReader &in)
+TQsoRec readQso(ByteReader &in, std::uint16_t version, const TQsoRec *previous = nullptr)
 {
     std::array<std::uint8_t, QsoStoredSize> stored{};
     in.bytes(stored.data(), stored.size());
     TQsoRec qso;
     LoadQso(stored, qso);
     qso.QsoNote.set(readText(in, NoteCapacity));
+    if (version >= 2) {
+        std::uint16_t count = in.u16();
+        if (count == SameExtrasAsOld) {
+            if (!previous)
+                throw ShortRead("extended fields that refer to no QSO before");
+            qso.Extra = previous->Extra;
+        } else {
+            readExtras(in, qso.Extra, count);
+        }
+    }
     return qso;
 }
 
@@ -79,10 +128,10 @@ void writePayload(ByteWriter &out, const JournalEntry &entry)
         break;
     case JournalKind::BulkChange:
     case JournalKind::QsosDeleted: {
-        std::size_t perItem = entry.Kind == JournalKind::BulkChange ? 2 : 1; // a bulk change counts pairs
-        out.u32(static_cast<std::uint32_t>(entry.Qsos.size() / perItem));
-        for (const TQsoRec &qso : entry.Qsos)
-            writeQso(out, qso);
+        bool pairs = entry.Kind == JournalKind::BulkChange; // a bulk change counts pairs
+        out.u32(static_cast<std::uint32_t>(entry.Qsos.size() / (pairs ? 2 : 1)));
+        for (std::size_t i = 0; i < entry.Qsos.size(); ++i)
+            writeQso(out, entry.Qsos[i], pairs && i % 2 == 1 ? &entry.Qsos[i - 1] : nullptr);
         break;
     }
     case JournalKind::NoteSet:
@@ -120,29 +169,30 @@ void writePayload(ByteWriter &out, const JournalEntry &entry)
     }
 }
 
-void readQsos(ByteReader &in, JournalEntry &entry, std::uint64_t count)
+void readQsos(ByteReader &in, JournalEntry &entry, std::uint64_t count, std::uint16_t version)
 {
     in.expectRecords(count, QsoStoredSize + 1, "QSOs");
     entry.Qsos.reserve(count);
+    bool pairs = entry.Kind == JournalKind::BulkChange;
     for (std::uint64_t i = 0; i < count; ++i)
-        entry.Qsos.push_back(readQso(in));
+        entry.Qsos.push_back(readQso(in, version, pairs && i % 2 == 1 ? &entry.Qsos[i - 1] : nullptr));
 }
 
-void readPayload(ByteReader &in, JournalEntry &entry)
+void readPayload(ByteReader &in, JournalEntry &entry, std::uint16_t version)
 {
     switch (entry.Kind) {
     case JournalKind::QsoAdded:
     case JournalKind::QsoDeleted:
-        readQsos(in, entry, 1);
+        readQsos(in, entry, 1, version);
         break;
     case JournalKind::QsoReplaced:
-        readQsos(in, entry, 2);
+        readQsos(in, entry, 2, version);
         break;
     case JournalKind::BulkChange:
-        readQsos(in, entry, std::uint64_t{in.u32()} * 2);
+        readQsos(in, entry, std::uint64_t{in.u32()} * 2, version);
         break;
     case JournalKind::QsosDeleted:
-        readQsos(in, entry, in.u32());
+        readQsos(in, entry, in.u32(), version);
         break;
     case JournalKind::NoteSet:
         entry.Call = readText(in, CallCapacity);
@@ -230,10 +280,11 @@ private:
         std::uint64_t mtime = in.u32();
         mtime |= std::uint64_t{in.u32()} << 32;
         std::uint32_t crc = in.u32();
-        if (magic != Magic || crc != Crc32(m_bytes.first(JournalHeaderSize - 4)) || version != FormatVersion) {
+        if (magic != Magic || crc != Crc32(m_bytes.first(JournalHeaderSize - 4)) || version < OldestVersion || version > FormatVersion) {
             m_contents.Problem = "not a journal of this program's format";
             return false;
         }
+        m_version = version;
         m_contents.Identity = {size, static_cast<std::int64_t>(mtime)};
         m_contents.ValidLength = JournalHeaderSize;
         return true;
@@ -268,7 +319,7 @@ private:
         JournalEntry entry = entryOf(static_cast<JournalKind>(body[4]));
         try {
             ByteReader in(body.subspan(5));
-            readPayload(in, entry);
+            readPayload(in, entry, m_version);
         } catch (const ShortRead &e) {
             return stop(offset, false, std::string("an entry whose payload is wrong: ") + e.what());
         }
@@ -316,6 +367,7 @@ private:
 
     std::span<const std::uint8_t> m_bytes;
     JournalContents m_contents;
+    std::uint16_t m_version = FormatVersion;
 };
 
 } // namespace

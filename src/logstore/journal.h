@@ -8,7 +8,7 @@
 //
 //   header (28 bytes)
 //     "VLJ1"                    magic
-//     u16 version (1)           u16 reserved (0)
+//     u16 version (2; 1 is read)  u16 reserved (0)
 //     u32 log size low, u32 log size high     } the log file the journal continues,
 //     u32 mtime ns low, u32 mtime ns high     } as it was when the journal was started
 //     u32 CRC-32 of the 24 bytes before it
@@ -20,7 +20,9 @@
 //     u32 CRC-32                over sequence, kind and payload
 //
 // Payloads. A QSO is its 75 stored bytes (StoreQso) followed by its note as
-// u8 length + characters (at most 255). A text is u8 length + characters, a file
+// u8 length + characters (at most 255) and (version 2) its extended fields:
+// u16 n, then n times u8 name length + name, u32 value length + value; the new
+// QSO of a bulk change's pair writes n = 0xFFFF when its fields are its old QSO's. A text is u8 length + characters, a file
 // name u16 length + characters (at most JournalMaxFileName).
 //   QsoAdded       QSO                      QsoDeleted  QSO as it was
 //   QsoReplaced    old QSO, new QSO         BulkChange  u32 n, then n times old QSO, new QSO

@@ -14,13 +14,16 @@ namespace vellum {
 
 namespace {
 
-/// A QSO's stored bytes and note: equal keys mean the same QSO in every field kept.
+/// A QSO's stored bytes, note and extended fields: equal keys mean the same QSO in every field kept.
 std::string qsoImage(const TQsoRec &qso)
 {
     std::array<std::uint8_t, QsoStoredSize> stored{};
     StoreQso(qso, stored);
     std::string image(stored.begin(), stored.end());
+    image += static_cast<char>(qso.QsoNote.text().size());
     image += qso.QsoNote.text();
+    std::span<const std::uint8_t> extras = qso.Extra.Block();
+    image.append(extras.begin(), extras.end());
     return image;
 }
 

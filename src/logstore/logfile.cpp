@@ -5,10 +5,14 @@
 #include "qsodata.h"
 
 #include "bytes.h"
+#include "extrafile.h"
 #include "fileio.h"
 #include "oldformats.h"
+#include "streamhash.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 
@@ -37,12 +41,122 @@ void writeShortText(TStream &stream, std::string_view text)
 
 } // namespace
 
+/// Gives the QSOs of a log file being read the extended fields of its extended
+/// data file: by position while the entries' keys agree with the QSOs read, by QSO
+/// key after the reading for the rest. A damaged extended data file never stops
+/// the log from being read: what was read of it stays, and the user is told.
+class ExtraFieldsAttacher {
+public:
+    explicit ExtraFieldsAttacher(const std::string &fileName) : m_fileName(fileName)
+    {
+        try {
+            m_reader = std::make_unique<ExtraFileReader>(fileName);
+            advance();
+        } catch (const std::exception &e) {
+            fail(e);
+        }
+    }
+
+    /// The QSO at this position of the log file was read.
+    void AttachAt(std::uint32_t position, TQsoRec &rec)
+    {
+        while (m_pending && m_entry.Position < position)
+            keepForLater();
+        if (!m_pending || m_entry.Position != position)
+            return;
+        if (!m_entry.Key.Matches(rec)) {
+            keepForLater();
+            return;
+        }
+        rec.Extra = std::move(m_entry.Fields);
+        ++m_byPosition;
+        advance();
+    }
+
+    /// After the log's lists are sorted: the entries left find their QSOs by key.
+    void Finish(TQsoData &log, const LogFingerprint &read)
+    {
+        while (m_pending)
+            keepForLater();
+        std::int64_t unmatched = 0;
+        for (ExtraFileEntry &entry : m_later) {
+            TQsoRec *rec = log.FindQso(entry.Key.AsRecord());
+            if (rec && rec->Extra.empty()) {
+                rec->Extra = std::move(entry.Fields);
+                ++m_byKey;
+            } else {
+                ++unmatched;
+            }
+        }
+        report(log.notifier(), read, unmatched);
+    }
+
+private:
+    void advance()
+    {
+        if (!m_reader) {
+            m_pending = false;
+            return;
+        }
+        try {
+            m_pending = m_reader->Next(m_entry);
+        } catch (const std::exception &e) {
+            fail(e);
+        }
+    }
+
+    void keepForLater()
+    {
+        m_later.push_back(std::move(m_entry));
+        m_entry = {};
+        advance();
+    }
+
+    void fail(const std::exception &e)
+    {
+        m_problem = e.what();
+        m_reader.reset();
+        m_pending = false;
+    }
+
+    void report(UserNotifier &notifier, const LogFingerprint &read, std::int64_t unmatched) const
+    {
+        if (!m_problem.empty()) {
+            notifier.warning("The extended QSO data beside the log could not be read whole:\n" + m_problem +
+                             "\n\n" + std::to_string(m_byPosition + m_byKey) +
+                             " QSO(s) have their extended fields; the rest of that file was passed over.");
+            return;
+        }
+        bool sameLog = m_reader && m_reader->Intact() && m_reader->Log() == read;
+        if (sameLog && m_later.empty())
+            return;
+        std::string why = m_reader && !m_reader->Intact()
+                              ? "is damaged"
+                              : "was not written together with this log file (the log file was written since "
+                                "without it, by another program or an older version)";
+        notifier.warning(m_fileName + "\n" + why + ".\n\nThe extended fields were matched to the QSOs by date, "
+                         "time, call, band and mode: " + std::to_string(m_byPosition + m_byKey) + " QSO(s) matched, " +
+                         std::to_string(unmatched) + " entr" + (unmatched == 1 ? "y" : "ies") +
+                         " found no QSO. Save the log to write the two files together again.");
+    }
+
+    std::string m_fileName;
+    std::unique_ptr<ExtraFileReader> m_reader;
+    ExtraFileEntry m_entry;
+    bool m_pending = false;
+    std::vector<ExtraFileEntry> m_later;
+    std::int64_t m_byPosition = 0;
+    std::int64_t m_byKey = 0;
+    std::string m_problem;
+};
+
 /// One run of ReadLog over one file.
 class LogFileReader {
 public:
-    LogFileReader(TQsoData &log, TStream &stream, char format, LoadMode mode, DuplicateMode duplicates)
+    LogFileReader(TQsoData &log, TStream &stream, char format, LoadMode mode, DuplicateMode duplicates,
+                  ExtraFieldsAttacher *extras)
         : m_log(log), m_stream(stream), m_format(format), m_load(mode == LoadMode::Load), m_duplicates(duplicates),
-          m_converter(format)
+          m_converter(format), m_extras(extras)
     {
     }
 
@@ -72,6 +186,8 @@ public:
     }
 
     std::vector<std::string> truncatedNotes;
+    /// The number of QSOs the file says it holds.
+    std::uint32_t QsosInFile() const { return m_qsosInFile; }
 
 private:
     void readGroupsAndSelections()
@@ -101,6 +217,7 @@ private:
     bool readQsos()
     {
         std::uint32_t count = m_stream.ReadU32();
+        m_qsosInFile = count;
         std::size_t fixed = QsoRecordSize(m_format);
         bool notes = FormatHasQsoNote(m_format);
         m_stream.ExpectRecords(count, fixed + (notes ? 1 : 0), "QSOs");
@@ -123,6 +240,8 @@ private:
                 m_converter.Convert(std::span<const std::uint8_t>(bytes.data(), fixed), *rec);
             if (notes)
                 rec->QsoNote.set(readShortText(m_stream));
+            if (m_extras)
+                m_extras->AttachAt(i, *rec);
             if (!m_load) {
                 rec->PrtSeqNr = 0;
                 if (std::uint8_t group = m_log.settings().defaultGroup())
@@ -264,6 +383,8 @@ private:
     bool m_load;
     DuplicateMode m_duplicates;
     OldFormatConverter m_converter;
+    ExtraFieldsAttacher *m_extras;
+    std::uint32_t m_qsosInFile = 0;
     bool m_inBulk = false;
     bool m_inOrder = true;
     bool m_notesInOrder = true;
@@ -306,7 +427,11 @@ bool TQsoData::ReadLog(const std::string &fileName, LoadMode mode, DuplicateMode
         notifier().error("Cannot open the log file\n" + fileName + "\n" + why.substr(why.rfind(": ") + 2));
         return false;
     }
-    return readStream(*stream, fileName, mode, duplicates, true);
+    std::string extraFile = ExtraFileName(fileName);
+    std::error_code ec;
+    if (!std::filesystem::exists(extraFile, ec))
+        extraFile.clear();
+    return readStream(*stream, fileName, mode, duplicates, true, extraFile);
 }
 
 bool TQsoData::ReadLogStream(TStream &stream, const std::string &sourceName, LoadMode mode, DuplicateMode duplicates)
@@ -316,19 +441,33 @@ bool TQsoData::ReadLogStream(TStream &stream, const std::string &sourceName, Loa
 }
 
 bool TQsoData::readStream(TStream &stream, const std::string &sourceName, LoadMode mode, DuplicateMode duplicates,
-                          bool takeSourceName, const std::string & /*extraFile*/)
+                          bool takeSourceName, const std::string &extraFile)
 {
-    char format = checkHeader(stream, sourceName, notifier());
+    // With an extended data file the log's bytes are hashed as they are read, to
+    // tell whether the two files were written together.
+    std::optional<HashingStream> hashed;
+    std::optional<ExtraFieldsAttacher> extras;
+    if (!extraFile.empty()) {
+        hashed.emplace(stream);
+        extras.emplace(extraFile);
+    }
+    TStream &in = hashed ? static_cast<TStream &>(*hashed) : stream;
+    char format = checkHeader(in, sourceName, notifier());
     if (!format)
         return false;
     bool load = mode == LoadMode::Load;
     observer().readingStarted();
     if (load && takeSourceName)
         LogFileName = sourceName;
-    LogFileReader reader(*this, stream, format, mode, duplicates);
+    LogFileReader reader(*this, in, format, mode, duplicates, extras ? &*extras : nullptr);
     bool ok = true;
     try {
         reader.run();
+        if (extras) {
+            hashed->ReadToEnd();
+            extras->Finish(*this, {static_cast<std::uint64_t>(hashed->Position()), hashed->Hash(),
+                                   static_cast<std::uint32_t>(reader.QsosInFile())});
+        }
     } catch (const std::exception &e) {
         ok = false;
         reader.finishBulk();
@@ -370,6 +509,7 @@ void TQsoData::WriteLog(bool toLogFile, EmptyLog empty)
         if (toLogFile && !LogFileName.empty()) {
             std::error_code ec;
             std::filesystem::remove(LogFileName, ec);
+            std::filesystem::remove(ExtraFileName(LogFileName), ec);
             notifier().warning(LogFileName + "\n\nThe log holds no QSOs: the log file was deleted instead of written.");
         }
         return;
@@ -381,7 +521,13 @@ void TQsoData::WriteLog(bool toLogFile, EmptyLog empty)
     }
     try {
         SafeFileWriter writer(target);
-        TStream &out = writer.Stream();
+        HashingStream out(writer.Stream());
+        // The extended fields go to their own file, written with the log and committed
+        // just before it; a log without any drops a file left from before.
+        bool anyExtras = std::any_of(begin(), end(), [](const TQsoRec *rec) { return !rec->Extra.empty(); });
+        std::optional<ExtraFileWriter> extras;
+        if (anyExtras)
+            extras.emplace(ExtraFileName(target));
         const std::uint8_t magic[9] = {8, 'Z', 'A', 'P', 'H', 'L', 'O', 'G', CurrentLogFormat};
         out.Write(magic, sizeof magic);
         out.WriteU32(LogHeaderWord);
@@ -404,8 +550,11 @@ void TQsoData::WriteLog(bool toLogFile, EmptyLog empty)
             StoreQso(*rec, bytes);
             out.Write(bytes.data(), bytes.size());
             writeShortText(out, rec->QsoNote.text());
+            if (extras)
+                extras->Add(static_cast<std::uint32_t>(done), *rec);
+            ++done;
             if (toLogFile)
-                progress().advance(++done);
+                progress().advance(done);
         }
         if (toLogFile) {
             progress().end();
@@ -431,7 +580,15 @@ void TQsoData::WriteLog(bool toLogFile, EmptyLog empty)
             StoreSwl(*swl, w);
             out.Write(record.data(), record.size());
         }
+        if (extras) {
+            extras->Finish({static_cast<std::uint64_t>(out.Position()), out.Hash(), static_cast<std::uint32_t>(Count())});
+            extras->Commit(settings().cycleFiles());
+        }
         writer.Commit(settings().cycleFiles());
+        if (!extras) {
+            std::error_code ec;
+            std::filesystem::remove(ExtraFileName(target), ec);
+        }
     } catch (...) {
         if (toLogFile) {
             progress().end();

@@ -25,6 +25,8 @@ std::uint64_t loadWord(const std::uint8_t *p)
 
 void StreamHash64::Update(std::span<const std::uint8_t> bytes)
 {
+    if (bytes.empty())
+        return;
     m_length += bytes.size();
     const std::uint8_t *at = bytes.data();
     std::size_t left = bytes.size();
@@ -41,7 +43,8 @@ void StreamHash64::Update(std::span<const std::uint8_t> bytes)
     }
     for (; left >= 8; at += 8, left -= 8)
         mix(loadWord(at));
-    std::memcpy(m_tail, at, left);
+    if (left)
+        std::memcpy(m_tail, at, left);
     m_tailLength = left;
 }
 

@@ -1,6 +1,6 @@
 // The open log killed with SIGKILL while QSOs are added, the log saved, backed up
 // or checkpointed, and while a recovery replays the journal: every QSO acknowledged
-// before the kill comes back, and no file is ever damaged. VELLUM_CRASH_POINTS sets how many kills
+// before the kill comes back with its extended fields, and no file is ever damaged. VELLUM_CRASH_POINTS sets how many kills
 // (scripts/crashtest runs thousands).
 
 #include "logstore/journal.h"
@@ -26,6 +26,35 @@ namespace {
 
 std::string callOf(int n) { return "K" + std::to_string(n) + "AA"; }
 
+/// What the QSO numbered n holds beyond its record (every other one has nothing).
+ExtraFields extrasOf(int n)
+{
+    ExtraFields extras;
+    if (n % 2) {
+        extras.SetFrequencyHz(14'000'000u + static_cast<std::uint64_t>(n));
+        extras.Set("NAME", "Op " + std::to_string(n));
+    }
+    return extras;
+}
+
+/// A QSO as the recovery must give it back: its call and its extended fields.
+std::string identityOf(const TQsoRec &qso)
+{
+    std::string text = qso.Call.str();
+    qso.Extra.ForEach([&](std::string_view name, std::string_view value) {
+        text += " " + std::string(name) + "=" + std::string(value);
+    });
+    return text;
+}
+
+std::string identityOf(int n)
+{
+    TQsoRec qso;
+    qso.Call = callOf(n);
+    qso.Extra = extrasOf(n);
+    return identityOf(qso);
+}
+
 /// A program directory in dir with an empty log file of that name in SAVE.
 std::string emptyLogIn(const test::TempDir &dir, const std::string &name)
 {
@@ -47,7 +76,13 @@ std::string emptyLogIn(const test::TempDir &dir, const std::string &name)
         _exit(2);
     log.StartJournal();
     for (int n = first;; ++n) {
-        log.AddQso(test::QsoBuilder(callOf(n)).day(45000).seconds(n % 86400).band(5).mode(4).make());
+        log.AddQso(test::QsoBuilder(callOf(n))
+                       .day(45000)
+                       .seconds(n % 86400)
+                       .band(5)
+                       .mode(4)
+                       .with(&TQsoRec::Extra, extrasOf(n))
+                       .make());
         if (write(ackPipe, &n, sizeof n) != sizeof n)
             _exit(3);
         if (n % saveEvery != 0)
@@ -91,7 +126,7 @@ std::set<std::string> recover(const std::string &logFile)
     }
     std::set<std::string> calls;
     for (const TQsoRec *q : log)
-        calls.insert(q->Call.str());
+        calls.insert(identityOf(*q));
     log.WriteLog(true, EmptyLog::Write); // saved; the next logger starts a fresh journal
     return calls;
 }
@@ -141,7 +176,8 @@ TEST(JournalCrash, EveryAcknowledgedQsoSurvivesAKillAtAnyPoint)
         ASSERT_TRUE(WIFSIGNALED(status)) << "the logger ended by itself, status " << status;
         std::set<std::string> calls = recoveredCalls(logFile, random);
         for (int n : acked)
-            ASSERT_TRUE(calls.count(callOf(n))) << "QSO " << n << " was acknowledged but is lost after kill " << round;
+            ASSERT_TRUE(calls.count(identityOf(n)))
+                << "QSO " << n << " was acknowledged but is lost (or lost its extended fields) after kill " << round;
         next = std::max(next, last) + 1000; // the next logger's QSOs never collide with unacknowledged ones
         RecordProperty("acknowledged", static_cast<int>(acked.size()));
     }
