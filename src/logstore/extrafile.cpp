@@ -175,9 +175,19 @@ void ExtraFileWriter::Commit(bool cycleFiles) { m_writer.Commit(cycleFiles); }
 // --- reading ---
 
 ExtraFileReader::ExtraFileReader(const std::string &fileName)
-    : m_fileName(fileName), m_file(std::make_unique<TBufferedFileStream>(fileName, FileMode::Read)),
-      m_in(std::make_unique<HashingStream>(*m_file))
+    : ExtraFileReader(std::make_unique<TBufferedFileStream>(fileName, FileMode::Read), fileName)
 {
+}
+
+ExtraFileReader::ExtraFileReader(std::unique_ptr<TStream> stream, const std::string &name)
+    : m_fileName(name), m_file(std::move(stream)), m_in(std::make_unique<HashingStream>(*m_file))
+{
+    readHeader();
+}
+
+void ExtraFileReader::readHeader()
+{
+    const std::string &fileName = m_fileName;
     char magic[4] = {};
     if (m_in->ReadSome(magic, 4) < 4 || std::memcmp(magic, Magic, 4) != 0)
         throw EReadError(fileName + ": not an extended data file");

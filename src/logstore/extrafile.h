@@ -100,6 +100,8 @@ struct ExtraFileEntry {
 class ExtraFileReader {
 public:
     explicit ExtraFileReader(const std::string &fileName);
+    /// Reads bytes from a stream; name names them in the messages.
+    ExtraFileReader(std::unique_ptr<TStream> stream, const std::string &name);
     /// The next entry; false after the last one (the trailer is then read and checked).
     bool Next(ExtraFileEntry &entry);
     /// After Next returned false: the log file this file was written with.
@@ -109,9 +111,10 @@ public:
     const std::string &FileName() const { return m_fileName; }
 
 private:
+    void readHeader();
     void readNames();
     std::string m_fileName;
-    std::unique_ptr<TBufferedFileStream> m_file;
+    std::unique_ptr<TStream> m_file;
     std::unique_ptr<HashingStream> m_in;
     std::vector<std::uint16_t> m_remap;
     std::vector<std::uint8_t> m_block;

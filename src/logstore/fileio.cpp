@@ -339,9 +339,16 @@ SafeFileWriter::~SafeFileWriter()
     }
 }
 
+void SafeFileWriter::Prepare()
+{
+    if (!m_prepared)
+        m_stream->Close(true);
+    m_prepared = true;
+}
+
 void SafeFileWriter::Commit(bool cycleFiles)
 {
-    m_stream->Close(true);
+    Prepare();
     if (cycleFiles)
         keepGeneration(m_target);
     if (::rename(m_tempName.c_str(), m_target.c_str()) != 0)

@@ -127,12 +127,16 @@ public:
     SafeFileWriter &operator=(const SafeFileWriter &) = delete;
 
     TStream &Stream() { return *m_stream; }
+    /// Flushes and syncs the temporary file without renaming it yet (a file that must
+    /// be renamed together with another: both are on the disk before either is renamed).
+    void Prepare();
     void Commit(bool cycleFiles);
 
 private:
     std::string m_target;
     std::string m_tempName;
     std::unique_ptr<TBufferedFileStream> m_stream;
+    bool m_prepared = false;
     bool m_committed = false;
 };
 

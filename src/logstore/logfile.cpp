@@ -581,7 +581,9 @@ void TQsoData::WriteLog(bool toLogFile, EmptyLog empty)
             out.Write(record.data(), record.size());
         }
         if (extras) {
+            // Both files are on the disk before either replaces its old generation.
             extras->Finish({static_cast<std::uint64_t>(out.Position()), out.Hash(), static_cast<std::uint32_t>(Count())});
+            writer.Prepare();
             extras->Commit(settings().cycleFiles());
         }
         writer.Commit(settings().cycleFiles());
