@@ -234,18 +234,21 @@ bool ExtraFileReader::Next(ExtraFileEntry &entry)
         m_intact = stored == computed && entries == m_entries && m_in->Eof();
         return false;
     }
+    // The key in one read, the call and the fields' length in another.
+    std::uint8_t key[9];
+    m_in->Read(key, sizeof key);
     entry.Position = position;
-    entry.Key.Date = m_in->ReadU16();
-    entry.Key.Time = static_cast<std::int32_t>(m_in->ReadU32());
-    entry.Key.Band = m_in->ReadU8();
-    entry.Key.Mode = m_in->ReadU8();
-    std::uint8_t callLength = m_in->ReadU8();
+    entry.Key.Date = loadU16(key);
+    entry.Key.Time = static_cast<std::int32_t>(loadU32(key + 2));
+    entry.Key.Band = key[6];
+    entry.Key.Mode = key[7];
+    std::uint8_t callLength = key[8];
     if (callLength > 12)
         throw EReadError(where(m_fileName, *m_in) + ": a call of " + std::to_string(callLength) + " characters");
-    char call[12];
-    m_in->Read(call, callLength);
-    entry.Key.Call = std::string_view(call, callLength);
-    std::uint32_t length = m_in->ReadU32();
+    std::uint8_t callAndLength[16];
+    m_in->Read(callAndLength, callLength + 4u);
+    entry.Key.Call = std::string_view(reinterpret_cast<const char *>(callAndLength), callLength);
+    std::uint32_t length = loadU32(callAndLength + callLength);
     if (length > MaxBlock || length > static_cast<std::uint64_t>(m_in->Remaining()))
         throw EReadError(where(m_fileName, *m_in) + ": the fields of QSO " + std::to_string(position) +
                          " claim " + std::to_string(length) + " bytes");

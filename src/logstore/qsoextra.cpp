@@ -195,7 +195,7 @@ std::span<const std::uint8_t> ExtraFields::Block() const
     return {m_block.get() + 4, length};
 }
 
-void ExtraFields::setBlock(const std::vector<std::uint8_t> &bytes)
+void ExtraFields::setBlock(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty()) {
         m_block.reset();
@@ -300,46 +300,59 @@ bool ExtraFields::AssignBlock(std::span<const std::uint8_t> block, std::span<con
     m_block.reset();
     struct Field {
         std::uint16_t id;
-        const std::uint8_t *start;
-        std::size_t length;
+        const std::uint8_t *start; ///< the value
+        std::uint32_t length;
     };
-    std::vector<Field> fields;
-    const std::uint8_t *at = block.data();
-    const std::uint8_t *end = block.data() + block.size();
+    // Checked in one walk; a block whose numbers stay as they are is taken whole.
     bool sameNumbers = true;
     std::uint32_t previous = 0;
-    while (at < end) {
-        std::uint32_t number = 0;
-        std::uint32_t length = 0;
-        if (!getVarint(at, end, number) || !getVarint(at, end, length))
-            return false;
-        if (number <= previous || number >= remap.size() || length > ExtraValueCapacity ||
-            length > static_cast<std::size_t>(end - at))
-            return false;
-        previous = number;
-        if (remap[number] != number)
-            sameNumbers = false;
-        if (remap[number] != 0 && length > 0)
-            fields.push_back({remap[number], at, length});
-        else
-            sameNumbers = false;
-        at += length;
-    }
-    if (fields.empty())
-        return true;
-    std::vector<std::uint8_t> bytes;
-    if (sameNumbers) {
-        bytes.assign(block.begin(), block.end());
-    } else {
-        std::sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.id < b.id; });
-        for (std::size_t i = 1; i < fields.size(); ++i)
-            if (fields[i].id == fields[i - 1].id)
+    std::size_t kept = 0;
+    auto walk = [&](auto &&visit) {
+        const std::uint8_t *at = block.data();
+        const std::uint8_t *end = block.data() + block.size();
+        while (at < end) {
+            std::uint32_t number = 0;
+            std::uint32_t length = 0;
+            if (!getVarint(at, end, number) || !getVarint(at, end, length))
                 return false;
-        for (const Field &field : fields) {
-            putVarint(bytes, field.id);
-            putVarint(bytes, static_cast<std::uint32_t>(field.length));
-            bytes.insert(bytes.end(), field.start, field.start + field.length);
+            if (number <= previous || number >= remap.size() || length > ExtraValueCapacity ||
+                length > static_cast<std::size_t>(end - at))
+                return false;
+            previous = number;
+            visit(Field{remap[number], at, length}, number);
+            at += length;
         }
+        return true;
+    };
+    bool ok = walk([&](const Field &field, std::uint32_t number) {
+        if (field.id != number || field.id == 0 || field.length == 0)
+            sameNumbers = false;
+        kept += field.id != 0 && field.length > 0;
+    });
+    if (!ok)
+        return false;
+    if (kept == 0)
+        return true;
+    if (sameNumbers) {
+        setBlock(block);
+        return true;
+    }
+    std::vector<Field> fields;
+    fields.reserve(kept);
+    previous = 0;
+    walk([&](const Field &field, std::uint32_t) {
+        if (field.id != 0 && field.length > 0)
+            fields.push_back(field);
+    });
+    std::sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.id < b.id; });
+    for (std::size_t i = 1; i < fields.size(); ++i)
+        if (fields[i].id == fields[i - 1].id)
+            return false;
+    std::vector<std::uint8_t> bytes;
+    for (const Field &field : fields) {
+        putVarint(bytes, field.id);
+        putVarint(bytes, field.length);
+        bytes.insert(bytes.end(), field.start, field.start + field.length);
     }
     setBlock(bytes);
     return true;

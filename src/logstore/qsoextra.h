@@ -172,7 +172,7 @@ private:
         std::string_view value;
         const std::uint8_t *fieldStart = nullptr;
     };
-    void setBlock(const std::vector<std::uint8_t> &bytes);
+    void setBlock(std::span<const std::uint8_t> bytes);
     std::optional<std::string_view> findId(std::uint16_t id) const;
 
     /// u32 length, then the fields; null when there are none.

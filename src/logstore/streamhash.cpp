@@ -9,8 +9,9 @@ namespace vellum {
 
 void StreamHash64::mix(std::uint64_t word)
 {
-    m_state ^= word * 0xFF51AFD7ED558CCDull;
-    m_state = std::rotl(m_state, 29) * 0xC4CEB9FE1A85EC53ull;
+    std::uint64_t &state = m_state[m_words++ & 3];
+    state ^= word * 0xFF51AFD7ED558CCDull;
+    state = std::rotl(state, 29) * 0xC4CEB9FE1A85EC53ull;
 }
 
 namespace {
@@ -55,7 +56,9 @@ std::uint64_t StreamHash64::Value() const
     std::memcpy(last, m_tail, m_tailLength);
     copy.mix(loadWord(last) ^ (static_cast<std::uint64_t>(m_tailLength) << 56));
     copy.mix(m_length);
-    std::uint64_t h = copy.m_state;
+    std::uint64_t h = copy.m_state[0];
+    for (int lane = 1; lane < 4; ++lane)
+        h = std::rotl(h, 17) ^ (copy.m_state[lane] * 0x9E3779B97F4A7C15ull);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;

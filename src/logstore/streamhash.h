@@ -23,7 +23,11 @@ public:
 
 private:
     void mix(std::uint64_t word);
-    std::uint64_t m_state = 0x9E3779B97F4A7C15ull;
+    /// Four lanes take the words in turn, so that the multiplications of one word
+    /// need not wait for the last one's.
+    std::uint64_t m_state[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                0x85EBCA77C2B2AE63ull};
+    std::uint64_t m_words = 0;
     std::uint64_t m_length = 0;
     std::uint8_t m_tail[8] = {};
     std::size_t m_tailLength = 0;
