@@ -140,6 +140,16 @@ std::uint32_t itemMask(ItemKind kind)
     return 0;
 }
 
+AwardKind awardKindOf(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::Iota: return AwardKind::Iota;
+    case ItemKind::Grid: return AwardKind::Vucc;
+    case ItemKind::County: return AwardKind::County;
+    }
+    return AwardKind::Iota;
+}
+
 } // namespace
 
 TStatusBlockBytes ItemStatusBlock(const TAwardModel &model, const TQsoData &log, const ItemKey &key)
@@ -147,8 +157,9 @@ TStatusBlockBytes ItemStatusBlock(const TAwardModel &model, const TQsoData &log,
     TStatusBlockBytes bytes{};
     TAwardStatusBlock block(bytes);
     const TConfigRecord &config = model.Config();
-    TQsoStatusRule rule(log.CurSelection, config, model.Today());
+    TQsoStatusRule rule = model.StatusRule(log);
     std::uint32_t mask = itemMask(key.kind);
+    AwardKind kind = awardKindOf(key.kind);
     for (const TQsoRec *qso : log) {
         // Item awards keep band cells only: QSOs on extended bands do not count for them.
         if (!matchesItem(*qso, key) || !IsRealBand(qso->Band) || !IsMode(qso->Mode) ||
@@ -156,8 +167,9 @@ TStatusBlockBytes ItemStatusBlock(const TAwardModel &model, const TQsoData &log,
             qso->RstRcvd == 0 ||
             !InSelection(log, *qso))
             continue;
-        TAwardStatus status =
-            (qso->QslFlags & QslFlag::Cnfm) ? QsoLevelStatus(*qso, mask) : rule.ConfirmationStatus(*qso);
+        TAwardStatus status = rule.ConfirmationStatus(*qso, kind);
+        if (status >= asConfirmed) // confirmed for the item award: its own flags decide
+            status = QsoLevelStatus(*qso, mask);
         if (status != asNotWorked)
             block.Merge(BandCell(qso->Band, ModeGroupOf(qso->Mode)), status);
     }
