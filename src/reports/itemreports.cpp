@@ -16,11 +16,11 @@ const std::array<const char *, 8> ItemReportKindTitles = {
     "Listing", "Full listing", "Band Summary", "Mode Summary", "Submission", "Band Listing", "Mode Listing",
     "Needed Listing"};
 
-std::uint8_t ItemQsoStatus(const TQsoRec &qso, std::uint32_t submittedMask)
+std::uint8_t ItemQsoStatus(const TQsoRec &qso, std::uint32_t submittedMask, bool confirmed)
 {
     if (qso.RstRcvd == 0)
         return asNotWorked;
-    if (qso.QslFlags & QslFlag::Cnfm)
+    if (confirmed)
         return QsoLevelStatus(qso, submittedMask);
     return qso.QslDate != 0 ? asQslSent : asWorked;
 }
@@ -36,6 +36,17 @@ std::uint32_t maskOf(ItemAward award)
     case ItemAward::Custom: return ItemMask::CustomAward;
     }
     return 0;
+}
+
+AwardKind kindOf(ItemAward award)
+{
+    switch (award) {
+    case ItemAward::Iota: return AwardKind::Iota;
+    case ItemAward::County: return AwardKind::County;
+    case ItemAward::Vucc: return AwardKind::Vucc;
+    case ItemAward::Custom: return AwardKind::Custom;
+    }
+    return AwardKind::Iota;
 }
 
 /// The bands and mode groups a report counts.
@@ -122,6 +133,7 @@ std::vector<ItemEntry> CollectItemEntries(const TCountryData &countries, const T
 {
     CountedLevels levels = countedLevels(config, source);
     std::uint32_t mask = maskOf(source.award);
+    AwardKind kind = kindOf(source.award);
     std::map<std::string, ItemEntry, std::less<>> entries;
     for (const TQsoRec *qso : log) {
         int group = ModeGroupOf(qso->Mode);
@@ -135,7 +147,7 @@ std::vector<ItemEntry> CollectItemEntries(const TCountryData &countries, const T
         ItemEntry &entry = it->second;
         if (added)
             entry.key = key;
-        std::uint8_t status = ItemQsoStatus(*qso, mask);
+        std::uint8_t status = ItemQsoStatus(*qso, mask, source.confirmations.IsConfirmed(*qso, kind));
         if (status > entry.overall) {
             entry.best = qso;
             entry.overall = status;

@@ -48,6 +48,14 @@ void sortForAward(std::vector<const TQsoRec *> &qsos, AwardIndex award)
     std::stable_sort(qsos.begin(), qsos.end(), [&](const TQsoRec *a, const TQsoRec *b) { return key(a) < key(b); });
 }
 
+/// The confirmations an award accepts when they are more than the paper QSL:
+/// then each line says which of them confirmed its QSO. 0 for paper only.
+std::uint8_t listedSources(const TAwardModel &model, AwardIndex award)
+{
+    std::uint8_t accepted = model.Confirmations().Accepted(AwardKindOf(award));
+    return accepted == ConfirmationSource::Paper ? 0 : accepted;
+}
+
 void addColumns(ReportTable &table, AwardIndex award)
 {
     if (award == AwardWPX) {
@@ -68,12 +76,13 @@ void addColumns(ReportTable &table, AwardIndex award)
         table.AddColumn("Country", 28);
 }
 
-std::string qsoLine(const TAwardModel &model, const TQsoRec &qso, AwardIndex award, std::int64_t number)
+void addLineCells(ReportLine &line, const TAwardModel &model, const TQsoRec &qso, AwardIndex award,
+                  std::int64_t number)
 {
-    ReportLine line;
     if (award == AwardWPX) {
         line.Add(number == 1 || number % 10 == 0 ? std::to_string(number) : std::string());
-        return line.Add(qso.Call.view()).Take();
+        line.Add(qso.Call.view());
+        return;
     }
     line.Number(number);
     if (award == AwardWAZ)
@@ -83,6 +92,17 @@ std::string qsoLine(const TAwardModel &model, const TQsoRec &qso, AwardIndex awa
     line.Add(qso.Call.view()).Add(ReportDate(qso.Date)).Add(BandInfoOf(qso.Band).shortName).Add(ModeName(qso.Mode));
     if (award != AwardWAS)
         line.Add(model.Countries().CountryName(qso.Country));
+}
+
+/// A QSO's line; with sources (ConfirmationSource bits) the confirmations among
+/// them that the QSO has, "Paper+LoTW", in a last column.
+std::string qsoLine(const TAwardModel &model, const TQsoRec &qso, AwardIndex award, std::int64_t number,
+                    std::uint8_t sources)
+{
+    ReportLine line;
+    addLineCells(line, model, qso, award, number);
+    if (sources != 0)
+        line.Add(ConfirmationSourceText(ConfirmationPolicy::SourcesOf(qso, sources) & sources));
     return line.Take();
 }
 
@@ -106,9 +126,12 @@ SubmissionReport MakeSubmissionReport(TAwardModel &model, TQsoData &log, AwardIn
     table.title = std::string(fiveBand ? "Five Band " : "") + AwardNames[static_cast<std::size_t>(award)] + " Submission";
     table.multiColumn = award == AwardWPX;
     addColumns(table, award);
+    std::uint8_t sources = listedSources(model, award);
+    if (sources != 0)
+        table.AddColumn("Confirmed by", 15);
     std::int64_t number = 0;
     for (const TQsoRec *qso : qsos)
-        table.lines.push_back(qsoLine(model, *qso, award, ++number));
+        table.lines.push_back(qsoLine(model, *qso, award, ++number, sources));
     return report;
 }
 
