@@ -23,7 +23,9 @@ bool ContributesTo(TAwardModel &model, TQsoData &log, const TQsoRec &qso, AwardI
     }
     const TAwardSetup &setup = model.Setup(award);
     const TConfigRecord &config = model.Config();
-    if (!block || !CountsBand(config, setup, qso.Band) || !CountsMode(config, setup, qso.Mode) ||
+    // The confirmation asked about is a paper QSL: nothing for an award that does not count them.
+    bool countsPaper = model.Confirmations().Accepted(AwardKindOf(award)) & ConfirmationSource::Paper;
+    if (!block || !countsPaper || !CountsBand(config, setup, qso.Band) || !CountsMode(config, setup, qso.Mode) ||
         !LevelEnabled(setup, level))
         return false;
     switch (level) {

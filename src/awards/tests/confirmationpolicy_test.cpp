@@ -231,6 +231,18 @@ TEST_F(ConfirmationStandingTest, ChangingTheChoiceOutdatesTheTablesAndIncrementa
     EXPECT_EQ(Snapshot(), RebuiltSnapshot());
 }
 
+TEST_F(ConfirmationStandingTest, ConfirmingByPaperContributesOnlyWhereItCounts)
+{
+    TQsoRec zl = Make({.call = "ZL1ABC", .confirmed = true}); // a new country and zone
+    EXPECT_TRUE(ContributesTo(model, *log, zl, AwardDXCC, AwardLevel::Mixed));
+    ConfirmationPolicy policy;
+    policy.Set(AwardKind::Dxcc, choice(ConfirmationBasis::Lotw));
+    policy.Set(AwardKind::Waz, choice(ConfirmationBasis::Either));
+    model.SetConfirmations(policy);
+    EXPECT_FALSE(ContributesTo(model, *log, zl, AwardDXCC, AwardLevel::Mixed)) << "DXCC counts LoTW only";
+    EXPECT_TRUE(ContributesTo(model, *log, zl, AwardWAZ, AwardLevel::Mixed));
+}
+
 TEST_F(ConfirmationStandingTest, ItemAwardFollowsItsChoice)
 {
     log->ChangeQsos([](TQsoRec &qso) {
