@@ -114,9 +114,13 @@ std::string ConfirmationSourceText(std::uint8_t sources)
     static constexpr std::array<std::pair<std::uint8_t, const char *>, 3> names = {
         {{ConfirmationSource::Paper, "Paper"}, {ConfirmationSource::Lotw, "LoTW"}, {ConfirmationSource::Eqsl, "eQSL"}}};
     std::string text;
-    for (const auto &[bit, name] : names)
-        if (sources & bit)
-            text += (text.empty() ? "" : "+") + std::string(name);
+    for (const auto &[bit, name] : names) {
+        if (!(sources & bit))
+            continue;
+        if (!text.empty())
+            text += '+';
+        text += name;
+    }
     return text;
 }
 
