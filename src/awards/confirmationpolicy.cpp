@@ -124,6 +124,17 @@ std::string ConfirmationSourceText(std::uint8_t sources)
     return text;
 }
 
+std::uint8_t SubmissionSources(const ConfirmationPolicy &policy, AwardKind kind)
+{
+    std::uint8_t accepted = policy.Accepted(kind);
+    return accepted == ConfirmationSource::Paper ? 0 : accepted;
+}
+
+std::string ConfirmedByText(const TQsoRec &qso, std::uint8_t sources)
+{
+    return ConfirmationSourceText(ConfirmationPolicy::SourcesOf(qso, sources) & sources);
+}
+
 // --- the file ------------------------------------------------------------------------------
 
 ConfirmationPolicy ParseConfirmationPolicy(std::string_view text, std::vector<std::string> *problems)

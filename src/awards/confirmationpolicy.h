@@ -95,6 +95,14 @@ private:
 
 /// "Paper", "LoTW", "eQSL" of the sources in the set, joined by "+"; empty for none.
 std::string ConfirmationSourceText(std::uint8_t sources);
+/// What a submission says of its QSOs' confirmations: the sources the award
+/// accepts when they are more than the paper QSL, else 0 (nothing to say).
+std::uint8_t SubmissionSources(const ConfirmationPolicy &policy, AwardKind kind);
+/// The sources among `sources` that confirmed the QSO, as ConfirmationSourceText writes them.
+std::string ConfirmedByText(const TQsoRec &qso, std::uint8_t sources);
+/// The heading of the column with ConfirmedByText, and its width.
+inline constexpr const char *ConfirmedByHeading = "Confirmed by";
+inline constexpr int ConfirmedByWidth = 15;
 
 /// The policy of "KEY=value" lines. Blank lines and lines starting with "#" or
 /// ";" are skipped; an unknown key, a line without "=" or a value that is no

@@ -254,10 +254,14 @@ bool keptByKind(const ItemEntry &entry, ItemReportKind kind)
     }
 }
 
-void makeEntryListing(ItemReport &report, const ExtraColumns &extra, ItemReportKind kind)
+/// Kinds 0, 1, 4 and 7: a line per entry with its best QSO; a submission of an
+/// award that counts more than paper QSLs says which of them confirmed it (sources).
+void makeEntryListing(ItemReport &report, const ExtraColumns &extra, ItemReportKind kind, std::uint8_t sources)
 {
     ReportTable &table = report.table;
     bool withStatus = kind != ItemReportKind::Submission;
+    if (withStatus)
+        sources = 0;
     table.AddColumn("Nr", -5);
     extra.AddColumns(table, false);
     table.AddColumn("Callsign", 12);
@@ -265,6 +269,8 @@ void makeEntryListing(ItemReport &report, const ExtraColumns &extra, ItemReportK
     table.AddColumn("Band", -5);
     if (withStatus)
         table.AddColumn("Status", 3, PrintAlign::Center);
+    if (sources != 0)
+        table.AddColumn(ConfirmedByHeading, ConfirmedByWidth);
     std::int64_t number = 0;
     for (const ItemEntry &entry : report.entries) {
         ReportLine line;
@@ -276,6 +282,8 @@ void makeEntryListing(ItemReport &report, const ExtraColumns &extra, ItemReportK
             line.Add("").Add("").Add("");
         if (withStatus)
             line.Add(AwardStatusLetters[entry.overall]);
+        if (sources != 0)
+            line.Add(entry.best ? ConfirmedByText(*entry.best, sources) : std::string());
         table.lines.push_back(line.Take());
     }
 }
@@ -369,7 +377,9 @@ ItemReport MakeItemReport(const TCountryData &countries, const TConfigRecord &co
     case ItemReportKind::ModeSummary: makeItemSummary(report, levels, false); break;
     case ItemReportKind::BandListing: makeLetterListing(report, extra, levels, true); break;
     case ItemReportKind::ModeListing: makeLetterListing(report, extra, levels, false); break;
-    default: makeEntryListing(report, extra, kind); break;
+    default:
+        makeEntryListing(report, extra, kind, SubmissionSources(source.confirmations, kindOf(source.award)));
+        break;
     }
     if (kind == ItemReportKind::Submission)
         report.plan = planItemSubmission(log, report.entries, maskOf(source.award));

@@ -48,14 +48,6 @@ void sortForAward(std::vector<const TQsoRec *> &qsos, AwardIndex award)
     std::stable_sort(qsos.begin(), qsos.end(), [&](const TQsoRec *a, const TQsoRec *b) { return key(a) < key(b); });
 }
 
-/// The confirmations an award accepts when they are more than the paper QSL:
-/// then each line says which of them confirmed its QSO. 0 for paper only.
-std::uint8_t listedSources(const TAwardModel &model, AwardIndex award)
-{
-    std::uint8_t accepted = model.Confirmations().Accepted(AwardKindOf(award));
-    return accepted == ConfirmationSource::Paper ? 0 : accepted;
-}
-
 void addColumns(ReportTable &table, AwardIndex award)
 {
     if (award == AwardWPX) {
@@ -102,7 +94,7 @@ std::string qsoLine(const TAwardModel &model, const TQsoRec &qso, AwardIndex awa
     ReportLine line;
     addLineCells(line, model, qso, award, number);
     if (sources != 0)
-        line.Add(ConfirmationSourceText(ConfirmationPolicy::SourcesOf(qso, sources) & sources));
+        line.Add(ConfirmedByText(qso, sources));
     return line.Take();
 }
 
@@ -126,9 +118,9 @@ SubmissionReport MakeSubmissionReport(TAwardModel &model, TQsoData &log, AwardIn
     table.title = std::string(fiveBand ? "Five Band " : "") + AwardNames[static_cast<std::size_t>(award)] + " Submission";
     table.multiColumn = award == AwardWPX;
     addColumns(table, award);
-    std::uint8_t sources = listedSources(model, award);
+    std::uint8_t sources = SubmissionSources(model.Confirmations(), AwardKindOf(award));
     if (sources != 0)
-        table.AddColumn("Confirmed by", 15);
+        table.AddColumn(ConfirmedByHeading, ConfirmedByWidth);
     std::int64_t number = 0;
     for (const TQsoRec *qso : qsos)
         table.lines.push_back(qsoLine(model, *qso, award, ++number, sources));

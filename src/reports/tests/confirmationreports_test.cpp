@@ -107,6 +107,19 @@ TEST_F(ConfirmationReportTest, IotaAndCustomAwardReportsFollowTheirChoice)
                                            ItemReportKind::Submission);
     ASSERT_EQ(submission.table.lines.size(), 1u);
     EXPECT_EQ(Cells(submission.table.lines[0])[1], "2") << "only the LoTW-confirmed value is submitted";
+    EXPECT_EQ(Cell(submission.table, submission.table.lines[0], "Confirmed by"), "LoTW");
+
+    ItemReport iota = MakeItemReport(countries, config, *log,
+                                     {ItemAward::Iota, nullptr, only(AwardKind::Iota, choice(ConfirmationBasis::Paper, true))},
+                                     ItemReportKind::Submission);
+    ASSERT_EQ(iota.table.lines.size(), 2u);
+    EXPECT_EQ(Cells(iota.table.lines[0])[1], "AS001");
+    EXPECT_EQ(Cell(iota.table, iota.table.lines[0], "Confirmed by"), "eQSL");
+    EXPECT_EQ(Cell(iota.table, iota.table.lines[1], "Confirmed by"), "Paper");
+    EXPECT_EQ(ColumnNames(MakeItemReport(countries, config, *log, {ItemAward::Iota}, ItemReportKind::Submission).table)
+                  .back(),
+              "Band")
+        << "paper only: the usual columns";
 }
 
 } // namespace
