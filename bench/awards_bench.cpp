@@ -1,6 +1,7 @@
 // Award model benchmarks on a generated 1,000,000-QSO log, every QSO resolved
-// over the default country file: rebuilding the award tables, adding and
-// removing one QSO, and the need class of a spot.
+// over the default country file: rebuilding the award tables (counting paper
+// QSLs, and LoTW and eQSL too), adding and removing one QSO, and the need class
+// of a spot.
 
 #include "awards/awardqueries.h"
 #include "millionqsoawards.h"
@@ -42,6 +43,41 @@ void BM_RebuildAwardTables(benchmark::State &state)
     state.counters["wpx_prefixes"] = b.countries.Wpx.Count();
 }
 BENCHMARK(BM_RebuildAwardTables)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+/// The rebuild when every award counts paper, LoTW and eQSL: each QSO with
+/// extended fields is looked at for its LoTW and eQSL states. One QSO in three
+/// gets a LoTW state ('Y' or 'N') and a LoTW sent date first, one in five an eQSL state.
+void BM_RebuildAwardTablesWithLotwAndEqsl(benchmark::State &state)
+{
+    AwardBench &b = bench();
+    std::int32_t position = 0;
+    b.log->ChangeQsos([&position](TQsoRec &qso) {
+        bool changed = false;
+        if (position % 3 == 0) {
+            SetQslState(qso.Extra, QslService::Lotw, true, position % 2 ? 'Y' : 'N');
+            SetQslServiceDate(qso.Extra, QslService::Lotw, false, qso.Date);
+            changed = true;
+        }
+        if (position % 5 == 0) {
+            SetQslState(qso.Extra, QslService::Eqsl, true, 'Y');
+            changed = true;
+        }
+        ++position;
+        return changed;
+    });
+    ConfirmationPolicy policy;
+    policy.SetAll({ConfirmationBasis::Either, true});
+    b.model.SetConfirmations(policy);
+    for (auto _ : state) {
+        b.log->InvalidateAwardTables();
+        b.model.RebuildAwardTables(*b.log, DefaultStartDates());
+    }
+    if (!b.log->AwardTablesValid())
+        state.SkipWithError("the tables were not rebuilt");
+    b.model.SetConfirmations(ConfirmationPolicy());
+    state.SetItemsProcessed(state.iterations() * b.log->Count());
+}
+BENCHMARK(BM_RebuildAwardTablesWithLotwAndEqsl)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 /// Copies of QSOs of the log, picked at random: adding a copy and removing it
 /// again leaves the tables as they were and keeps them valid.

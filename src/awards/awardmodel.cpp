@@ -55,7 +55,7 @@ bool AwardTableInputs::operator==(const AwardTableInputs &other) const
 {
     // TAwardSetup is a record of single bytes (alignment 1, no padding), so its bytes are its value.
     return selection == other.selection && workedCutoff == other.workedCutoff &&
-           mailedCutoff == other.mailedCutoff && today == other.today &&
+           mailedCutoff == other.mailedCutoff && today == other.today && confirmations == other.confirmations &&
            std::memcmp(setups.data(), other.setups.data(), sizeof setups) == 0;
 }
 
@@ -87,6 +87,7 @@ AwardTableInputs TAwardModel::currentInputs(const TQsoData &log) const
     inputs.workedCutoff = m_config.WorkedCutoff;
     inputs.mailedCutoff = m_config.MailedCutoff;
     inputs.today = m_today;
+    inputs.confirmations = m_confirmations;
     return inputs;
 }
 
@@ -98,13 +99,26 @@ bool TAwardModel::TablesCurrent(const TQsoData &log) const
 
 AwardStartDates TAwardModel::StartDatesOf(TQsoData &log) { return blocksOf(log).StartDates; }
 
-TAwardStatus TAwardModel::countedStatus(const TQsoData &log, const TLogAwardBlocks &blocks, const TQsoRec &qso) const
+TQsoStatusRule TAwardModel::StatusRule(const TQsoData &log) const
 {
-    TAwardStatus status = TQsoStatusRule(log.CurSelection, m_config, m_today).Status(qso);
+    return TQsoStatusRule(log.CurSelection, m_config, m_today, m_confirmations);
+}
+
+template <typename Visit>
+void TAwardModel::eachAwardTriple(const TQsoStatusRule &rule, const AwardStartDates &startDates, const TQsoRec &qso,
+                                  Visit visit) const
+{
     // The start date keeps a QSO out of the tables on adding and removing as on a rebuild.
-    if (status != asNotWorked && qso.Date < blocks.StartDates[static_cast<std::size_t>(ModeGroupOf(qso.Mode))])
-        return asNotWorked;
-    return status;
+    if (!rule.Counted(qso) || qso.Date < startDates[static_cast<std::size_t>(ModeGroupOf(qso.Mode))])
+        return;
+    std::uint8_t sources = rule.Sources(qso); // once for all four awards
+    for (AwardIndex award : AllAwards) {
+        if (!CountsQso(qso, award))
+            continue;
+        TAwardStatus status = rule.StatusFrom(qso, sources, AwardKindOf(award));
+        if (status != asNotWorked)
+            visit(award, AwardTriple(qso, status, award));
+    }
 }
 
 bool TAwardModel::CountsQso(const TQsoRec &qso, AwardIndex award) const
@@ -252,15 +266,10 @@ void TAwardModel::AddQsoToAwards(TQsoData &log, const TQsoRec &rec)
     TLogAwardBlocks &blocks = blocksOf(log);
     if (blocks.Calls)
         blocks.Calls->Added(log, rec);
-    TAwardStatus status = countedStatus(log, blocks, rec);
-    if (status == asNotWorked)
-        return;
-    for (AwardIndex award : AllAwards) {
-        if (!CountsQso(rec, award))
-            continue;
+    eachAwardTriple(StatusRule(log), blocks.StartDates, rec, [&](AwardIndex award, StatusTriple triple) {
         if (std::uint8_t *block = findBlock(log, rec, award, true))
-            mergeTriple(block, rec, AwardTriple(rec, status, award));
-    }
+            mergeTriple(block, rec, triple);
+    });
 }
 
 bool TAwardModel::removeExactly(TQsoData &log, const TQsoRec &rec)
@@ -270,17 +279,12 @@ bool TAwardModel::removeExactly(TQsoData &log, const TQsoRec &rec)
     TLogAwardBlocks &blocks = blocksOf(log);
     if (blocks.Calls)
         blocks.Calls->Removing(rec);
-    TAwardStatus status = countedStatus(log, blocks, rec);
-    if (status == asNotWorked)
-        return true; // it never reached the tables
-    for (AwardIndex award : AllAwards) {
-        if (!CountsQso(rec, award))
-            continue;
-        std::uint8_t *block = findBlock(log, rec, award, false);
-        if (!block || !unmergeTriple(block, rec, AwardTriple(rec, status, award)))
-            return false;
-    }
-    return true;
+    bool exact = true; // a QSO of status 0 never reached the tables
+    eachAwardTriple(StatusRule(log), blocks.StartDates, rec, [&](AwardIndex award, StatusTriple triple) {
+        std::uint8_t *block = exact ? findBlock(log, rec, award, false) : nullptr;
+        exact = block && unmergeTriple(block, rec, triple);
+    });
+    return exact;
 }
 
 void TAwardModel::RemoveQsoFromAwards(TQsoData &log, const TQsoRec &rec)
@@ -311,7 +315,7 @@ void TAwardModel::ClearAwardTables(TQsoData &log)
 class TAwardModel::Builder {
 public:
     Builder(TAwardModel &model, TQsoData &log, TLogAwardBlocks &blocks)
-        : m_model(model), m_blocks(blocks), m_rule(log.CurSelection, model.m_config, model.m_today)
+        : m_model(model), m_blocks(blocks), m_rule(model.StatusRule(log))
     {
         for (std::int32_t country = 0; country < model.m_countries.CountryCount(); ++country)
             m_countryBlocks.push_back(model.m_countries.AwardStatusOf(country)->data());
@@ -319,12 +323,9 @@ public:
 
     void Add(const TQsoRec &qso)
     {
-        TAwardStatus status = m_rule.Status(qso);
-        if (status == asNotWorked || qso.Date < m_blocks.StartDates[static_cast<std::size_t>(ModeGroupOf(qso.Mode))])
-            return;
-        for (AwardIndex award : AllAwards)
-            if (m_model.CountsQso(qso, award))
-                mergeTriple(block(qso, award), qso, AwardTriple(qso, status, award));
+        m_model.eachAwardTriple(m_rule, m_blocks.StartDates, qso, [&](AwardIndex award, StatusTriple triple) {
+            mergeTriple(block(qso, award), qso, triple);
+        });
     }
 
     /// Appends the new WPX entries to the (emptied) table in key order.

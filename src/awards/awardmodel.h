@@ -34,6 +34,7 @@ struct AwardTableInputs {
     std::uint16_t workedCutoff = 0;
     std::uint16_t mailedCutoff = 0;
     std::uint16_t today = 0;
+    ConfirmationPolicy confirmations;
 
     bool operator==(const AwardTableInputs &other) const;
 };
@@ -66,6 +67,13 @@ public:
     /// makes the tables out of date.
     std::uint16_t Today() const { return m_today; }
     void SetToday(std::uint16_t day) { m_today = day; }
+
+    /// Which confirmations count for each award (paper QSLs only by default).
+    /// Changing it makes the tables out of date.
+    const ConfirmationPolicy &Confirmations() const { return m_confirmations; }
+    void SetConfirmations(const ConfirmationPolicy &policy) { m_confirmations = policy; }
+    /// The status rule of the log's selection, with the settings, today and the confirmations in force.
+    TQsoStatusRule StatusRule(const TQsoData &log) const;
 
     /// The country list or the WPX table were replaced or edited: every log's
     /// tables are out of date.
@@ -134,8 +142,10 @@ private:
     class Builder;
     TLogAwardBlocks &blocksOf(TQsoData &log);
     AwardTableInputs currentInputs(const TQsoData &log) const;
-    /// The status a QSO brings to the tables of the log: 0 outside them.
-    TAwardStatus countedStatus(const TQsoData &log, const TLogAwardBlocks &blocks, const TQsoRec &qso) const;
+    /// Calls visit(award, triple) for every award that counts the QSO with a status above 0.
+    template <typename Visit>
+    void eachAwardTriple(const TQsoStatusRule &rule, const AwardStartDates &startDates, const TQsoRec &qso,
+                         Visit visit) const;
     std::uint8_t *findBlock(TQsoData &log, const TQsoRec &qso, AwardIndex award, bool create);
     std::uint8_t *findWpx(std::string_view prefix) const;
     std::uint8_t *newWpxRecord(std::string_view prefix) const;
@@ -145,6 +155,7 @@ private:
     const TConfigRecord &m_config;
     CountryResolver m_resolver;
     std::uint16_t m_today;
+    ConfirmationPolicy m_confirmations;
     std::uint64_t m_ownerSerial = 0; ///< the log whose blocks the country list and WPX table hold
 };
 

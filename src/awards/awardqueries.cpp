@@ -23,7 +23,9 @@ bool ContributesTo(TAwardModel &model, TQsoData &log, const TQsoRec &qso, AwardI
     }
     const TAwardSetup &setup = model.Setup(award);
     const TConfigRecord &config = model.Config();
-    if (!block || !CountsBand(config, setup, qso.Band) || !CountsMode(config, setup, qso.Mode) ||
+    // The confirmation asked about is a paper QSL: nothing for an award that does not count them.
+    bool countsPaper = model.Confirmations().Accepted(AwardKindOf(award)) & ConfirmationSource::Paper;
+    if (!block || !countsPaper || !CountsBand(config, setup, qso.Band) || !CountsMode(config, setup, qso.Mode) ||
         !LevelEnabled(setup, level))
         return false;
     switch (level) {
@@ -140,6 +142,16 @@ std::uint32_t itemMask(ItemKind kind)
     return 0;
 }
 
+AwardKind awardKindOf(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::Iota: return AwardKind::Iota;
+    case ItemKind::Grid: return AwardKind::Vucc;
+    case ItemKind::County: return AwardKind::County;
+    }
+    return AwardKind::Iota;
+}
+
 } // namespace
 
 TStatusBlockBytes ItemStatusBlock(const TAwardModel &model, const TQsoData &log, const ItemKey &key)
@@ -147,8 +159,9 @@ TStatusBlockBytes ItemStatusBlock(const TAwardModel &model, const TQsoData &log,
     TStatusBlockBytes bytes{};
     TAwardStatusBlock block(bytes);
     const TConfigRecord &config = model.Config();
-    TQsoStatusRule rule(log.CurSelection, config, model.Today());
+    TQsoStatusRule rule = model.StatusRule(log);
     std::uint32_t mask = itemMask(key.kind);
+    AwardKind kind = awardKindOf(key.kind);
     for (const TQsoRec *qso : log) {
         // Item awards keep band cells only: QSOs on extended bands do not count for them.
         if (!matchesItem(*qso, key) || !IsRealBand(qso->Band) || !IsMode(qso->Mode) ||
@@ -156,8 +169,9 @@ TStatusBlockBytes ItemStatusBlock(const TAwardModel &model, const TQsoData &log,
             qso->RstRcvd == 0 ||
             !InSelection(log, *qso))
             continue;
-        TAwardStatus status =
-            (qso->QslFlags & QslFlag::Cnfm) ? QsoLevelStatus(*qso, mask) : rule.ConfirmationStatus(*qso);
+        TAwardStatus status = rule.ConfirmationStatus(*qso, kind);
+        if (status >= asConfirmed) // confirmed for the item award: its own flags decide
+            status = QsoLevelStatus(*qso, mask);
         if (status != asNotWorked)
             block.Merge(BandCell(qso->Band, ModeGroupOf(qso->Mode)), status);
     }

@@ -15,7 +15,9 @@ namespace vellum {
 /// Whether confirming the QSO would bring its entity (country, zone, state or
 /// WPX prefix) at the level to confirmed for the first time: the award counts
 /// the band and mode, enables the level, and the entity's status at the level
-/// is below submitted. False for an unknown entity. Brings the tables up to date first.
+/// is below submitted. False for an unknown entity, and for an award whose
+/// confirmations do not include paper QSLs (the confirmation asked about is the
+/// QSO's paper QSL). Brings the tables up to date first.
 bool ContributesTo(TAwardModel &model, TQsoData &log, const TQsoRec &qso, AwardIndex award, AwardLevel level);
 
 /// The colour classes of spots, 1..6.

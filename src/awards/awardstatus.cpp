@@ -133,10 +133,13 @@ std::uint16_t TQsoStatusRule::CutoffDate(std::uint16_t today, std::uint16_t cuto
     return static_cast<std::uint16_t>(std::max(0, static_cast<int>(today) - static_cast<int>(cutoffDays)));
 }
 
-TQsoStatusRule::TQsoStatusRule(const TSelection &selection, const TConfigRecord &config, std::uint16_t today)
+TQsoStatusRule::TQsoStatusRule(const TSelection &selection, const TConfigRecord &config, std::uint16_t today,
+                               const ConfirmationPolicy &policy)
     : m_selection(selection), m_workedFrom(CutoffDate(today, config.WorkedCutoff)),
-      m_mailedFrom(CutoffDate(today, config.MailedCutoff))
+      m_mailedFrom(CutoffDate(today, config.MailedCutoff)), m_wanted(policy.Wanted()), m_paperOnly(policy.PaperOnly())
 {
+    for (int kind = 0; kind < AwardKindCount; ++kind)
+        m_accepted[static_cast<std::size_t>(kind)] = policy.Accepted(static_cast<AwardKind>(kind));
 }
 
 TAwardStatus QsoAwardStatus(const TQsoRec &qso, const TSelection &selection, const TConfigRecord &config,

@@ -4,6 +4,8 @@
 // 49 cells, the status of one QSO, and the questions asked of a block and of
 // an award's setup.
 
+#include "confirmationpolicy.h"
+
 #include "config/configrecord.h"
 #include "logstore/qsorec.h"
 #include "logstore/selection.h"
@@ -215,29 +217,49 @@ AwardStartDates DefaultStartDates();
 std::uint16_t AwardStartDate(int awardCode);
 
 /// The rule that gives one QSO its status (QsoAwardStatus), with the selection,
-/// the cutoffs and today fixed when it is made.
+/// the cutoffs, today and the confirmations each award accepts fixed when it is
+/// made. Without a policy only paper QSLs confirm.
 class TQsoStatusRule {
 public:
-    TQsoStatusRule(const TSelection &selection, const TConfigRecord &config, std::uint16_t today);
+    TQsoStatusRule(const TSelection &selection, const TConfigRecord &config, std::uint16_t today,
+                   const ConfirmationPolicy &policy = ConfirmationPolicy());
 
     /// 0 outside the selection, with an empty received report, or when an
     /// unconfirmed QSO is older than the worked (no QSL sent) or mailed (QSL
-    /// sent) cutoff; 3 for a confirmed QSO without award flags, 4 with flags
-    /// (the level decides, QsoLevelStatus); else 1 (worked) or 2 (QSL sent).
-    TAwardStatus Status(const TQsoRec &qso) const
+    /// sent) cutoff; 3 for a QSO confirmed for the award without award flags, 4
+    /// with flags (the level decides, QsoLevelStatus); else 1 (worked) or 2 (QSL sent).
+    TAwardStatus Status(const TQsoRec &qso, AwardKind kind = AwardKind::Dxcc) const
     {
-        if (qso.RstRcvd == 0 || !InSelection(m_selection, qso))
-            return asNotWorked;
-        return ConfirmationStatus(qso);
+        return Counted(qso) ? ConfirmationStatus(qso, kind) : asNotWorked;
     }
+    /// Whether the QSO is in the selection and has a received report.
+    bool Counted(const TQsoRec &qso) const { return qso.RstRcvd != 0 && InSelection(m_selection, qso); }
     /// The status from confirmation and cutoffs alone (no selection or report test).
-    TAwardStatus ConfirmationStatus(const TQsoRec &qso) const
+    TAwardStatus ConfirmationStatus(const TQsoRec &qso, AwardKind kind = AwardKind::Dxcc) const
     {
-        if (qso.QslFlags & QslFlag::Cnfm)
+        return StatusFrom(qso, Sources(qso), kind);
+    }
+    /// The sources that confirmed the QSO, of those some award accepts; with a
+    /// paper-only policy the QSO's flags alone, without a look at its extended fields.
+    std::uint8_t Sources(const TQsoRec &qso) const
+    {
+        if (m_paperOnly)
+            return (qso.QslFlags & QslFlag::Cnfm) ? ConfirmationSource::Paper : 0;
+        return ConfirmationPolicy::SourcesOf(qso, m_wanted);
+    }
+    /// ConfirmationStatus with the QSO's sources already known, for several awards in turn.
+    TAwardStatus StatusFrom(const TQsoRec &qso, std::uint8_t sources, AwardKind kind) const
+    {
+        if (sources & m_accepted[static_cast<std::size_t>(kind)])
             return qso.AwdFlags == 0 ? asConfirmed : asSubmitted;
         if (qso.QslDate == 0)
             return qso.Date >= m_workedFrom ? asWorked : asNotWorked;
         return qso.Date >= m_mailedFrom ? asQslSent : asNotWorked;
+    }
+    /// Whether the QSO is confirmed for the award.
+    bool Confirmed(const TQsoRec &qso, AwardKind kind) const
+    {
+        return (Sources(qso) & m_accepted[static_cast<std::size_t>(kind)]) != 0;
     }
     /// The first date that still counts: today minus the cutoff, never below 0.
     static std::uint16_t CutoffDate(std::uint16_t today, std::uint16_t cutoffDays);
@@ -246,6 +268,9 @@ private:
     TSelection m_selection;
     std::uint16_t m_workedFrom;
     std::uint16_t m_mailedFrom;
+    std::array<std::uint8_t, AwardKindCount> m_accepted{};
+    std::uint8_t m_wanted;
+    bool m_paperOnly;
 };
 
 /// The status of one QSO in the log's selection in force (see TQsoStatusRule::Status).

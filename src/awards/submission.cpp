@@ -60,9 +60,10 @@ std::optional<TAwardStatusBlock> submissionBlock(TAwardModel &model, TQsoData &l
     return model.EntityBlock(log, qso, award);
 }
 
-bool confirmedWithReport(const TQsoData &log, const TQsoRec &qso)
+/// In the selection, with a received report, and confirmed for the award.
+bool confirmedWithReport(const TQsoStatusRule &rule, const TQsoRec &qso, AwardIndex award)
 {
-    return (qso.QslFlags & QslFlag::Cnfm) && qso.RstRcvd != 0 && InSelection(log, qso);
+    return rule.Counted(qso) && rule.Confirmed(qso, AwardKindOf(award));
 }
 
 /// Marks QSOs of one submission, level by level.
@@ -73,7 +74,7 @@ public:
     SubmissionMarker(TAwardModel &model, TQsoData &log, AwardIndex award, UserNotifier &notifier, bool apply = true)
         : m_model(model), m_log(log), m_award(award), m_notifier(notifier), m_apply(apply),
           m_setup(model.Setup(award)), m_masks(AwardFlagMasks[static_cast<std::size_t>(award)]),
-          m_startDates(sameDate(AwardStartDate(SubmissionParamsOf(award).Code)))
+          m_startDates(sameDate(AwardStartDate(SubmissionParamsOf(award).Code))), m_rule(model.StatusRule(log))
     {
     }
 
@@ -121,7 +122,7 @@ private:
         const TConfigRecord &config = m_model.Config();
         for (std::int32_t i = m_log.Count() - 1; i >= 0; --i) {
             TQsoRec &qso = *m_log.Get(i);
-            if (!IsBand(qso.Band) || !IsMode(qso.Mode) || !confirmedWithReport(m_log, qso) ||
+            if (!IsBand(qso.Band) || !IsMode(qso.Mode) || !confirmedWithReport(m_rule, qso, m_award) ||
                 !CountsMode(config, m_setup, qso.Mode))
                 continue;
             if (auto block = submissionBlock(m_model, m_log, qso, m_award, m_startDates))
@@ -183,6 +184,7 @@ private:
     const TAwardSetup &m_setup;
     AwardMasks m_masks;
     AwardStartDates m_startDates;
+    TQsoStatusRule m_rule;
     SubmissionCounters m_counters;
     SubmissionResult m_result;
     std::vector<const TQsoRec *> m_marked; ///< in the order marked; a QSO may come again in a later pass
@@ -273,6 +275,7 @@ FiveBandResult SelectFiveBand(TAwardModel &model, TQsoData &log, AwardIndex awar
     const TAwardSetup &setup = model.Setup(award);
     AwardStartDates startDates = sameDate(AwardStartDate(-params.Code));
     model.RebuildAwardTables(log, startDates);
+    TQsoStatusRule rule = model.StatusRule(log);
     for (TQsoRec *qso : log)
         qso->QslFlags &= static_cast<std::uint8_t>(~QslFlag::Mark);
 
@@ -315,7 +318,7 @@ FiveBandResult SelectFiveBand(TAwardModel &model, TQsoData &log, AwardIndex awar
         TQsoRec &qso = *log.Get(i);
         if (!inFiveBandSet(params.FiveBandSet, qso.Band) || !bands[qso.Band].eligible ||
             result.selected[qso.Band] >= params.Minimum + 5 || !CountsBand(config, setup, qso.Band) ||
-            !confirmedWithReport(log, qso))
+            !confirmedWithReport(rule, qso, award))
             continue;
         auto block = submissionBlock(model, log, qso, award, startDates);
         if (!block || block->FiveBandUsed(qso.Band))

@@ -34,7 +34,16 @@ AwardIndex awardArgument(const std::string &text)
     throw CliError("unknown award '" + text + "' (DXCC, WAZ, WAS or WPX)");
 }
 
-/// Loads the log named by the first argument, after taking --today and --selection.
+ConfirmationPolicy storedConfirmations(CliContext &context)
+{
+    std::string fileName = ConfirmationPolicyFileName();
+    std::vector<std::string> problems;
+    ConfirmationPolicy policy = LoadConfirmationPolicy(fileName, &problems);
+    for (const std::string &problem : problems)
+        context.notifier.warning(fileName + ": " + problem);
+    return policy;
+}
+
 LoadedLog loadLogWithAwards(CliContext &context)
 {
     std::string today = context.takeOption("--today");
@@ -44,6 +53,7 @@ LoadedLog loadLogWithAwards(CliContext &context)
     loaded.model = std::make_unique<TAwardModel>(countryData(context), Config());
     if (!today.empty())
         loaded.model->SetToday(dateArgument(today, "--today"));
+    loaded.model->SetConfirmations(storedConfirmations(context));
     LogServices services = context.services;
     services.awards = loaded.model.get();
     loaded.log = std::make_unique<TQsoData>(services);

@@ -24,7 +24,11 @@ struct LoadedLog {
     std::unique_ptr<TQsoData> log;
 };
 
-/// Loads the log named by the first argument, after taking --today and --selection.
+/// The stored confirmation setting (SAVE/CONFIRM.CFG); what is wrong in the file goes to the notifier as warnings.
+ConfirmationPolicy storedConfirmations(CliContext &context);
+
+/// Loads the log named by the first argument, after taking --today and --selection;
+/// the model counts the confirmations of the stored setting.
 LoadedLog loadLogWithAwards(CliContext &context);
 
 /// "\"call\":...,\"band\":...,\"mode\":...,\"award\":...,\"country\":...,\"class\":N,\"name\":..."

@@ -5,10 +5,12 @@
 #include "cli.h"
 
 #include "awards/awardqueries.h"
+#include "awards/confirmationpolicy.h"
 
 #include "config/configfile.h"
 #include "country/resolver.h"
 #include "logstore/daytime.h"
+#include "logstore/fileio.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsotables.h"
 
@@ -54,15 +56,72 @@ void writeAward(std::ostream &out, TAwardModel &model, TQsoData &log, AwardIndex
         }
         out << "}}";
     }
-    out << "}}";
+    out << "},\"confirmedBy\":" << JsonString(model.Confirmations().Of(AwardKindOf(award)).Text()) << "}";
+}
+
+constexpr const char *AwardsUsage =
+    "awards LOG [--award DXCC|WAZ|WAS|WPX] [--confirmed-by paper|lotw|any] [--eqsl] [--selection NAME] "
+    "[--today YYYY-MM-DD]";
+constexpr const char *ConfirmationsUsage =
+    "awards confirmations [AWARD=paper|lotw|any[+eqsl] ...] [--all paper|lotw|any[+eqsl]]";
+constexpr const char *ConfirmationsHelp =
+    "Which confirmations count for each award, kept in SAVE/CONFIRM.CFG of the program directory.\n"
+    "Without arguments the stored setting is shown; each AWARD=CHOICE changes one award and --all\n"
+    "every award, and the file is written. AWARD is DXCC, WAZ, WAS, WPX, IOTA, VUCC, COUNTY or CUSTOM;\n"
+    "CHOICE is paper (paper QSLs, the default), lotw (Logbook of The World) or any (either of the two),\n"
+    "with +eqsl to count eQSL confirmations as well.\n"
+    "awards LOG --confirmed-by CHOICE [--eqsl] shows a log's standing under one choice for every\n"
+    "award without changing the stored setting.\n";
+
+AwardConfirmation confirmationArgument(const std::string &text, const char *what)
+{
+    std::optional<AwardConfirmation> choice = ParseAwardConfirmation(text);
+    if (!choice)
+        throw CliError(std::string(what) + " takes paper, lotw or any (with +eqsl to add eQSL), not '" + text + "'");
+    return *choice;
+}
+
+/// --confirmed-by and --eqsl: one choice for every award in this run; nothing without them.
+std::optional<AwardConfirmation> confirmationOption(CliContext &context)
+{
+    std::string basis = context.takeOption("--confirmed-by");
+    bool eqsl = context.takeFlag("--eqsl");
+    if (basis.empty()) {
+        if (eqsl)
+            throw CliError("--eqsl goes with --confirmed-by");
+        return std::nullopt;
+    }
+    AwardConfirmation choice = confirmationArgument(basis, "--confirmed-by");
+    choice.eqsl = choice.eqsl || eqsl;
+    return choice;
+}
+
+void writeConfirmations(std::ostream &out, const ConfirmationPolicy &policy)
+{
+    out << "{";
+    for (int kind = 0; kind < AwardKindCount; ++kind)
+        out << (kind ? "," : "") << JsonString(AwardKindKeys[static_cast<std::size_t>(kind)]) << ":"
+            << JsonString(policy.Of(static_cast<AwardKind>(kind)).Text());
+    out << "}";
 }
 
 int awardsCommand(CliContext &context)
 {
+    if (context.takeFlag("--help")) {
+        std::cout << "usage: vellum-cli " << AwardsUsage << "\n       vellum-cli " << ConfirmationsUsage << "\n"
+                  << ConfirmationsHelp;
+        return 0;
+    }
     std::string only = context.takeOption("--award");
+    std::optional<AwardConfirmation> confirmedBy = confirmationOption(context);
     LoadedLog loaded = loadLogWithAwards(context);
     TQsoData &log = *loaded.log;
     TAwardModel &model = *loaded.model;
+    if (confirmedBy) { // this run only: the stored setting stays
+        ConfirmationPolicy policy;
+        policy.SetAll(*confirmedBy);
+        model.SetConfirmations(policy);
+    }
     model.EnsureAwardTables(log);
 
     std::ostringstream out;
@@ -80,6 +139,41 @@ int awardsCommand(CliContext &context)
     }
     out << "}}\n";
     std::cout << out.str();
+    return 0;
+}
+
+int confirmationsCommand(CliContext &context)
+{
+    if (context.takeFlag("--help")) {
+        std::cout << "usage: vellum-cli " << ConfirmationsUsage << "\n" << ConfirmationsHelp;
+        return 0;
+    }
+    std::string all = context.takeOption("--all");
+    std::string fileName = ConfirmationPolicyFileName();
+    ConfirmationPolicy policy = storedConfirmations(context);
+    bool changed = !all.empty();
+    if (changed)
+        policy.SetAll(confirmationArgument(all, "--all"));
+    for (const std::string &assignment : context.args) {
+        std::size_t equals = assignment.find('=');
+        std::optional<AwardKind> kind =
+            equals == std::string::npos ? std::nullopt : AwardKindOfKey(assignment.substr(0, equals));
+        if (!kind)
+            throw CliError("'" + assignment + "' is no AWARD=CHOICE (DXCC, WAZ, WAS, WPX, IOTA, VUCC, COUNTY, CUSTOM)");
+        policy.Set(*kind, confirmationArgument(assignment.substr(equals + 1), AwardKindKeys[static_cast<std::size_t>(*kind)]));
+        changed = true;
+    }
+    if (changed) {
+        try {
+            SaveConfirmationPolicy(policy, fileName);
+        } catch (const EFileError &e) {
+            throw CliError(e.what());
+        }
+    }
+    std::cout << "{\"file\":" << JsonString(fileName) << ",\"changed\":" << (changed ? "true" : "false")
+              << ",\"confirmedBy\":";
+    writeConfirmations(std::cout, policy);
+    std::cout << "}\n";
     return 0;
 }
 
@@ -105,9 +199,8 @@ int needCommand(CliContext &context)
 
 } // namespace
 
-VELLUM_CLI_COMMAND("awards",
-                   "awards LOG [--award DXCC|WAZ|WAS|WPX] [--selection NAME] [--today YYYY-MM-DD]",
-                   awardsCommand);
+VELLUM_CLI_COMMAND("awards", AwardsUsage, awardsCommand);
+VELLUM_CLI_COMMAND("awards confirmations", ConfirmationsUsage, confirmationsCommand);
 VELLUM_CLI_COMMAND("need",
                    "need LOG CALL BAND MODE [YYYY-MM-DD] [--award DXCC|WAZ|WPX] [--selection NAME] "
                    "[--today YYYY-MM-DD]",

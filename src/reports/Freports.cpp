@@ -7,6 +7,9 @@
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "awards/Fawdflag.h"
+#include "awards/Fconfirmations.h"
+#include "awards/awardmodel.h"
+#include "logstore/fileio.h"
 #include "qso/qsoentry.h"
 
 #include <QRegularExpression>
@@ -23,7 +26,43 @@ QString objectName(const ReportSpec &spec)
     return name + QStringLiteral("1");
 }
 
+/// Shows "Award Confirmations"; a new choice is saved, the award tables are
+/// rebuilt when next read, and the windows that show the standing follow.
+void editConfirmations(WindowHost &host)
+{
+    ProgramContext &context = host.Context();
+    TAwardConfirmationsForm form(context.Awards().Confirmations(), host.MainWindow());
+    if (form.exec() != QDialog::Accepted || form.Policy() == context.Awards().Confirmations())
+        return;
+    try {
+        SaveConfirmationPolicy(form.Policy(), ConfirmationPolicyFileName());
+    } catch (const EFileError &e) {
+        context.Notifier().error(e.what());
+        return;
+    }
+    context.Awards().SetConfirmations(form.Policy());
+    if (TQsoData *log = context.Log())
+        log->InvalidateAwardTables();
+    host.Post(HostMessage::LogChanged);
+    if (QsoEntry *entry = host.Entry())
+        entry->RefreshFromLog();
+}
+
 } // namespace
+
+void RegisterConfirmationSettings(WindowHost &host)
+{
+    std::vector<std::string> problems;
+    host.Context().Awards().SetConfirmations(LoadConfirmationPolicy(ConfirmationPolicyFileName(), &problems));
+    if (!problems.empty()) {
+        std::string text = ConfirmationPolicyFileName() + ":";
+        for (const std::string &problem : problems)
+            text += "\r" + problem;
+        host.Context().Notifier().warning(text + "\rThose awards count paper QSLs.");
+    }
+    host.AddMenuItem({QStringLiteral("&File"), QStringLiteral("AwardConfirmations1"),
+                      QStringLiteral("Award &Confirmations..."), {}, [&host] { editConfirmations(host); }});
+}
 
 void RegisterReportWindows(WindowHost &host)
 {
@@ -53,6 +92,7 @@ void RegisterReportWindows(WindowHost &host)
                          },
                          {}, logOpen});
     RegisterQslTools(host);
+    RegisterConfirmationSettings(host);
 }
 
 } // namespace vellum

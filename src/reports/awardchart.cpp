@@ -118,13 +118,13 @@ AwardChart ComputeAwardChart(const TAwardModel &model, const TQsoData &log, Awar
     const TAwardSetup &setup = model.Setup(award);
     for (int group = 0; group < 4; ++group)
         chart.levelCounted[static_cast<std::size_t>(group)] = CountsModeGroup(config, setup, group);
-    TQsoStatusRule rule(log.CurSelection, config, model.Today());
+    TQsoStatusRule rule = model.StatusRule(log);
     AwardStartDates start = DefaultStartDates();
     FirstDates first;
     EntityNumbers numbers(award);
     std::uint16_t firstDay = Never, lastDay = 0;
     for (const TQsoRec *qso : log) {
-        TAwardStatus status = rule.Status(*qso);
+        TAwardStatus status = rule.Status(*qso, AwardKindOf(award));
         int group = ModeGroupOf(qso->Mode);
         if (status == asNotWorked || qso->Date < start[static_cast<std::size_t>(group)] || !model.CountsQso(*qso, award))
             continue;

@@ -16,11 +16,11 @@ const std::array<const char *, 8> ItemReportKindTitles = {
     "Listing", "Full listing", "Band Summary", "Mode Summary", "Submission", "Band Listing", "Mode Listing",
     "Needed Listing"};
 
-std::uint8_t ItemQsoStatus(const TQsoRec &qso, std::uint32_t submittedMask)
+std::uint8_t ItemQsoStatus(const TQsoRec &qso, std::uint32_t submittedMask, bool confirmed)
 {
     if (qso.RstRcvd == 0)
         return asNotWorked;
-    if (qso.QslFlags & QslFlag::Cnfm)
+    if (confirmed)
         return QsoLevelStatus(qso, submittedMask);
     return qso.QslDate != 0 ? asQslSent : asWorked;
 }
@@ -36,6 +36,17 @@ std::uint32_t maskOf(ItemAward award)
     case ItemAward::Custom: return ItemMask::CustomAward;
     }
     return 0;
+}
+
+AwardKind kindOf(ItemAward award)
+{
+    switch (award) {
+    case ItemAward::Iota: return AwardKind::Iota;
+    case ItemAward::County: return AwardKind::County;
+    case ItemAward::Vucc: return AwardKind::Vucc;
+    case ItemAward::Custom: return AwardKind::Custom;
+    }
+    return AwardKind::Iota;
 }
 
 /// The bands and mode groups a report counts.
@@ -122,6 +133,7 @@ std::vector<ItemEntry> CollectItemEntries(const TCountryData &countries, const T
 {
     CountedLevels levels = countedLevels(config, source);
     std::uint32_t mask = maskOf(source.award);
+    AwardKind kind = kindOf(source.award);
     std::map<std::string, ItemEntry, std::less<>> entries;
     for (const TQsoRec *qso : log) {
         int group = ModeGroupOf(qso->Mode);
@@ -135,7 +147,7 @@ std::vector<ItemEntry> CollectItemEntries(const TCountryData &countries, const T
         ItemEntry &entry = it->second;
         if (added)
             entry.key = key;
-        std::uint8_t status = ItemQsoStatus(*qso, mask);
+        std::uint8_t status = ItemQsoStatus(*qso, mask, source.confirmations.IsConfirmed(*qso, kind));
         if (status > entry.overall) {
             entry.best = qso;
             entry.overall = status;
@@ -242,10 +254,14 @@ bool keptByKind(const ItemEntry &entry, ItemReportKind kind)
     }
 }
 
-void makeEntryListing(ItemReport &report, const ExtraColumns &extra, ItemReportKind kind)
+/// Kinds 0, 1, 4 and 7: a line per entry with its best QSO; a submission of an
+/// award that counts more than paper QSLs says which of them confirmed it (sources).
+void makeEntryListing(ItemReport &report, const ExtraColumns &extra, ItemReportKind kind, std::uint8_t sources)
 {
     ReportTable &table = report.table;
     bool withStatus = kind != ItemReportKind::Submission;
+    if (withStatus)
+        sources = 0;
     table.AddColumn("Nr", -5);
     extra.AddColumns(table, false);
     table.AddColumn("Callsign", 12);
@@ -253,6 +269,8 @@ void makeEntryListing(ItemReport &report, const ExtraColumns &extra, ItemReportK
     table.AddColumn("Band", -5);
     if (withStatus)
         table.AddColumn("Status", 3, PrintAlign::Center);
+    if (sources != 0)
+        table.AddColumn(ConfirmedByHeading, ConfirmedByWidth);
     std::int64_t number = 0;
     for (const ItemEntry &entry : report.entries) {
         ReportLine line;
@@ -264,6 +282,8 @@ void makeEntryListing(ItemReport &report, const ExtraColumns &extra, ItemReportK
             line.Add("").Add("").Add("");
         if (withStatus)
             line.Add(AwardStatusLetters[entry.overall]);
+        if (sources != 0)
+            line.Add(entry.best ? ConfirmedByText(*entry.best, sources) : std::string());
         table.lines.push_back(line.Take());
     }
 }
@@ -357,7 +377,9 @@ ItemReport MakeItemReport(const TCountryData &countries, const TConfigRecord &co
     case ItemReportKind::ModeSummary: makeItemSummary(report, levels, false); break;
     case ItemReportKind::BandListing: makeLetterListing(report, extra, levels, true); break;
     case ItemReportKind::ModeListing: makeLetterListing(report, extra, levels, false); break;
-    default: makeEntryListing(report, extra, kind); break;
+    default:
+        makeEntryListing(report, extra, kind, SubmissionSources(source.confirmations, kindOf(source.award)));
+        break;
     }
     if (kind == ItemReportKind::Submission)
         report.plan = planItemSubmission(log, report.entries, maskOf(source.award));

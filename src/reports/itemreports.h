@@ -39,16 +39,19 @@ struct ItemEntry {
     std::array<std::uint8_t, 4> groups{}; ///< groups 1..3
 };
 
-/// What an item report reads: the award and, for a custom award, which one.
+/// What an item report reads: the award, for a custom award which one, and
+/// which confirmations count (paper QSLs only unless said otherwise).
 struct ItemReportSource {
     ItemAward award = ItemAward::Iota;
     const TCustAward *custom = nullptr;
+    ConfirmationPolicy confirmations{};
 };
 
 /// A QSO's status for an item award (no cutoff applies): 0 without a received
-/// report; confirmed: 4 with the award's submitted bit, 5 with its checked bit,
-/// else 3; unconfirmed: 2 with a QSL-sent date, else 1.
-std::uint8_t ItemQsoStatus(const TQsoRec &qso, std::uint32_t submittedMask);
+/// report; confirmed (as the policy says for the award): 4 with the award's
+/// submitted bit, 5 with its checked bit, else 3; unconfirmed: 2 with a
+/// QSL-sent date, else 1.
+std::uint8_t ItemQsoStatus(const TQsoRec &qso, std::uint32_t submittedMask, bool confirmed);
 
 /// The entries of the QSOs in the selection in force on the counted bands and mode groups, in key order.
 std::vector<ItemEntry> CollectItemEntries(const TCountryData &countries, const TConfigRecord &config,

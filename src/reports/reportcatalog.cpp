@@ -123,7 +123,8 @@ ProducedReport ProduceReport(const ReportSpec &spec, ReportInputs inputs)
                    },
                    [&](const ItemReportSpec &s) {
                        ItemReport report = MakeItemReport(inputs.model.Countries(), inputs.model.Config(), inputs.log,
-                                                          {s.award, inputs.custom}, s.kind);
+                                                          {s.award, inputs.custom, inputs.model.Confirmations()},
+                                                          s.kind);
                        produced.table = std::move(report.table);
                        for (const ItemEntry &entry : report.entries)
                            produced.lineQsos.push_back(entry.best);

@@ -68,12 +68,13 @@ void addColumns(ReportTable &table, AwardIndex award)
         table.AddColumn("Country", 28);
 }
 
-std::string qsoLine(const TAwardModel &model, const TQsoRec &qso, AwardIndex award, std::int64_t number)
+void addLineCells(ReportLine &line, const TAwardModel &model, const TQsoRec &qso, AwardIndex award,
+                  std::int64_t number)
 {
-    ReportLine line;
     if (award == AwardWPX) {
         line.Add(number == 1 || number % 10 == 0 ? std::to_string(number) : std::string());
-        return line.Add(qso.Call.view()).Take();
+        line.Add(qso.Call.view());
+        return;
     }
     line.Number(number);
     if (award == AwardWAZ)
@@ -83,6 +84,17 @@ std::string qsoLine(const TAwardModel &model, const TQsoRec &qso, AwardIndex awa
     line.Add(qso.Call.view()).Add(ReportDate(qso.Date)).Add(BandInfoOf(qso.Band).shortName).Add(ModeName(qso.Mode));
     if (award != AwardWAS)
         line.Add(model.Countries().CountryName(qso.Country));
+}
+
+/// A QSO's line; with sources (ConfirmationSource bits) the confirmations among
+/// them that the QSO has, "Paper+LoTW", in a last column.
+std::string qsoLine(const TAwardModel &model, const TQsoRec &qso, AwardIndex award, std::int64_t number,
+                    std::uint8_t sources)
+{
+    ReportLine line;
+    addLineCells(line, model, qso, award, number);
+    if (sources != 0)
+        line.Add(ConfirmedByText(qso, sources));
     return line.Take();
 }
 
@@ -106,9 +118,12 @@ SubmissionReport MakeSubmissionReport(TAwardModel &model, TQsoData &log, AwardIn
     table.title = std::string(fiveBand ? "Five Band " : "") + AwardNames[static_cast<std::size_t>(award)] + " Submission";
     table.multiColumn = award == AwardWPX;
     addColumns(table, award);
+    std::uint8_t sources = SubmissionSources(model.Confirmations(), AwardKindOf(award));
+    if (sources != 0)
+        table.AddColumn(ConfirmedByHeading, ConfirmedByWidth);
     std::int64_t number = 0;
     for (const TQsoRec *qso : qsos)
-        table.lines.push_back(qsoLine(model, *qso, award, ++number));
+        table.lines.push_back(qsoLine(model, *qso, award, ++number, sources));
     return report;
 }
 

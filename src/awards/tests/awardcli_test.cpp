@@ -16,6 +16,12 @@ CommandRun runCli(const std::string &arguments)
     return RunCommand(std::string(VELLUM_CLI) + " " + arguments + " 2>/dev/null");
 }
 
+std::string fileText(const std::string &path)
+{
+    std::vector<std::uint8_t> bytes = ReadFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
 class AwardCliTest : public AwardTest {
 protected:
     AwardCliTest()
@@ -52,6 +58,52 @@ TEST_F(AwardCliTest, AwardsStanding)
     EXPECT_EQ(runCli(Args("awards " + m_dir + "/T.VLL --selection Nowhere")).status, 1);
     EXPECT_EQ(runCli(Args("awards " + m_dir + "/T.VLL --award IOTA")).status, 1);
     EXPECT_EQ(runCli(Args("awards " + m_dir + "/MISSING.VLL")).status, 1);
+}
+
+TEST_F(AwardCliTest, ConfirmationsOfARunAndStored)
+{
+    // The log's only confirmation is DL1ABC's paper QSL.
+    const std::string awards = "awards " + m_dir + "/T.VLL --award DXCC --today 2024-06-01";
+    const std::string paperStanding = "\"mixed\":{\"worked\":1,\"qsl_sent\":0,\"confirmed\":1";
+    const std::string lotwStanding = "\"mixed\":{\"worked\":2,\"qsl_sent\":0,\"confirmed\":0";
+    CommandRun run = runCli(Args(awards));
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("}},\"confirmedBy\":\"paper\"}}}"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(paperStanding), std::string::npos) << run.out;
+
+    run = runCli(Args(awards + " --confirmed-by lotw"));
+    EXPECT_NE(run.out.find("\"confirmedBy\":\"lotw\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(lotwStanding), std::string::npos) << "the paper QSL does not count: " << run.out;
+    run = runCli(Args(awards + " --confirmed-by any --eqsl"));
+    EXPECT_NE(run.out.find("\"confirmedBy\":\"any+eqsl\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(paperStanding), std::string::npos) << run.out;
+    EXPECT_EQ(runCli(Args(awards + " --confirmed-by sometimes")).status, 1);
+    EXPECT_EQ(runCli(Args(awards + " --eqsl")).status, 1) << "--eqsl adds to a choice";
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/SAVE/CONFIRM.CFG")) << "a run's choice is not stored";
+
+    // The stored setting: shown, changed, and then in force without the option.
+    run = runCli(Args("awards confirmations"));
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\"changed\":false,\"confirmedBy\":{\"DXCC\":\"paper\""), std::string::npos) << run.out;
+    run = runCli(Args("awards confirmations dxcc=LOTW IOTA=paper+eqsl"));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\"changed\":true,\"confirmedBy\":{\"DXCC\":\"lotw\",\"WAZ\":\"paper\""), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"IOTA\":\"paper+eqsl\""), std::string::npos) << run.out;
+    EXPECT_NE(fileText(m_dir + "/SAVE/CONFIRM.CFG").find("\nDXCC=lotw\n"), std::string::npos);
+    run = runCli(Args(awards));
+    EXPECT_NE(run.out.find(lotwStanding), std::string::npos) << run.out;
+    run = runCli(Args(awards + " --confirmed-by paper"));
+    EXPECT_NE(run.out.find(paperStanding), std::string::npos) << "the option wins over the stored setting";
+
+    EXPECT_EQ(runCli(Args("awards confirmations DXCC=never")).status, 1);
+    EXPECT_EQ(runCli(Args("awards confirmations SOTA=lotw")).status, 1);
+    EXPECT_NE(fileText(m_dir + "/SAVE/CONFIRM.CFG").find("\nDXCC=lotw\n"), std::string::npos) << "left as it was";
+    run = runCli(Args("awards confirmations --all any"));
+    EXPECT_NE(run.out.find("\"IOTA\":\"any\""), std::string::npos) << run.out;
+    run = runCli(Args("awards confirmations --help"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("CONFIRM.CFG"), std::string::npos) << run.out;
 }
 
 TEST_F(AwardCliTest, NeedClassOfASpot)

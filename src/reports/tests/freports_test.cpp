@@ -10,6 +10,8 @@
 #include "app/programcontext.h"
 #include "app/testing/Fprogram.h"
 #include "app/windowhost.h"
+#include "awards/Fconfirmations.h"
+#include "awards/awardmodel.h"
 #include "awards/awardstatus.h"
 #include "logstore/daytime.h"
 #include "logstore/qsodata.h"
@@ -21,7 +23,11 @@
 #include "testsupport/command.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTimer>
 #include <QLabel>
 #include <QApplication>
 #include <QListWidget>
@@ -34,6 +40,8 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 namespace vellum {
@@ -457,6 +465,94 @@ TEST_F(ReportWindowTest, DoubleClickOnARoutingCountShowsOnlyThoseQsosUntilClosed
     routing->close();
     EXPECT_EQ(shownCalls().size(), static_cast<std::size_t>(log().Count())) << "closing shows every QSO again";
     EXPECT_EQ(entry().ShownQso(), before);
+}
+
+/// Runs work on the "Award Confirmations" dialog that the action opens, then returns.
+void withConfirmationsDialog(QAction *action, const std::function<void(TAwardConfirmationsForm &)> &work)
+{
+    bool reached = false;
+    QTimer::singleShot(0, [&] {
+        bool open = QTest::qWaitFor(
+            [] { return qobject_cast<TAwardConfirmationsForm *>(QApplication::activeModalWidget()) != nullptr; }, 10000);
+        if (auto *form = open ? qobject_cast<TAwardConfirmationsForm *>(QApplication::activeModalWidget()) : nullptr) {
+            reached = true;
+            work(*form);
+            if (form->isVisible())
+                form->reject();
+        }
+    });
+    action->trigger();
+    EXPECT_TRUE(reached);
+}
+
+void clickCheckBox(QCheckBox *box)
+{
+    ASSERT_NE(box, nullptr);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    QTest::mouseClick(box, Qt::LeftButton, {},
+                      box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+}
+
+void clickButton(TAwardConfirmationsForm &form, const char *name)
+{
+    auto *button = form.findChild<QPushButton *>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+TEST_F(ReportWindowTest, AwardConfirmationsAreChosenSavedAndCounted)
+{
+    TAwardModel &model = main->Host().Context().Awards();
+    log().ChangeQsos([](TQsoRec &qso) {
+        if (qso.Call.view() != "JA1A") // worked; now confirmed through LoTW
+            return false;
+        SetQslState(qso.Extra, QslService::Lotw, true, 'Y');
+        return true;
+    });
+    auto country = [&](const char *prefix) {
+        model.EnsureAwardTables(log());
+        return MixedStatus(*model.CountryBlock(countries.CountryIndexOfPrefix(prefix)));
+    };
+    EXPECT_EQ(country("F"), asConfirmed) << "F1A has a paper QSL";
+    EXPECT_EQ(country("JA"), asWorked);
+    QAction *item = main->findChild<QAction *>(QStringLiteral("AwardConfirmations1"));
+    ASSERT_NE(item, nullptr);
+    const std::string file = program.SaveFile("CONFIRM.CFG");
+
+    withConfirmationsDialog(item, [](TAwardConfirmationsForm &form) {
+        auto *dxcc = form.findChild<QComboBox *>(QStringLiteral("AwardConfirmations_DXCC"));
+        ASSERT_NE(dxcc, nullptr);
+        EXPECT_EQ(dxcc->currentText(), "Paper QSL");
+        QTest::keyClick(dxcc, Qt::Key_Down);
+        clickButton(form, "AwardConfirmations_Cancel");
+    });
+    EXPECT_TRUE(model.Confirmations().PaperOnly()) << "cancelled";
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    withConfirmationsDialog(item, [](TAwardConfirmationsForm &form) {
+        auto *dxcc = form.findChild<QComboBox *>(QStringLiteral("AwardConfirmations_DXCC"));
+        ASSERT_NE(dxcc, nullptr);
+        QTest::keyClick(dxcc, Qt::Key_Down);
+        EXPECT_EQ(dxcc->currentText(), "LoTW");
+        clickCheckBox(form.findChild<QCheckBox *>(QStringLiteral("AwardConfirmations_WAZ_Eqsl")));
+        clickButton(form, "AwardConfirmations_OK");
+    });
+    EXPECT_EQ(model.Confirmations().Of(AwardKind::Dxcc), (AwardConfirmation{ConfirmationBasis::Lotw, false}));
+    EXPECT_EQ(model.Confirmations().Of(AwardKind::Waz), (AwardConfirmation{ConfirmationBasis::Paper, true}));
+    EXPECT_EQ(model.Confirmations().Of(AwardKind::Iota), AwardConfirmation());
+    EXPECT_FALSE(log().AwardTablesValid());
+    EXPECT_EQ(LoadConfirmationPolicy(file), model.Confirmations());
+    EXPECT_EQ(country("F"), asWorked) << "a paper QSL no longer counts for DXCC";
+    EXPECT_EQ(country("JA"), asConfirmed);
+
+    withConfirmationsDialog(item, [](TAwardConfirmationsForm &form) {
+        auto *dxcc = form.findChild<QComboBox *>(QStringLiteral("AwardConfirmations_DXCC"));
+        auto *wazEqsl = form.findChild<QCheckBox *>(QStringLiteral("AwardConfirmations_WAZ_Eqsl"));
+        ASSERT_TRUE(dxcc && wazEqsl);
+        EXPECT_EQ(dxcc->currentText(), "LoTW") << "the dialog shows the choice in force";
+        EXPECT_TRUE(wazEqsl->isChecked());
+    });
 }
 
 } // namespace
