@@ -106,6 +106,30 @@ TEST_F(AwardCliTest, ConfirmationsOfARunAndStored)
     EXPECT_NE(run.out.find("CONFIRM.CFG"), std::string::npos) << run.out;
 }
 
+TEST_F(AwardCliTest, LotwConfirmationsWrittenWithTheLogCountWhenChosen)
+{
+    // JA1ABC confirmed through LoTW: kept in the file beside the log, read back by the command.
+    for (TQsoRec *rec : *log)
+        if (rec->Call.view() == "JA1ABC") {
+            TQsoRec confirmed = *rec;
+            SetQslState(confirmed.Extra, QslService::Lotw, true, 'Y');
+            log->ReplaceQso(confirmed, rec);
+            break;
+        }
+    log->WriteLog(true);
+    const std::string awards = "awards " + m_dir + "/T.VLL --award DXCC --today 2024-06-01";
+    auto confirmedBy = [&](const std::string &choice) {
+        CommandRun run = runCli(Args(awards + " --confirmed-by " + choice));
+        EXPECT_EQ(run.status, 0) << run.out;
+        std::size_t mixed = run.out.find("\"mixed\":{");
+        return mixed == std::string::npos ? std::string() : run.out.substr(mixed, 60);
+    };
+    EXPECT_NE(confirmedBy("paper").find("\"worked\":1,\"qsl_sent\":0,\"confirmed\":1"), std::string::npos);
+    EXPECT_NE(confirmedBy("lotw").find("\"worked\":1,\"qsl_sent\":0,\"confirmed\":1"), std::string::npos);
+    EXPECT_NE(confirmedBy("any").find("\"worked\":0,\"qsl_sent\":0,\"confirmed\":2"), std::string::npos)
+        << confirmedBy("any");
+}
+
 TEST_F(AwardCliTest, NeedClassOfASpot)
 {
     CommandRun run = runCli(Args("need " + m_dir + "/T.VLL DL1ABC 20m CW 2024-06-01"));
