@@ -37,12 +37,12 @@ private:
     std::size_t m_position = 0;
 };
 
-/// The most characters of a value that are kept.
-inline constexpr std::size_t AdifValueCapacity = 255;
+/// The most characters of a value that are kept (as many as an extended field holds).
+inline constexpr std::size_t AdifValueCapacity = 65535;
 
 struct AdifTag {
     std::string name;           ///< upper case (a..z only); empty at the end of the input
-    std::string value;          ///< cp1252, at most 255 characters; LF made "|", CR dropped
+    std::string value;          ///< cp1252, at most AdifValueCapacity characters; LF made "|", CR dropped
     std::size_t offset = 0;     ///< byte offset of the tag's "<"
     std::uint64_t length = 0;   ///< the length count as written (saturated)
     bool cutOff = false;        ///< the input ended before length bytes of value
