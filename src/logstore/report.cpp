@@ -74,4 +74,9 @@ bool ReportInRange(std::uint16_t value, int mode)
     return info.threeDigitReport ? (v >= 111 && v <= 599) : (v >= 11 && v <= 59);
 }
 
+std::uint16_t KeptReport(std::uint16_t before, std::uint16_t typed, int mode)
+{
+    return typed == 0 && before == DbReportGiven && ModeInfoOf(mode).dbReport ? DbReportGiven : typed;
+}
+
 } // namespace vellum

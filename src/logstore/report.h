@@ -31,5 +31,8 @@ std::string DecodeRst(std::uint16_t value);
 /// modes, aurora reports checked as their digits with a 9 appended; dB reports
 /// -50..+50 and DbReportGiven, and only in dB modes, which take no other report.
 bool ReportInRange(std::uint16_t value, int mode);
+/// The report a QSO keeps when the QSO window stores what it shows: the typed value,
+/// except that an empty field of a dB-mode QSO whose report had no figure keeps it.
+std::uint16_t KeptReport(std::uint16_t before, std::uint16_t typed, int mode);
 
 } // namespace vellum
