@@ -192,7 +192,7 @@ bool extraRefines(std::string_view name, std::string_view record, std::string_vi
 {
     if (name == "NOTES")
         return true; // the QSO's own notes rather than those of its call
-    if (name == "GRIDSQUARE" || name == "COMMENT")
+    if (name == "GRIDSQUARE" || name == "COMMENT" || name == "SRX")
         return startsWithNoCase(Trim(extra), Trim(record));
     if (name == "QSL_RCVD") // the record's flag: confirmed or not
         return (firstLetter(record) == 'Y') == (firstLetter(extra) == 'Y');

@@ -78,7 +78,7 @@ std::string AdifHeaderLine();
 /// than write a value no reader takes; a dB report without a figure writes no
 /// report. Extended fields that say more than the record (a MODE and SUBMODE
 /// that read back as the record's mode, an 8-character grid that begins with
-/// the record's, a longer comment that begins with the record's, a QSL state
+/// the record's, a longer comment or SRX that begins with the record's, a QSL state
 /// of the record's yes or no, the QSO's own NOTES) are written instead of the
 /// record's value.
 void WriteAdifRecord(std::string &out, const TQsoRec &qso, const AdifSources &sources);

@@ -96,6 +96,19 @@ TEST(AdifTag, DamagedLengthCountsAreReported)
     EXPECT_TRUE(tag.runsOn);
     EXPECT_EQ(tag.value, "DL1A");
 
+    // A remark to the end of the line after a value (as LoTW writes) is no text that
+    // runs on; on the same line as the next tag it is.
+    for (const char *remark : {"<STATE:2>MA // Massachusetts\r\n<CNTY:2>MA", "<STATE:2>MA //\n// two lines\n<EOR>",
+                               "<STATE:2>MA // at the end"}) {
+        AdifInput withRemark(remark);
+        ASSERT_TRUE(ReadAdifTag(withRemark, tag));
+        EXPECT_FALSE(tag.runsOn) << remark;
+        EXPECT_EQ(tag.value, "MA");
+    }
+    AdifInput sameLine("<STATE:2>MA // remark <CNTY:2>MA");
+    ASSERT_TRUE(ReadAdifTag(sameLine, tag));
+    EXPECT_TRUE(tag.runsOn);
+
     // A length of absurd size saturates instead of wrapping.
     AdifInput huge("<CALL:99999999999999999999999999>K1AB");
     ASSERT_TRUE(ReadAdifTag(huge, tag));
