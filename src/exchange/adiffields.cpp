@@ -17,12 +17,6 @@ AdifFieldList headerFields(std::string_view bytes, std::size_t end, AdifText tex
     return fields;
 }
 
-std::string problemText(const AdifTag &tag, const char *what)
-{
-    return "the length count " + std::to_string(tag.length) + " of " + tag.name + " at byte " +
-           std::to_string(tag.offset) + " " + what;
-}
-
 } // namespace
 
 AdifFile ReadAdifFields(std::string_view bytes)
@@ -38,13 +32,13 @@ AdifFile ReadAdifFields(std::string_view bytes)
     AdifTag tag;
     while (ReadAdifTag(input, tag)) {
         if (tag.swallowedEor) {
-            file.problems.push_back(problemText(tag, "runs over the end of the record; the record is skipped"));
+            file.problems.push_back(LengthCountProblem(tag, "runs over the end of the record; the record is skipped"));
             record.clear();
             input.Seek(tag.afterEor);
             continue;
         }
         if (tag.cutOff) {
-            file.problems.push_back(problemText(tag, "runs past the end of the file"));
+            file.problems.push_back(LengthCountProblem(tag, "runs past the end of the file"));
             return file;
         }
         if (tag.name == "EOR") {

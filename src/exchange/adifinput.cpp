@@ -213,6 +213,12 @@ void readValue(AdifInput &input, std::size_t pos, AdifTag &tag)
 
 } // namespace
 
+std::string LengthCountProblem(const AdifTag &tag, std::string_view what)
+{
+    return "the length count " + std::to_string(tag.length) + " of " + tag.name + " at byte " +
+           std::to_string(tag.offset) + " " + std::string(what);
+}
+
 bool IsWellFormedUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {

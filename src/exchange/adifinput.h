@@ -59,6 +59,9 @@ struct AdifTag {
 /// value. Returns false, with an empty name, at the end of the input.
 bool ReadAdifTag(AdifInput &input, AdifTag &tag);
 
+/// "the length count N of NAME at byte B " + what: the message of a damaged tag.
+std::string LengthCountProblem(const AdifTag &tag, std::string_view what);
+
 /// Whether text is well-formed UTF-8 (a sequence cut off at the very end counts as well-formed).
 bool IsWellFormedUtf8(std::string_view text);
 

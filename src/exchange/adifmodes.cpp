@@ -1,5 +1,7 @@
 #include "adifmodes.h"
 
+#include "detail/text.h"
+
 #include "logstore/compare.h"
 #include "logstore/qsotables.h"
 #include "logstore/trim.h"
@@ -135,11 +137,6 @@ int modeByName(std::string_view mode)
     return familyMode(mode);
 }
 
-bool startsWithNoCase(std::string_view name, std::string_view start)
-{
-    return name.size() >= start.size() && CompareNoCase(name.substr(0, start.size()), start) == 0;
-}
-
 } // namespace
 
 AdifModeName AdifModeOf(int mode)
@@ -162,12 +159,6 @@ int ModeOfAdif(std::string_view mode, std::string_view submode)
     return family.empty() ? 0 : modeByName(family);
 }
 
-bool IsAdifSubmodeName(std::string_view submode)
-{
-    submode = Trim(submode);
-    return lookUp(Submodes, submode) != 0 || !modeOfSubmode(submode).empty();
-}
-
 int ModeOfLotwGroup(std::string_view group)
 {
     static constexpr std::array<AdifFamily, 4> Groups = {
@@ -187,7 +178,7 @@ int ModeOfAdifNameStart(std::string_view start)
         return 0;
     int found = 0;
     auto take = [&](std::string_view name, int mode) {
-        if (!startsWithNoCase(name, start) || mode == found)
+        if (!text::StartsWithNoCase(name, start) || mode == found)
             return true;
         if (found != 0)
             return false; // two modes begin so

@@ -21,8 +21,6 @@ AdifModeName AdifModeOf(int mode);
 /// QRA64 Q65), then the MODE of a SUBMODE written as MODE or standing alone (PSK63
 /// is PSK, THRBX MFSK); 0 when neither is known.
 int ModeOfAdif(std::string_view mode, std::string_view submode);
-/// Whether the text is a SUBMODE of ADIF 3 (any case).
-bool IsAdifSubmodeName(std::string_view submode);
 /// The mode of an LoTW mode group (APP_LoTW_MODEGROUP, or a MODE that names one):
 /// CW, PHONE as SSB, DATA as RTTY, IMAGE as SSTV; 0 for any other text.
 int ModeOfLotwGroup(std::string_view group);

@@ -371,12 +371,6 @@ void RecordFields::settleBand()
     m_q.qso.Band = static_cast<std::uint8_t>(band);
 }
 
-std::string formatError(const AdifTag &tag, const char *what)
-{
-    return "the length count " + std::to_string(tag.length) + " of " + tag.name + " at byte " +
-           std::to_string(tag.offset) + " " + what;
-}
-
 std::string_view afterByteOrderMark(std::string_view bytes)
 {
     return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
@@ -416,10 +410,10 @@ RecordEnd ReadAdifRecord(AdifInput &input, ImportedQso &q, ImportFields &fields)
     while (ReadAdifTag(input, tag)) {
         if (tag.swallowedEor) {
             input.Seek(tag.afterEor);
-            throw EAdifFormat(formatError(tag, "runs over the end of the record; the record is skipped"));
+            throw EAdifFormat(LengthCountProblem(tag, "runs over the end of the record; the record is skipped"));
         }
         if (tag.cutOff)
-            throw EAdifFormat(formatError(tag, "runs past the end of the file"));
+            throw EAdifFormat(LengthCountProblem(tag, "runs past the end of the file"));
         Tag known = tagOf(tag.name);
         if (known == Tag::Eor) {
             record.finish();

@@ -175,11 +175,6 @@ std::string upper(std::string_view name)
     return text;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view start)
-{
-    return text.size() >= start.size() && CompareNoCase(text.substr(0, start.size()), start) == 0;
-}
-
 char firstLetter(std::string_view value)
 {
     value = Trim(value);
@@ -193,7 +188,7 @@ bool extraRefines(std::string_view name, std::string_view record, std::string_vi
     if (name == "NOTES")
         return true; // the QSO's own notes rather than those of its call
     if (name == "GRIDSQUARE" || name == "COMMENT" || name == "SRX")
-        return startsWithNoCase(Trim(extra), Trim(record));
+        return text::StartsWithNoCase(Trim(extra), Trim(record));
     if (name == "QSL_RCVD") // the record's flag: confirmed or not
         return (firstLetter(record) == 'Y') == (firstLetter(extra) == 'Y');
     if (name == "QSL_SENT") // the record's date: sent or requested
@@ -238,10 +233,9 @@ std::string AdifFlagLetters(std::uint8_t qslFlags)
 
 std::uint8_t QslFlagsOfLetters(std::string_view letters, std::uint8_t flags)
 {
-    auto has = [letters](char c) { return letters.find(c) != std::string_view::npos; };
+    const std::string text = upper(letters);
+    auto has = [&text](char c) { return text.find(c) != std::string::npos; };
     auto set = [&flags](std::uint8_t bit, bool on) { flags = static_cast<std::uint8_t>(on ? flags | bit : flags & ~bit); };
-    std::string text = upper(letters);
-    letters = text;
     set(QslFlag::Label, has('L'));
     set(QslFlag::QRP, has('Q'));
     set(QslFlag::YLop, has('Y'));

@@ -339,6 +339,16 @@ TEST_F(AdifRoundTrip, OwnExportReadsBackByteForByte)
     }
 }
 
+TEST(AdifOwnFields, FlagLettersBothWays)
+{
+    using namespace QslFlag;
+    EXPECT_EQ(AdifFlagLetters(ValidDX), "N");
+    EXPECT_EQ(AdifFlagLetters(Label | QRP | YLop | Cnfm), "LQYX");
+    EXPECT_EQ(QslFlagsOfLetters("lq", Cnfm | YLop), Cnfm | Label | QRP | ValidDX) << "any case; Y cleared";
+    EXPECT_EQ(QslFlagsOfLetters("X", Label | ValidDX), 0);
+    EXPECT_EQ(QslFlagsOfLetters("N", Mark), Mark | ValidDX) << "the transient mark is no flag of the file";
+}
+
 TEST_F(AdifRoundTrip, DbModeQsosWithoutReportsCountAndShowNoFigure)
 {
     std::string adif = "<eoh>" + tag("CALL", "K1ABC") + tag("QSO_DATE", "20240316") + tag("TIME_ON", "2015") +
