@@ -10,6 +10,7 @@
 
 #include "detail/duplicatefinder.h"
 #include "detail/notetext.h"
+#include "detail/text.h"
 
 #include "config/configrecord.h"
 #include "country/countrydata.h"
@@ -186,15 +187,15 @@ TQsoRec *ImportSession::StoreImportedQso(ImportedQso &q, TQsoRec *replacing)
 /// to them while there is room, or a number written as such.
 std::uint8_t ImportSession::groupNumber(const std::string &text)
 {
-    std::vector<std::string> names = m_context.log.GroupNames;
-    for (std::size_t i = 1; i < names.size(); ++i)
-        if (CompareNoCase(names[i], text) == 0)
+    const std::vector<std::string> &known = m_context.log.GroupNames;
+    for (std::size_t i = 1; i < known.size(); ++i)
+        if (CompareNoCase(known[i], text) == 0)
             return static_cast<std::uint8_t>(i);
-    bool number = text.size() <= 3 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (number && std::stoi(text) <= 0xFF)
+    if (text.size() <= 3 && std::all_of(text.begin(), text.end(), text::IsDigit) && std::stoi(text) <= 0xFF)
         return static_cast<std::uint8_t>(std::stoi(text));
-    if (names.size() > 0xFF)
-        return 0;
+    if (known.size() > 0xFF)
+        return 0; // no room for another name: no group
+    std::vector<std::string> names = known;
     if (names.empty())
         names.emplace_back(); // group 0 has no name
     names.push_back(text.substr(0, GroupNameLength));
