@@ -339,6 +339,30 @@ TEST_F(AdifRoundTrip, OwnExportReadsBackByteForByte)
     }
 }
 
+TEST_F(AdifRoundTrip, TheExactModeGoesWithTheRecordsMode)
+{
+    importCleanly("<eoh>" + tag("CALL", "EA4XY") + tag("QSO_DATE", "20240318") + tag("TIME_ON", "1100") +
+                  tag("BAND", "15m") + tag("MODE", "PSK") + tag("SUBMODE", "PSK63") + tag("GRIDSQUARE", "IN80dk12") +
+                  tag("SRX", "10234") + "<eor>");
+    AdifFieldList record = ReadAdifFields(exportAll()).records.at(0);
+    EXPECT_EQ(AdifFieldValue(record, "SUBMODE"), "PSK63");
+    EXPECT_EQ(AdifFieldValue(record, "GRIDSQUARE"), "IN80dk12") << "the longer locator beginning with the record's";
+    EXPECT_EQ(AdifFieldValue(record, "SRX"), "10234") << "the exchange the record cuts to 4 characters";
+    // A mode changed since writes the record's mode; so does a changed locator.
+    change("EA4XY", [](TQsoRec &r) {
+        r.Mode = static_cast<std::uint8_t>(ModeOfName("CW"));
+        r.Grid = "JO62qm";
+    });
+    record = ReadAdifFields(exportAll()).records.at(0);
+    EXPECT_EQ(AdifFieldValue(record, "MODE"), "CW");
+    EXPECT_EQ(AdifFieldValue(record, "SUBMODE"), "");
+    EXPECT_EQ(AdifFieldValue(record, "GRIDSQUARE"), "JO62qm");
+    std::size_t modes = 0;
+    for (const auto &field : record)
+        modes += field.first == "MODE";
+    EXPECT_EQ(modes, 1u) << "never a field twice";
+}
+
 TEST(AdifOwnFields, FlagLettersBothWays)
 {
     using namespace QslFlag;
