@@ -31,6 +31,9 @@ public:
     std::string_view Bytes() const { return m_bytes; }
 
     AdifText text = AdifText::Detect;
+    /// The file writes the program's own fields (APP_VELLUM_QSL_METHOD, ...) only
+    /// where they hold something: a record without one has none, not the import's presets.
+    bool ownFieldsWhereSet = false;
 
 private:
     std::string_view m_bytes;

@@ -122,22 +122,40 @@ std::optional<std::uint8_t> indexOfName(const Table &table, std::string_view tex
     return std::nullopt;
 }
 
-/// Fields the record holds in its own way or settles itself; every other field
-/// of a record is kept as an extended field.
-bool keptByRecord(Tag tag)
+/// Where a field of the file goes besides the record.
+enum class Keeping {
+    Extra,  ///< an extended field
+    Held,   ///< an extended field only where the record does not write the same value
+    Record, ///< the record alone (or, for MODE and SUBMODE, settled at the record's end)
+};
+
+Keeping keepingOf(Tag tag)
 {
     switch (tag) {
     case Tag::TimeOn: case Tag::Mode: case Tag::Submode: case Tag::AppMode: case Tag::AppAward:
     case Tag::AppAwardFlags: case Tag::AppAwardValue: case Tag::AppFlags: case Tag::AppGroup:
-    case Tag::AppPrintNumber: case Tag::AppQslMethod: case Tag::AppSatellite: case Tag::Eor: return true;
-    default: return false;
+    case Tag::AppPrintNumber: case Tag::AppQslMethod: case Tag::AppSatellite: case Tag::Eor: return Keeping::Record;
+    case Tag::Call: case Tag::QsoDate: case Tag::Dxcc: case Tag::Band: case Tag::RstSent: case Tag::RstRcvd:
+    case Tag::Srx: case Tag::Cqz: case Tag::State: case Tag::Cnty: case Tag::Gridsquare: case Tag::Iota:
+    case Tag::QslRcvd: case Tag::QslSent: case Tag::QslsDate: case Tag::Comment: case Tag::Notes:
+    case Tag::TenTen: return Keeping::Held;
+    default: return Keeping::Extra;
     }
 }
 
 /// The fields of one record as its tags come.
 class RecordFields {
 public:
-    RecordFields(ImportedQso &q, ImportFields &fields, bool ownFile) : m_q(q), m_fields(fields), m_ownFile(ownFile) {}
+    RecordFields(ImportedQso &q, ImportFields &fields, const AdifInput &input)
+        : m_q(q), m_fields(fields), m_ownFile(input.text == AdifText::Cp1252)
+    {
+        if (input.ownFieldsWhereSet) {
+            // Fields the export leaves out hold nothing: no presets.
+            m_q.qso.QslMethod = 0;
+            m_q.groupText = "0";
+            m_pending.flags = "";
+        }
+    }
 
     void apply(Tag tag, const std::string &value);
     void finish();
@@ -389,13 +407,17 @@ AdifHeader SkipAdifHeader(AdifInput &input)
     input.Seek(start);
     AdifTag tag;
     AdifText text = AdifText::Detect;
+    bool ownFieldsWhereSet = false;
     while (ReadAdifTag(input, tag)) {
         if (tag.name == "EOH") {
             input.text = text;
+            input.ownFieldsWhereSet = text == AdifText::Cp1252 && ownFieldsWhereSet;
             return AdifHeader::Skipped;
         }
         if (tag.name == "PROGRAMID" && CompareNoCase(Trim(tag.value), "VELLUM") == 0)
             text = AdifText::Cp1252;
+        if (tag.name == OwnFieldsHeader && Trim(tag.value) == "N")
+            ownFieldsWhereSet = true;
         if (tagFirst && tag.name == "EOR")
             break;
     }
@@ -405,7 +427,7 @@ AdifHeader SkipAdifHeader(AdifInput &input)
 
 RecordEnd ReadAdifRecord(AdifInput &input, ImportedQso &q, ImportFields &fields)
 {
-    RecordFields record(q, fields, input.text == AdifText::Cp1252);
+    RecordFields record(q, fields, input);
     AdifTag tag;
     while (ReadAdifTag(input, tag)) {
         if (tag.swallowedEor) {
@@ -421,8 +443,11 @@ RecordEnd ReadAdifRecord(AdifInput &input, ImportedQso &q, ImportFields &fields)
         }
         if (tag.runsOn)
             q.errors.Add(EntryKind::Error, tag.name, tag.value + "(length " + std::to_string(tag.length) + ")");
-        if (!keptByRecord(known))
+        Keeping keeping = keepingOf(known);
+        if (keeping == Keeping::Extra)
             q.qso.Extra.Set(tag.name, tag.value);
+        else if (keeping == Keeping::Held)
+            q.heldFields.emplace_back(tag.name, tag.value);
         if (known == Tag::Unknown)
             continue;
         // Text the value lost is shown under the tag's own name.

@@ -98,19 +98,34 @@ std::string dateText(std::uint16_t day)
     return text;
 }
 
-/// The record's fields as they are gathered.
+/// Where the record's fields go as they are gathered: a list, or straight into a record.
 class FieldList {
 public:
-    void add(std::string_view name, std::string value, char type = 0) { m_fields.push_back({name, std::move(value), type}); }
+    virtual ~FieldList() = default;
+    virtual void add(std::string_view name, std::string value, char type = 0) = 0;
     void addIf(bool when, std::string_view name, std::string value)
     {
         if (when)
             add(name, std::move(value));
     }
-    std::vector<AdifOutField> take() { return std::move(m_fields); }
+};
+
+class CollectedFields : public FieldList {
+public:
+    void add(std::string_view name, std::string value, char type = 0) override
+    {
+        fields.push_back({name, std::move(value), type});
+    }
+    std::vector<AdifOutField> fields;
+};
+
+class WrittenFields : public FieldList {
+public:
+    explicit WrittenFields(TagLine &line) : m_line(line) {}
+    void add(std::string_view name, std::string value, char type = 0) override { m_line.field(name, value, type); }
 
 private:
-    std::vector<AdifOutField> m_fields;
+    TagLine &m_line;
 };
 
 void addPlace(FieldList &fields, const TQsoRec &qso, const TCountryData &countries)
@@ -156,10 +171,13 @@ void addOwnFields(FieldList &fields, const TQsoRec &qso, const AdifSources &sour
         fields.add(AdifOwnField::Award, qso.CustAwd.str());
         fields.addIf(!qso.CustValue.empty(), AdifOwnField::AwardValue, qso.CustValue.str());
     }
-    std::string_view method = qso.QslMethod < QslMethodNames.size() ? QslMethodNames[qso.QslMethod] : "";
-    fields.add(AdifOwnField::QslMethod, method.empty() ? std::to_string(qso.QslMethod) : std::string(method));
-    fields.add(AdifOwnField::Group, groupText(qso, sources));
-    fields.add(AdifOwnField::Flags, AdifFlagLetters(qso.QslFlags));
+    if (qso.QslMethod != 0) {
+        std::string_view method = qso.QslMethod < QslMethodNames.size() ? QslMethodNames[qso.QslMethod] : "";
+        fields.add(AdifOwnField::QslMethod, method.empty() ? std::to_string(qso.QslMethod) : std::string(method));
+    }
+    fields.addIf(qso.Group != 0, AdifOwnField::Group, groupText(qso, sources));
+    std::string letters = AdifFlagLetters(qso.QslFlags);
+    fields.addIf(!letters.empty(), AdifOwnField::Flags, letters);
     if (qso.Satellite != 0)
         fields.add(AdifOwnField::Satellite, qso.Satellite < SatelliteTable.size() ? SatelliteTable[qso.Satellite].name
                                                                                   : std::to_string(qso.Satellite));
@@ -228,7 +246,7 @@ std::string AdifFlagLetters(std::uint8_t qslFlags)
         letters += 'Y';
     if (!(qslFlags & QslFlag::ValidDX))
         letters += 'X';
-    return letters.empty() ? "N" : letters;
+    return letters;
 }
 
 std::uint8_t QslFlagsOfLetters(std::string_view letters, std::uint8_t flags)
@@ -256,12 +274,15 @@ bool SameAdifValue(std::string_view a, std::string_view b)
 std::string AdifHeaderLine()
 {
     return std::string("ADIF export of VELLUM <PROGRAMID:6>VELLUM <PROGRAMVERSION:") +
-           std::to_string(std::string_view(VELLUM_VERSION).size()) + ">" + VELLUM_VERSION + " <EOH>" + LineEnd;
+           std::to_string(std::string_view(VELLUM_VERSION).size()) + ">" + VELLUM_VERSION + " <" +
+           std::string(OwnFieldsHeader) + ":1>N <EOH>" + LineEnd;
 }
 
-std::vector<AdifOutField> AdifRecordFields(const TQsoRec &qso, const AdifSources &sources)
+namespace {
+
+/// The fields the stored record writes, in the order of the export.
+void gatherRecordFields(FieldList &fields, const TQsoRec &qso, const AdifSources &sources)
 {
-    FieldList fields;
     if (qso.Date != NoDate)
         fields.add("qso_date", dateText(qso.Date), 'd');
     fields.addIf(qso.Time >= 0 && qso.Time < 86400, "time_on", timeText(qso.Time));
@@ -295,25 +316,49 @@ std::vector<AdifOutField> AdifRecordFields(const TQsoRec &qso, const AdifSources
             fields.add("notes", sources.notes.Get(note)->Text);
     }
     addOwnFields(fields, qso, sources);
-    return fields.take();
 }
 
-void DropRepeatedExtra(TQsoRec &qso, const AdifSources &sources)
+} // namespace
+
+std::vector<AdifOutField> AdifRecordFields(const TQsoRec &qso, const AdifSources &sources)
 {
-    if (qso.Extra.empty())
+    CollectedFields fields;
+    gatherRecordFields(fields, qso, sources);
+    return std::move(fields.fields);
+}
+
+void KeepUnwrittenFields(TQsoRec &qso, const std::vector<std::pair<std::string, std::string>> &held,
+                         const AdifSources &sources)
+{
+    if (held.empty())
         return;
-    for (const AdifOutField &field : AdifRecordFields(qso, sources)) {
-        std::string name = upper(field.name);
-        std::optional<std::string_view> extra = qso.Extra.Find(name);
-        bool own = name == "NOTES" || name == ExtraField::Mode || name == ExtraField::Submode;
-        if (extra && !own && SameAdifValue(*extra, field.value))
-            qso.Extra.Remove(name);
+    std::vector<AdifOutField> written = AdifRecordFields(qso, sources);
+    std::vector<std::string> writtenNames;
+    writtenNames.reserve(written.size());
+    for (const AdifOutField &field : written)
+        writtenNames.push_back(upper(field.name));
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        const auto &[name, value] = *it;
+        bool later = std::any_of(held.rbegin(), it, [&name](const auto &field) { return field.first == name; });
+        if (later || name == "NOTES")
+            continue;
+        bool same = false;
+        for (std::size_t i = 0; i < written.size() && !same; ++i)
+            same = writtenNames[i] == name && SameAdifValue(written[i].value, value);
+        if (!same)
+            qso.Extra.Set(name, value);
     }
 }
 
 void WriteAdifRecord(std::string &out, const TQsoRec &qso, const AdifSources &sources)
 {
     TagLine line(out);
+    if (qso.Extra.empty()) {
+        WrittenFields fields(line);
+        gatherRecordFields(fields, qso, sources);
+        line.end();
+        return;
+    }
     std::vector<std::string> written;
     bool extraMode = false;
     for (const AdifOutField &field : AdifRecordFields(qso, sources)) {

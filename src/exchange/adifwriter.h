@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellum {
@@ -33,10 +34,11 @@ struct AdifOutField {
 /// WriteAdifRecord), without the extended fields.
 std::vector<AdifOutField> AdifRecordFields(const TQsoRec &qso, const AdifSources &sources);
 
-/// Removes the extended fields that hold what the record writes under the same
-/// name (NOTES stays: it is the QSO's own, the record writes its call's; MODE and
-/// SUBMODE stay, the import keeps them only as a pair the record does not write).
-void DropRepeatedExtra(TQsoRec &qso, const AdifSources &sources);
+/// Keeps as extended fields those of `held` (name upper case, value) whose value the
+/// record does not write under the same name; the last of a name counts. NOTES is
+/// left out: the import compares it with the call's note.
+void KeepUnwrittenFields(TQsoRec &qso, const std::vector<std::pair<std::string, std::string>> &held,
+                         const AdifSources &sources);
 
 /// Whether two values of a field are the same, as ADIF compares them: blanks
 /// around ignored, names of enumerations in any case, numbers by their value.
@@ -55,14 +57,20 @@ inline constexpr std::string_view Flags = "APP_VELLUM_FLAGS";
 inline constexpr std::string_view PrintNumber = "APP_VELLUM_PRTSEQNR";
 } // namespace AdifOwnField
 
+/// The header field of the export saying that the program's own fields are written
+/// only where they hold something (its value "N": no presets for the others).
+inline constexpr std::string_view OwnFieldsHeader = "APP_VELLUM_PRESETS";
+
 /// The letters of APP_VELLUM_FLAGS: L label, Q QRP, Y YL operator, X not valid
-/// for DXCC; "N" for none of them.
+/// for DXCC; empty for none of them.
 std::string AdifFlagLetters(std::uint8_t qslFlags);
 /// The QSL flags the letters give, the others of `flags` kept.
 std::uint8_t QslFlagsOfLetters(std::string_view letters, std::uint8_t flags);
 
 /// The header of an export: one line naming this program, ending with <EOH>.
-/// The program identifier tells a later import that the values are cp1252.
+/// The program identifier tells a later import that the values are cp1252;
+/// APP_VELLUM_PRESETS N that a QSO without one of the program's own fields has
+/// none (rather than the import's presets).
 std::string AdifHeaderLine();
 
 /// Appends one QSO as an ADIF record: tags "<name:length>value" separated by a
@@ -71,8 +79,8 @@ std::string AdifHeaderLine();
 /// dxcc, mode, submode, band, rst_sent, rst_rcvd, SRX, cqz, state, cnty,
 /// gridsquare, iota, qsl_rcvd, qsl_sent and qslsdate, comment (the QSO's note),
 /// notes (the call's note), ten_ten, and the program's own fields
-/// (APP_VELLUM_QSL_METHOD, _GROUP, _FLAGS, and _SATELLITE, _AWARD, _AWARD_VALUE,
-/// _AWARD_FLAGS, _PRTSEQNR where set), each where the QSO has a value for it; then
+/// (APP_VELLUM_QSL_METHOD, _GROUP, _FLAGS, _SATELLITE, _AWARD, _AWARD_VALUE,
+/// _AWARD_FLAGS, _PRTSEQNR), each where the QSO has a value for it; then
 /// every extended field of a name not written yet, in the order of the names'
 /// numbers. A QSO without a date, time, band or mode leaves that tag out rather
 /// than write a value no reader takes; a dB report without a figure writes no

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellum {
@@ -70,6 +71,10 @@ struct ImportedQso {
     /// states of the QSO's country (known once it is resolved).
     ImportErrors placeErrors;
     std::string groupText; ///< the group by name or number (APP_VELLUM_GROUP); empty: the preset
+    /// Fields of the file the stored record writes too (CALL, BAND, STATE, ...), as
+    /// (name, value): kept as extended fields when the QSO is stored only where the
+    /// record does not write the same value.
+    std::vector<std::pair<std::string, std::string>> heldFields;
     /// The file's STATE and CNTY are kept as extended fields (ADIF): what the country
     /// data does not cover is no error.
     bool placeKept = false;

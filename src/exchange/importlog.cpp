@@ -164,13 +164,7 @@ TQsoRec *ImportSession::StoreImportedQso(ImportedQso &q, TQsoRec *replacing)
     r.QsoNote.set(composeQsoNote(q, qsoNote));
     if (!q.groupText.empty())
         r.Group = groupNumber(q.groupText);
-    // Extended fields that say what the record writes anyway are not kept twice;
-    // NOTES is the QSO's own only when the call's note says otherwise.
-    std::optional<std::string_view> notes = r.Extra.Find(NotesField);
-    if (notes && SameAdifValue(*notes, m_callNotes.NoteOf(r.Call.view())))
-        r.Extra.Remove(NotesField);
-    DropRepeatedExtra(r, AdifSources{m_context.countries, m_context.log.Notes, m_prefixMap ? &*m_prefixMap : nullptr,
-                                     &m_context.log.GroupNames});
+    keepUnwrittenFields(q);
     if (replacing) {
         r.WpxPfx = m_context.log.resolver().WpxPrefix(r.Call.view());
         *replacing = std::move(r);
@@ -181,6 +175,23 @@ TQsoRec *ImportSession::StoreImportedQso(ImportedQso &q, TQsoRec *replacing)
     TQsoRec *stored = record.get();
     m_context.log.AddQso(std::move(record));
     return stored;
+}
+
+/// The file's fields that the record writes too are kept only where the record
+/// does not write the same value; NOTES only where the call's note says otherwise.
+void ImportSession::keepUnwrittenFields(ImportedQso &q)
+{
+    TQsoRec &r = q.qso;
+    KeepUnwrittenFields(r, q.heldFields,
+                        AdifSources{m_context.countries, m_context.log.Notes, m_prefixMap ? &*m_prefixMap : nullptr,
+                                    &m_context.log.GroupNames});
+    for (auto it = q.heldFields.rbegin(); it != q.heldFields.rend(); ++it) {
+        if (it->first != NotesField)
+            continue;
+        if (!SameAdifValue(it->second, m_callNotes.NoteOf(r.Call.view())))
+            r.Extra.Set(NotesField, it->second);
+        break;
+    }
 }
 
 /// The group of a name (any case) among the log's group names, a new name added

@@ -366,11 +366,11 @@ TEST_F(AdifRoundTrip, TheExactModeGoesWithTheRecordsMode)
 TEST(AdifOwnFields, FlagLettersBothWays)
 {
     using namespace QslFlag;
-    EXPECT_EQ(AdifFlagLetters(ValidDX), "N");
+    EXPECT_EQ(AdifFlagLetters(ValidDX), "");
     EXPECT_EQ(AdifFlagLetters(Label | QRP | YLop | Cnfm), "LQYX");
     EXPECT_EQ(QslFlagsOfLetters("lq", Cnfm | YLop), Cnfm | Label | QRP | ValidDX) << "any case; Y cleared";
     EXPECT_EQ(QslFlagsOfLetters("X", Label | ValidDX), 0);
-    EXPECT_EQ(QslFlagsOfLetters("N", Mark), Mark | ValidDX) << "the transient mark is no flag of the file";
+    EXPECT_EQ(QslFlagsOfLetters("", Mark | QRP), Mark | ValidDX) << "the transient mark is no flag of the file";
 }
 
 TEST_F(AdifRoundTrip, DbModeQsosWithoutReportsCountAndShowNoFigure)
@@ -456,8 +456,14 @@ TEST_F(AdifRoundTrip, OldExportsReadAsBefore)
                       "<qso_date:8:d>20010203 <time_on:6>123456 <call:6>DL1ABC <mode:2>CW <band:3>20m\r\n"
                       "<rst_sent:3>599 <rst_rcvd:3>579 <cqz:2>14 <gridsquare:6>JO62qm <qsl_rcvd:1>N\r\n"
                       "<comment:8>nice sig <notes:4>Hans <eor>\r\n";
+    config.DefQSO_Method = 2;
+    config.DefQSO_Group = 3;
+    config.DefQSO_Label = 1;
     importCleanly(old);
     const TQsoRec &dl = find("DL1ABC");
+    EXPECT_EQ(dl.QslMethod, 2) << "an export without the program's own fields takes the presets";
+    EXPECT_EQ(dl.Group, 3);
+    EXPECT_TRUE(dl.QslFlags & QslFlag::Label);
     EXPECT_EQ(dl.QsoNote.text(), "nice sig");
     EXPECT_EQ(log->Notes.NoteOf("DL1ABC"), "Hans");
     EXPECT_TRUE(dl.Extra.empty()) << dl.Extra.size();

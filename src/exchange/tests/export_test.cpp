@@ -44,8 +44,8 @@ TEST_F(ImportTest, RecordLayout)
     EXPECT_EQ(out, "<qso_date:8:d>20010203 <time_on:6>123456 <call:6>DL1ABC <mode:3>PSK\r\n"
                    "<submode:5>PSK31 <band:3>20m <rst_sent:3>599 <rst_rcvd:3>579 <SRX:3>042\r\n"
                    "<cqz:2>14 <gridsquare:6>JO62qm <iota:6>EU-005 <qsl_rcvd:1>N <qsl_sent:1>Y\r\n"
-                   "<qslsdate:8:d>20010301 <comment:8>nice sig <notes:4>Hans\r\n"
-                   "<APP_VELLUM_QSL_METHOD:1>0 <APP_VELLUM_GROUP:1>0 <APP_VELLUM_FLAGS:1>X <eor>\r\n");
+                   "<qslsdate:8:d>20010301 <comment:8>nice sig <notes:4>Hans <APP_VELLUM_FLAGS:1>X\r\n"
+                   "<eor>\r\n");
 
     // A confirmed QSO of a state and county, with its DXCC number from the map;
     // an unknown time and an empty report are left as they must be.
@@ -73,7 +73,7 @@ TEST_F(ImportTest, RecordLayout)
     std::vector<std::string> groups = {"", "Club"};
     EXPECT_EQ(out, "<qso_date:8:d>20200101 <call:5>K1ABC <dxcc:3>291 <mode:2>CW <band:3>Sat\r\n"
                    "<rst_sent:0> <rst_rcvd:3>59A <state:2>MA <cnty:12>MA,Middlesex <qsl_rcvd:1>Y\r\n"
-                   "<APP_VELLUM_QSL_METHOD:1>0 <APP_VELLUM_GROUP:1>0 <APP_VELLUM_FLAGS:1>X <eor>\r\n")
+                   "<APP_VELLUM_FLAGS:1>X <eor>\r\n")
         << "no zone: no cqz";
     out.clear();
     WriteAdifRecord(out, us, {countries, log->Notes, nullptr, &groups});
