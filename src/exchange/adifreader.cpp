@@ -122,6 +122,9 @@ std::optional<std::uint8_t> indexOfName(const Table &table, std::string_view tex
     return std::nullopt;
 }
 
+/// Room for the fields a record usually holds that the stored record writes too.
+constexpr std::size_t HeldFieldsExpected = 16;
+
 /// Where a field of the file goes besides the record.
 enum class Keeping {
     Extra,  ///< an extended field
@@ -446,8 +449,11 @@ RecordEnd ReadAdifRecord(AdifInput &input, ImportedQso &q, ImportFields &fields)
         Keeping keeping = keepingOf(known);
         if (keeping == Keeping::Extra)
             q.qso.Extra.Set(tag.name, tag.value);
-        else if (keeping == Keeping::Held)
+        else if (keeping == Keeping::Held) {
+            if (q.heldFields.empty())
+                q.heldFields.reserve(HeldFieldsExpected);
             q.heldFields.emplace_back(tag.name, tag.value);
+        }
         if (known == Tag::Unknown)
             continue;
         // Text the value lost is shown under the tag's own name.

@@ -112,6 +112,7 @@ public:
 
 class CollectedFields : public FieldList {
 public:
+    CollectedFields() { fields.reserve(24); }
     void add(std::string_view name, std::string value, char type = 0) override
     {
         fields.push_back({name, std::move(value), type});
