@@ -1,9 +1,12 @@
 // Fuzzes ADIF reading: the tag and record reader over the bytes as they come,
-// and whole imports of the bytes into a log that holds QSOs already, under
-// each duplicate policy and prefix/zone answer, with small country data that
-// has states, sections, counties and IOTA references.
+// the reader of whole files as field lists, and whole imports of the bytes into
+// a log that holds QSOs already, under each duplicate policy and prefix/zone
+// answer, with small country data that has states, sections, counties and IOTA
+// references, each log then written as ADIF again.
 
+#include "exchange/adiffields.h"
 #include "exchange/adifreader.h"
+#include "exchange/adifwriter.h"
 #include "exchange/importfilter.h"
 #include "exchange/importlog.h"
 
@@ -115,6 +118,10 @@ void importInto(std::string_view bytes, DuplicatePolicy policy, PrefixZoneChoice
     filter.FilterImport = action == 0;
     ImportContext context{log, data, resolver, config, answers, "/nonexistent", 45000};
     ImportAdifBytes(context, bytes, "fuzz.adi", filter);
+    std::string out;
+    AdifSources sources{data, log.Notes, nullptr, &log.GroupNames};
+    for (const TQsoRec *rec : log)
+        WriteAdifRecord(out, *rec, sources);
 }
 
 } // namespace
@@ -124,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
     TConfigRecord config = BuiltInConfig();
     readRecords(bytes, config, AdifFilter());
+    ReadAdifFields(bytes);
     importInto(bytes, DuplicatePolicy::Stop, PrefixZoneChoice::Vellum, 1);
     importInto(bytes, DuplicatePolicy::Replace, PrefixZoneChoice::Import, 0);
     importInto(bytes, DuplicatePolicy::Ignore, PrefixZoneChoice::Cancel, 2);

@@ -13,18 +13,27 @@ namespace {
 
 constexpr char CtrlZ = 26;
 constexpr std::size_t NameCapacity = 64;
-/// Raw bytes kept of a value: 255 characters of UTF-8 take at most this many.
+/// Raw bytes kept of a value: AdifValueCapacity characters of UTF-8 take at most this many.
 constexpr std::size_t RawCapacity = 4 * AdifValueCapacity;
 constexpr std::uint64_t LengthLimit = 1ull << 48;
 constexpr std::size_t npos = std::string_view::npos;
 
-/// Whether a value may end at `end`: only blanks and line ends lie between it
-/// and the next tag (or the end of the file). Other text there means that the
-/// length count was too small.
+/// Whether a value may end at `end`: only blanks, line ends and remarks "//" to the
+/// end of a line lie between it and the next tag (or the end of the file). Other
+/// text there means that the length count was too small.
 bool endsCleanly(std::string_view bytes, std::size_t end)
 {
-    while (end < bytes.size() && (bytes[end] == ' ' || bytes[end] == '\t' || bytes[end] == '\r' || bytes[end] == '\n'))
-        ++end;
+    for (;;) {
+        while (end < bytes.size() && (bytes[end] == ' ' || bytes[end] == '\t' || bytes[end] == '\r' || bytes[end] == '\n'))
+            ++end;
+        // A remark "// ..." up to the line's end, as the LoTW reports write after some values.
+        if (bytes.substr(end, 2) != "//")
+            break;
+        std::size_t lineEnd = bytes.find('\n', end);
+        if (bytes.find('<', end) < lineEnd)
+            break; // a tag on the same line: the remark is text of a value that runs on
+        end = lineEnd == std::string_view::npos ? bytes.size() : lineEnd;
+    }
     return end == bytes.size() || bytes[end] == '<' || bytes[end] == CtrlZ;
 }
 
@@ -91,7 +100,7 @@ void copyRaw(std::string &out, std::string_view raw)
 }
 
 /// Makes the raw value cp1252: UTF-8 text is converted (when the input allows),
-/// anything else is kept as it stands; then cut to 255 characters.
+/// anything else is kept as it stands; then cut to AdifValueCapacity characters.
 void decodeValue(AdifTag &tag, AdifText text, bool capped)
 {
     std::string &value = tag.value;
@@ -203,6 +212,12 @@ void readValue(AdifInput &input, std::size_t pos, AdifTag &tag)
 }
 
 } // namespace
+
+std::string LengthCountProblem(const AdifTag &tag, std::string_view what)
+{
+    return "the length count " + std::to_string(tag.length) + " of " + tag.name + " at byte " +
+           std::to_string(tag.offset) + " " + std::string(what);
+}
 
 bool IsWellFormedUtf8(std::string_view text)
 {

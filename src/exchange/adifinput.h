@@ -31,18 +31,21 @@ public:
     std::string_view Bytes() const { return m_bytes; }
 
     AdifText text = AdifText::Detect;
+    /// The file writes the program's own fields (APP_VELLUM_QSL_METHOD, ...) only
+    /// where they hold something: a record without one has none, not the import's presets.
+    bool ownFieldsWhereSet = false;
 
 private:
     std::string_view m_bytes;
     std::size_t m_position = 0;
 };
 
-/// The most characters of a value that are kept.
-inline constexpr std::size_t AdifValueCapacity = 255;
+/// The most characters of a value that are kept (as many as an extended field holds).
+inline constexpr std::size_t AdifValueCapacity = 65535;
 
 struct AdifTag {
     std::string name;           ///< upper case (a..z only); empty at the end of the input
-    std::string value;          ///< cp1252, at most 255 characters; LF made "|", CR dropped
+    std::string value;          ///< cp1252, at most AdifValueCapacity characters; LF made "|", CR dropped
     std::size_t offset = 0;     ///< byte offset of the tag's "<"
     std::uint64_t length = 0;   ///< the length count as written (saturated)
     bool cutOff = false;        ///< the input ended before length bytes of value
@@ -58,6 +61,9 @@ struct AdifTag {
 /// after ">" the value. A tag whose type indicator is not followed by ">" has no
 /// value. Returns false, with an empty name, at the end of the input.
 bool ReadAdifTag(AdifInput &input, AdifTag &tag);
+
+/// "the length count N of NAME at byte B " + what: the message of a damaged tag.
+std::string LengthCountProblem(const AdifTag &tag, std::string_view what);
 
 /// Whether text is well-formed UTF-8 (a sequence cut off at the very end counts as well-formed).
 bool IsWellFormedUtf8(std::string_view text);

@@ -16,9 +16,14 @@ struct AdifModeName {
 /// mode for indexes outside the tables.
 AdifModeName AdifModeOf(int mode);
 /// The mode an ADIF MODE and SUBMODE name: a known submode first (USB and LSB give
-/// SSB, FT4 gives FT4), then the mode of the ADIF mode table (PSK63 is PSK), then the
-/// program's own mode names; 0 when neither is known.
+/// SSB, FT4 gives FT4), then the MODE by the ADIF mode table, the program's own mode
+/// names and the program's nearest mode for every other ADIF 3 MODE (MT63 is MFSK,
+/// QRA64 Q65), then the MODE of a SUBMODE written as MODE or standing alone (PSK63
+/// is PSK, THRBX MFSK); 0 when neither is known.
 int ModeOfAdif(std::string_view mode, std::string_view submode);
+/// The mode of an LoTW mode group (APP_LoTW_MODEGROUP, or a MODE that names one):
+/// CW, PHONE as SSB, DATA as RTTY, IMAGE as SSTV; 0 for any other text.
+int ModeOfLotwGroup(std::string_view group);
 /// The mode of one ADIF name standing alone, as a SUBMODE or else as a MODE (FT4,
 /// JS8, DMR, PKT) or one of the program's names (FT8, OLIVIA, DV); 0 for none.
 int ModeOfAdifName(std::string_view name);

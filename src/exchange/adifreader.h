@@ -25,8 +25,10 @@ enum class RecordEnd { Eor, EndOfInput };
 
 /// Reads tags up to EOR into q through the field rules, then completes the
 /// record (when it held any field the import uses). Returns EndOfInput when the
-/// input ended before an EOR; the record is then to be discarded. Unknown tags
-/// are passed over. Throws EAdifFormat when a length count runs over the end of
+/// input ended before an EOR; the record is then to be discarded. Every field
+/// the record has no place for goes into q.qso.Extra; the fields the record writes
+/// too into q.heldFields (StoreImportedQso keeps those the record does not write
+/// the same). Throws EAdifFormat when a length count runs over the end of
 /// the record (the input is then just past that record) or past the end of the file.
 RecordEnd ReadAdifRecord(AdifInput &input, ImportedQso &q, ImportFields &fields);
 

@@ -7,9 +7,15 @@
 #include "logstore/daytime.h"
 #include "logstore/notes.h"
 #include "logstore/qsotables.h"
+#include "logstore/compare.h"
 #include "logstore/report.h"
+#include "logstore/selection.h"
+#include "logstore/trim.h"
+#include "detail/text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace vellum {
 
@@ -32,34 +38,20 @@ class TagLine {
 public:
     explicit TagLine(std::string &out) : m_out(out), m_lineStart(out.size()) {}
 
-    void text(std::string_view name, std::string_view value)
+    void field(std::string_view name, std::string_view value, char type = 0)
     {
-        place(name.size() + value.size() + 4);
+        std::string length = std::to_string(value.size());
+        place(name.size() + length.size() + value.size() + (type ? 4 : 3));
         m_out += '<';
         m_out.append(name);
         m_out += ':';
-        appendNumber(m_out, value.size());
+        m_out += length;
+        if (type) {
+            m_out += ':';
+            m_out += type;
+        }
         m_out += '>';
         m_out.append(value);
-    }
-    void date(std::string_view name, std::uint16_t day)
-    {
-        place(name.size() + 14);
-        CalendarDate d = SplitDayNumber(day);
-        m_out += '<';
-        m_out.append(name);
-        m_out += ":8:d>";
-        appendNumber(m_out, static_cast<std::uint64_t>(d.year), 4);
-        appendNumber(m_out, static_cast<std::uint64_t>(d.month), 2);
-        appendNumber(m_out, static_cast<std::uint64_t>(d.day), 2);
-    }
-    void flag(std::string_view name, bool on)
-    {
-        place(name.size() + 5);
-        m_out += '<';
-        m_out.append(name);
-        m_out += ":1>";
-        m_out += on ? 'Y' : 'N';
     }
     void end()
     {
@@ -96,73 +88,299 @@ std::string timeText(std::int32_t seconds)
     return text;
 }
 
-void writePlace(TagLine &line, const TQsoRec &qso, const TCountryData &countries)
+std::string dateText(std::uint16_t day)
+{
+    CalendarDate d = SplitDayNumber(day);
+    std::string text;
+    appendNumber(text, static_cast<std::uint64_t>(d.year), 4);
+    appendNumber(text, static_cast<std::uint64_t>(d.month), 2);
+    appendNumber(text, static_cast<std::uint64_t>(d.day), 2);
+    return text;
+}
+
+/// Where the record's fields go as they are gathered: a list, or straight into a record.
+class FieldList {
+public:
+    virtual ~FieldList() = default;
+    virtual void add(std::string_view name, std::string value, char type = 0) = 0;
+    void addIf(bool when, std::string_view name, std::string value)
+    {
+        if (when)
+            add(name, std::move(value));
+    }
+};
+
+class CollectedFields : public FieldList {
+public:
+    CollectedFields() { fields.reserve(24); }
+    void add(std::string_view name, std::string value, char type = 0) override
+    {
+        fields.push_back({name, std::move(value), type});
+    }
+    std::vector<AdifOutField> fields;
+};
+
+class WrittenFields : public FieldList {
+public:
+    explicit WrittenFields(TagLine &line) : m_line(line) {}
+    void add(std::string_view name, std::string value, char type = 0) override { m_line.field(name, value, type); }
+
+private:
+    TagLine &m_line;
+};
+
+void addPlace(FieldList &fields, const TQsoRec &qso, const TCountryData &countries)
 {
     std::string_view state = countries.StateAbbreviation(qso.State);
     if (state.empty())
         return;
-    line.text("state", state);
+    fields.add("state", std::string(state));
     if (qso.County == 0)
         return;
     std::string county = countries.CountyName(qso.State, qso.County);
     if (!county.empty())
-        line.text("cnty", std::string(state) + "," + county);
+        fields.add("cnty", std::string(state) + "," + county);
+}
+
+void addReport(FieldList &fields, std::string_view name, std::uint16_t report)
+{
+    if (report != DbReportGiven)
+        fields.add(name, DecodeRst(report));
+}
+
+void addMode(FieldList &fields, const TQsoRec &qso)
+{
+    AdifModeName mode = AdifModeOf(qso.Mode);
+    fields.addIf(!mode.mode.empty(), "mode", std::string(mode.mode));
+    fields.addIf(!mode.submode.empty(), "submode", std::string(mode.submode));
+    // A mode the ADIF table has no name for (FSTV).
+    fields.addIf(!mode.exact, AdifOwnField::Mode, ModeName(qso.Mode));
+}
+
+std::string groupText(const TQsoRec &qso, const AdifSources &sources)
+{
+    std::string name = sources.groupNames ? GroupName(*sources.groupNames, qso.Group) : std::string();
+    return name.empty() ? std::to_string(qso.Group) : name;
+}
+
+/// The fields of the record that only this program knows.
+void addOwnFields(FieldList &fields, const TQsoRec &qso, const AdifSources &sources)
+{
+    if (qso.CustAwd.view() == "1010")
+        fields.add("ten_ten", qso.CustValue.str());
+    else if (!qso.CustAwd.empty()) {
+        fields.add(AdifOwnField::Award, qso.CustAwd.str());
+        fields.addIf(!qso.CustValue.empty(), AdifOwnField::AwardValue, qso.CustValue.str());
+    }
+    if (qso.QslMethod != 0) {
+        std::string_view method = qso.QslMethod < QslMethodNames.size() ? QslMethodNames[qso.QslMethod] : "";
+        fields.add(AdifOwnField::QslMethod, method.empty() ? std::to_string(qso.QslMethod) : std::string(method));
+    }
+    fields.addIf(qso.Group != 0, AdifOwnField::Group, groupText(qso, sources));
+    std::string letters = AdifFlagLetters(qso.QslFlags);
+    fields.addIf(!letters.empty(), AdifOwnField::Flags, letters);
+    if (qso.Satellite != 0)
+        fields.add(AdifOwnField::Satellite, qso.Satellite < SatelliteTable.size() ? SatelliteTable[qso.Satellite].name
+                                                                                  : std::to_string(qso.Satellite));
+    fields.addIf(qso.AwdFlags != 0, AdifOwnField::AwardFlags, std::to_string(qso.AwdFlags));
+    fields.addIf(qso.PrtSeqNr != 0, AdifOwnField::PrintNumber, std::to_string(qso.PrtSeqNr));
+}
+
+std::string upper(std::string_view name)
+{
+    std::string text(name);
+    for (char &c : text)
+        c = text::Upper(c);
+    return text;
+}
+
+char firstLetter(std::string_view value)
+{
+    value = Trim(value);
+    return value.empty() ? ' ' : text::Upper(value.front());
+}
+
+/// Whether the extended value of a field the record writes is written instead:
+/// it says the same as the record's value, and more.
+bool extraRefines(std::string_view name, std::string_view record, std::string_view extra)
+{
+    if (name == "NOTES")
+        return true; // the QSO's own notes rather than those of its call
+    if (name == "GRIDSQUARE" || name == "COMMENT" || name == "SRX")
+        return text::StartsWithNoCase(Trim(extra), Trim(record));
+    if (name == "QSL_RCVD") // the record's flag: confirmed or not
+        return (firstLetter(record) == 'Y') == (firstLetter(extra) == 'Y');
+    if (name == "QSL_SENT") // the record's date: sent or requested
+        return firstLetter(extra) == 'Y' || firstLetter(extra) == 'R';
+    return SameAdifValue(record, extra);
+}
+
+/// The MODE and SUBMODE of the extended fields when they read back as the record's mode.
+bool writeExtraMode(TagLine &line, const TQsoRec &qso)
+{
+    std::optional<std::string_view> mode = qso.Extra.Find(ExtraField::Mode);
+    std::optional<std::string_view> submode = qso.Extra.Find(ExtraField::Submode);
+    if (!mode && !submode)
+        return false;
+    int read = ModeOfAdif(mode.value_or(""), submode.value_or(""));
+    if (read == 0 && mode)
+        read = ModeOfLotwGroup(*mode);
+    if (read != qso.Mode)
+        return false; // the record's mode was changed since
+    if (mode)
+        line.field("MODE", *mode);
+    if (submode)
+        line.field("SUBMODE", *submode);
+    return true;
 }
 
 } // namespace
 
+std::string AdifFlagLetters(std::uint8_t qslFlags)
+{
+    std::string letters;
+    if (qslFlags & QslFlag::Label)
+        letters += 'L';
+    if (qslFlags & QslFlag::QRP)
+        letters += 'Q';
+    if (qslFlags & QslFlag::YLop)
+        letters += 'Y';
+    if (!(qslFlags & QslFlag::ValidDX))
+        letters += 'X';
+    return letters;
+}
+
+std::uint8_t QslFlagsOfLetters(std::string_view letters, std::uint8_t flags)
+{
+    const std::string text = upper(letters);
+    auto has = [&text](char c) { return text.find(c) != std::string::npos; };
+    auto set = [&flags](std::uint8_t bit, bool on) { flags = static_cast<std::uint8_t>(on ? flags | bit : flags & ~bit); };
+    set(QslFlag::Label, has('L'));
+    set(QslFlag::QRP, has('Q'));
+    set(QslFlag::YLop, has('Y'));
+    set(QslFlag::ValidDX, !has('X'));
+    return flags;
+}
+
+bool SameAdifValue(std::string_view a, std::string_view b)
+{
+    a = Trim(a);
+    b = Trim(b);
+    if (CompareNoCase(a, b) == 0)
+        return true;
+    std::optional<std::uint64_t> x = ParseFrequencyMHz(a), y = ParseFrequencyMHz(b);
+    return x && y && *x == *y;
+}
+
 std::string AdifHeaderLine()
 {
     return std::string("ADIF export of VELLUM <PROGRAMID:6>VELLUM <PROGRAMVERSION:") +
-           std::to_string(std::string_view(VELLUM_VERSION).size()) + ">" + VELLUM_VERSION + " <EOH>" + LineEnd;
+           std::to_string(std::string_view(VELLUM_VERSION).size()) + ">" + VELLUM_VERSION + " <" +
+           std::string(OwnFieldsHeader) + ":1>N <EOH>" + LineEnd;
+}
+
+namespace {
+
+/// The fields the stored record writes, in the order of the export.
+void gatherRecordFields(FieldList &fields, const TQsoRec &qso, const AdifSources &sources)
+{
+    if (qso.Date != NoDate)
+        fields.add("qso_date", dateText(qso.Date), 'd');
+    fields.addIf(qso.Time >= 0 && qso.Time < 86400, "time_on", timeText(qso.Time));
+    fields.add("call", qso.Call.str());
+    if (sources.prefixMap && qso.Country != 0) {
+        std::string_view prefix = sources.countries.CountryPrefix(qso.Country);
+        if (std::optional<std::string> number = prefix.empty() ? std::nullopt : sources.prefixMap->NumberOfPrefix(prefix))
+            fields.add("dxcc", *number);
+    }
+    addMode(fields, qso);
+    fields.addIf(IsBand(qso.Band), "band", std::string(AdifBandName(qso.Band)));
+    addReport(fields, "rst_sent", qso.RstSent);
+    addReport(fields, "rst_rcvd", qso.RstRcvd);
+    fields.addIf(!qso.Recvd.empty(), "SRX", qso.Recvd.str());
+    fields.addIf(qso.Zone != 0, "cqz", std::to_string(qso.Zone));
+    addPlace(fields, qso, sources.countries);
+    fields.addIf(!qso.Grid.empty(), "gridsquare", qso.Grid.str());
+    if (!qso.Iota.empty()) {
+        std::string_view iota = qso.Iota.view();
+        fields.add("iota", std::string(iota.substr(0, 2)) + "-" + std::string(iota.substr(std::min<std::size_t>(2, iota.size()))));
+    }
+    fields.add("qsl_rcvd", qso.QslFlags & QslFlag::Cnfm ? "Y" : "N");
+    if (qso.QslDate != NoDate) {
+        fields.add("qsl_sent", "Y");
+        fields.add("qslsdate", dateText(qso.QslDate), 'd');
+    }
+    fields.addIf(!qso.QsoNote.empty(), "comment", std::string(qso.QsoNote.text()));
+    if (sources.notes.Count() > 0) {
+        std::int32_t note = sources.notes.IndexOfCall(qso.Call.view());
+        if (note >= 0 && !sources.notes.Get(note)->Text.empty())
+            fields.add("notes", sources.notes.Get(note)->Text);
+    }
+    addOwnFields(fields, qso, sources);
+}
+
+} // namespace
+
+std::vector<AdifOutField> AdifRecordFields(const TQsoRec &qso, const AdifSources &sources)
+{
+    CollectedFields fields;
+    gatherRecordFields(fields, qso, sources);
+    return std::move(fields.fields);
+}
+
+void KeepUnwrittenFields(TQsoRec &qso, const std::vector<std::pair<std::string, std::string>> &held,
+                         const AdifSources &sources)
+{
+    if (held.empty())
+        return;
+    std::vector<AdifOutField> written = AdifRecordFields(qso, sources);
+    std::vector<std::string> writtenNames;
+    writtenNames.reserve(written.size());
+    for (const AdifOutField &field : written)
+        writtenNames.push_back(upper(field.name));
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        const auto &[name, value] = *it;
+        bool later = std::any_of(held.rbegin(), it, [&name](const auto &field) { return field.first == name; });
+        if (later || name == "NOTES")
+            continue;
+        bool same = false;
+        for (std::size_t i = 0; i < written.size() && !same; ++i)
+            same = writtenNames[i] == name && SameAdifValue(written[i].value, value);
+        if (!same)
+            qso.Extra.Set(name, value);
+    }
 }
 
 void WriteAdifRecord(std::string &out, const TQsoRec &qso, const AdifSources &sources)
 {
     TagLine line(out);
-    if (qso.Date != NoDate)
-        line.date("qso_date", qso.Date);
-    if (qso.Time >= 0 && qso.Time < 86400)
-        line.text("time_on", timeText(qso.Time));
-    line.text("call", qso.Call.view());
-    if (sources.prefixMap && qso.Country != 0) {
-        std::string_view prefix = sources.countries.CountryPrefix(qso.Country);
-        if (std::optional<std::string> number = prefix.empty() ? std::nullopt : sources.prefixMap->NumberOfPrefix(prefix))
-            line.text("dxcc", *number);
+    if (qso.Extra.empty()) {
+        WrittenFields fields(line);
+        gatherRecordFields(fields, qso, sources);
+        line.end();
+        return;
     }
-    AdifModeName mode = AdifModeOf(qso.Mode);
-    if (!mode.mode.empty())
-        line.text("mode", mode.mode);
-    if (!mode.submode.empty())
-        line.text("submode", mode.submode);
-    if (!mode.exact) // a mode the ADIF table has no name for (FSTV)
-        line.text("app_vellum_mode", ModeName(qso.Mode));
-    if (IsBand(qso.Band))
-        line.text("band", AdifBandName(qso.Band));
-    line.text("rst_sent", DecodeRst(qso.RstSent));
-    line.text("rst_rcvd", DecodeRst(qso.RstRcvd));
-    if (!qso.Recvd.empty())
-        line.text("SRX", qso.Recvd.view());
-    line.text("cqz", std::to_string(qso.Zone));
-    writePlace(line, qso, sources.countries);
-    if (!qso.Grid.empty())
-        line.text("gridsquare", qso.Grid.view());
-    if (!qso.Iota.empty()) {
-        std::string_view iota = qso.Iota.view();
-        line.text("iota", std::string(iota.substr(0, 2)) + "-" + std::string(iota.substr(std::min<std::size_t>(2, iota.size()))));
+    std::vector<std::string> written;
+    bool extraMode = false;
+    for (const AdifOutField &field : AdifRecordFields(qso, sources)) {
+        std::string name = upper(field.name);
+        bool modeField = name == "MODE" || name == "SUBMODE" || field.name == AdifOwnField::Mode;
+        if (modeField && !extraMode && (extraMode = writeExtraMode(line, qso)))
+            written.insert(written.end(), {"MODE", "SUBMODE"});
+        if (modeField && extraMode)
+            continue;
+        std::optional<std::string_view> extra = qso.Extra.Find(name);
+        if (extra && extraRefines(name, field.value, *extra))
+            line.field(field.name, *extra, field.type);
+        else
+            line.field(field.name, field.value, field.type);
+        written.push_back(std::move(name));
     }
-    line.flag("qsl_rcvd", qso.QslFlags & QslFlag::Cnfm);
-    if (qso.QslDate != NoDate) {
-        line.flag("qsl_sent", true);
-        line.date("qslsdate", qso.QslDate);
-    }
-    if (!qso.QsoNote.empty())
-        line.text("comment", qso.QsoNote.text());
-    if (sources.notes.Count() > 0) {
-        std::int32_t note = sources.notes.IndexOfCall(qso.Call.view());
-        if (note >= 0 && !sources.notes.Get(note)->Text.empty())
-            line.text("notes", sources.notes.Get(note)->Text);
-    }
+    qso.Extra.ForEach([&](std::string_view name, std::string_view value) {
+        bool mode = name == ExtraField::Mode || name == ExtraField::Submode;
+        if (!mode && std::find(written.begin(), written.end(), name) == written.end())
+            line.field(name, value);
+    });
     line.end();
 }
 

@@ -82,7 +82,7 @@ ExportResult ExportLog(ExportContext &context, const std::string &fileName, cons
         const PrefixMap *map = prefixMap ? &*prefixMap : nullptr;
         SafeFileWriter writer(fileName);
         if (format == RecordFormat::Adif) {
-            AdifSources sources{context.countries, log.Notes, map};
+            AdifSources sources{context.countries, log.Notes, map, &log.GroupNames};
             result.qsos = writeRecords(
                 context, writer.Stream(),
                 [&](std::string &out, const TQsoRec &qso) { WriteAdifRecord(out, qso, sources); }, useFilter,

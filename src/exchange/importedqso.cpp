@@ -13,9 +13,20 @@ bool ImportErrors::Add(EntryKind kind, std::string_view name, std::string_view v
     std::string text;
     text.reserve(name.size() + 1 + value.size());
     text.append(name).append("=").append(value);
-    if (std::any_of(m_entries.begin(), m_entries.end(), [&text](const Entry &e) { return e.text == text; }))
+    return add({kind, std::move(text)});
+}
+
+void ImportErrors::Append(const ImportErrors &other)
+{
+    for (const Entry &entry : other.m_entries)
+        add(entry);
+}
+
+bool ImportErrors::add(Entry entry)
+{
+    if (std::any_of(m_entries.begin(), m_entries.end(), [&entry](const Entry &e) { return e.text == entry.text; }))
         return false;
-    m_entries.push_back({kind, std::move(text)});
+    m_entries.push_back(std::move(entry));
     return true;
 }
 

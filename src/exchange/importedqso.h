@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vellum {
@@ -40,12 +41,16 @@ public:
     /// Adds name + "=" + value unless the same entry is there already (an entry
     /// is counted once). Returns whether it was added.
     bool Add(EntryKind kind, std::string_view name, std::string_view value);
+    /// Adds the entries of other that are not here yet.
+    void Append(const ImportErrors &other);
     const std::vector<Entry> &Entries() const { return m_entries; }
     std::int64_t Count(EntryKind kind) const;
     /// The recorded entries, each followed by ", " (the error text as it grows).
     std::string List(const EntryRecording &recording) const;
 
 private:
+    bool add(Entry entry);
+
     std::vector<Entry> m_entries;
 };
 
@@ -62,6 +67,17 @@ struct ImportedQso {
     std::int16_t importedCountry = 0; ///< country index the file gave, 0 = none
     std::string importedCountryText;  ///< the text the country came from
     ImportErrors errors;
+    /// Errors of STATE and CNTY, which count only when the country data covers the
+    /// states of the QSO's country (known once it is resolved).
+    ImportErrors placeErrors;
+    std::string groupText; ///< the group by name or number (APP_VELLUM_GROUP); empty: the preset
+    /// Fields of the file the stored record writes too (CALL, BAND, STATE, ...), as
+    /// (name, value): kept as extended fields when the QSO is stored only where the
+    /// record does not write the same value.
+    std::vector<std::pair<std::string, std::string>> heldFields;
+    /// The file's STATE and CNTY are kept as extended fields (ADIF): what the country
+    /// data does not cover is no error.
+    bool placeKept = false;
     /// Whether the reader met any field the import uses (records without one are no QSOs).
     bool hasFields = false;
 };

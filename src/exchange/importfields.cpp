@@ -224,10 +224,10 @@ void ImportFields::SetCounty(ImportedQso &q, std::string_view state, std::string
     q.importedState = static_cast<std::uint8_t>(index);
     std::string county(Trim(name));
     std::uint16_t number = county.empty() ? 0 : m_countries.CountyNumber(m_countries.StateAbbreviation(index), county);
-    if (number == 0)
+    // While the country data holds no counties at all, a county kept as the file's is no error.
+    if (number == 0 && !(q.placeKept && m_countries.Counties.Count() == 0))
         q.errors.Add(EntryKind::Simple, field, name);
-    else
-        q.qso.County = number;
+    q.qso.County = number;
 }
 
 void ImportFields::SetZone(ImportedQso &q, std::string_view text) const
@@ -329,11 +329,14 @@ void ImportFields::Complete(ImportedQso &q) const
 
 void ImportFields::completeReport(ImportedQso &q, std::uint16_t &report, const char *field) const
 {
+    // A dB mode has no assumed figure: its QSO is given a report without one,
+    // which counts the QSO as complete as the default report of any other mode does.
+    std::uint16_t preset = ModeInfoOf(q.qso.Mode).dbReport ? DbReportGiven : DefaultReport(q.qso.Mode);
     if (report == NoReport) {
-        report = DefaultReport(q.qso.Mode);
+        report = preset;
     } else if (report != 0 && !ReportInRange(report, q.qso.Mode)) {
         q.errors.Add(EntryKind::Simple, field, DecodeRst(report));
-        report = DefaultReport(q.qso.Mode);
+        report = preset;
     }
 }
 

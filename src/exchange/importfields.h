@@ -75,7 +75,8 @@ public:
     void SetSection(ImportedQso &q, std::string_view text) const;
     /// The county of a state: the simple error County=whole for an unknown state,
     /// County=whole(ST) when another state ST was imported, County=name for an
-    /// unknown county.
+    /// unknown county (unless the QSO keeps the file's county and the country data
+    /// holds no counties at all).
     void SetCounty(ImportedQso &q, std::string_view state, std::string_view name, std::string_view whole) const;
     /// A CQ zone 1..40 (0 for none); the simple error Zone=text otherwise.
     void SetZone(ImportedQso &q, std::string_view text) const;
@@ -95,7 +96,7 @@ public:
 
     /// After the record's end: the error entries and defaults of a missing call,
     /// band, mode, date or time, the default group, and the reports' defaults and
-    /// range checks.
+    /// range checks (a dB mode's missing report is DbReportGiven).
     void Complete(ImportedQso &q) const;
 
     const TCountryData &Countries() const { return m_countries; }

@@ -1,6 +1,7 @@
 #include "importlog.h"
 
 #include "adifreader.h"
+#include "adifwriter.h"
 #include "delimitedline.h"
 #include "filterformats.h"
 #include "filterreader.h"
@@ -9,9 +10,12 @@
 
 #include "detail/duplicatefinder.h"
 #include "detail/notetext.h"
+#include "detail/text.h"
 
 #include "config/configrecord.h"
+#include "country/countrydata.h"
 #include "country/resolver.h"
+#include "logstore/compare.h"
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
@@ -24,6 +28,9 @@
 namespace vellum {
 
 namespace {
+
+constexpr std::size_t GroupNameLength = 25; ///< the characters a group name holds
+constexpr std::string_view NotesField = "NOTES";
 
 std::optional<PrefixMap> loadPrefixMap(const ImportContext &context, const ImportFilter &filter)
 {
@@ -63,7 +70,9 @@ bool ImportSession::ResolveImportedQso(ImportedQso &q)
     m_context.resolver.ResolveCountry(r);
     if (q.importedCountry == 0)
         q.importedCountry = r.Country;
-    if (q.importedZone == 0)
+    // The zone of a QSO whose country the data does not know stays the file's, as an extended field.
+    bool zoneKept = r.Country == 0 && q.importedCountry == 0 && r.Extra.Has(ExtraField::CqZone);
+    if (q.importedZone == 0 || zoneKept)
         q.importedZone = r.Zone;
     bool countryDiffers = q.importedCountry != r.Country, zoneDiffers = q.importedZone != r.Zone;
     if (countryDiffers || zoneDiffers) {
@@ -79,17 +88,26 @@ bool ImportSession::ResolveImportedQso(ImportedQso &q)
         }
         differences(q, action, countryDiffers, zoneDiffers);
     }
+    // A state the record cannot hold, of a country whose states the data does not
+    // cover (a province, a region), is kept as an extended field without an error.
+    bool statesCovered = r.Country != 0 && m_context.countries.ValidCountry(r.Country) &&
+                         m_context.countries.CountryByte(r.Country, CountryField::HasStates) != HasStatesValue::No;
+    bool stateKept = !statesCovered && q.placeKept;
+    if (!stateKept)
+        q.errors.Append(q.placeErrors);
     if (r.Country != 0) {
         if (r.Iota.empty() && m_context.countries.ValidCountry(r.Country))
             r.Iota = KeyText(m_context.countries.Countries.Get(r.Country) + CountryField::Iota,
                              CountryField::IotaCapacity);
-        if (q.importedState != 0 && r.State != q.importedState)
+        if (q.importedState != 0 && r.State != q.importedState && !stateKept)
             q.errors.Add(EntryKind::Error, ImportFieldNames[ImportField::State].name,
                          m_context.countries.StateAbbreviation(q.importedState));
     } else {
         r.State = 0;
         r.County = 0;
     }
+    if (r.State == 0)
+        r.County = 0;
     return true;
 }
 
@@ -144,6 +162,9 @@ TQsoRec *ImportSession::StoreImportedQso(ImportedQso &q, TQsoRec *replacing)
             m_callNotes.SetNote(r.Call.view(), callNote);
     }
     r.QsoNote.set(composeQsoNote(q, qsoNote));
+    if (!q.groupText.empty())
+        r.Group = groupNumber(q.groupText);
+    keepUnwrittenFields(q);
     if (replacing) {
         r.WpxPfx = m_context.log.resolver().WpxPrefix(r.Call.view());
         *replacing = std::move(r);
@@ -154,6 +175,43 @@ TQsoRec *ImportSession::StoreImportedQso(ImportedQso &q, TQsoRec *replacing)
     TQsoRec *stored = record.get();
     m_context.log.AddQso(std::move(record));
     return stored;
+}
+
+/// The file's fields that the record writes too are kept only where the record
+/// does not write the same value; NOTES only where the call's note says otherwise.
+void ImportSession::keepUnwrittenFields(ImportedQso &q)
+{
+    TQsoRec &r = q.qso;
+    KeepUnwrittenFields(r, q.heldFields,
+                        AdifSources{m_context.countries, m_context.log.Notes, m_prefixMap ? &*m_prefixMap : nullptr,
+                                    &m_context.log.GroupNames});
+    for (auto it = q.heldFields.rbegin(); it != q.heldFields.rend(); ++it) {
+        if (it->first != NotesField)
+            continue;
+        if (!SameAdifValue(it->second, m_callNotes.NoteOf(r.Call.view())))
+            r.Extra.Set(NotesField, it->second);
+        break;
+    }
+}
+
+/// The group of a name (any case) among the log's group names, a new name added
+/// to them while there is room, or a number written as such.
+std::uint8_t ImportSession::groupNumber(const std::string &text)
+{
+    const std::vector<std::string> &known = m_context.log.GroupNames;
+    for (std::size_t i = 1; i < known.size(); ++i)
+        if (CompareNoCase(known[i], text) == 0)
+            return static_cast<std::uint8_t>(i);
+    if (text.size() <= 3 && std::all_of(text.begin(), text.end(), text::IsDigit) && std::stoi(text) <= 0xFF)
+        return static_cast<std::uint8_t>(std::stoi(text));
+    if (known.size() > 0xFF)
+        return 0; // no room for another name: no group
+    std::vector<std::string> names = known;
+    if (names.empty())
+        names.emplace_back(); // group 0 has no name
+    names.push_back(text.substr(0, GroupNameLength));
+    m_context.log.SetGroupNames(std::move(names));
+    return static_cast<std::uint8_t>(m_context.log.GroupNames.size() - 1);
 }
 
 /// The QSO note with the error text in front ("Error:" and the entries),

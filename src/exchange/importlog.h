@@ -131,6 +131,8 @@ public:
 private:
     void differences(ImportedQso &q, int action, bool countryDiffers, bool zoneDiffers);
     std::string composeQsoNote(ImportedQso &q, const std::string &note) const;
+    std::uint8_t groupNumber(const std::string &text);
+    void keepUnwrittenFields(ImportedQso &q);
 
     ImportContext &m_context;
     std::optional<PrefixMap> m_prefixMap;

@@ -52,8 +52,8 @@ std::optional<std::uint16_t> EncodeRst(std::string_view text)
 
 std::string DecodeRst(std::uint16_t value)
 {
-    if (value == 0)
-        return {}; // 0 is the empty report
+    if (value == 0 || value == DbReportGiven)
+        return {}; // the empty report, and a dB report without a figure
     if (IsDbReport(value)) {
         int dB = DbOfReport(value);
         std::string digits = std::to_string(dB < 0 ? -dB : dB);
@@ -68,10 +68,15 @@ bool ReportInRange(std::uint16_t value, int mode)
 {
     const ModeInfo &info = ModeInfoOf(mode);
     if (info.dbReport || IsDbReport(value))
-        return info.dbReport && IsDbReport(value) && DbOfReport(value) >= -DbReportLimit &&
-               DbOfReport(value) <= DbReportLimit;
+        return info.dbReport && IsDbReport(value) &&
+               (value == DbReportGiven || (DbOfReport(value) >= -DbReportLimit && DbOfReport(value) <= DbReportLimit));
     unsigned v = value >= 1000 ? (value % 1000) * 10 + 9 : value;
     return info.threeDigitReport ? (v >= 111 && v <= 599) : (v >= 11 && v <= 59);
+}
+
+std::uint16_t KeptReport(std::uint16_t before, std::uint16_t typed, int mode)
+{
+    return typed == 0 && before == DbReportGiven && ModeInfoOf(mode).dbReport ? DbReportGiven : typed;
 }
 
 } // namespace vellum

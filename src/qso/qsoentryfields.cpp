@@ -317,8 +317,8 @@ bool QsoEntry::readRecord(TQsoRec &rec)
     rec.Zone = static_cast<std::uint8_t>(ParseWholeNumber(Text(QsoField::Zone)).value_or(0));
     rec.Mode = static_cast<std::uint8_t>(mode);
     rec.Band = static_cast<std::uint8_t>(Index(QsoList::Band) + 1);
-    rec.RstSent = reports.sent;
-    rec.RstRcvd = reports.received;
+    rec.RstSent = KeptReport(rec.RstSent, reports.sent, mode);
+    rec.RstRcvd = KeptReport(rec.RstRcvd, reports.received, mode);
     rec.Recvd = Trim(Text(QsoField::Recvd));
     std::string state(Trim(Text(QsoField::State)));
     rec.State = static_cast<std::uint8_t>(countries.StateIndex(state));

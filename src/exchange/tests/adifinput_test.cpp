@@ -46,10 +46,12 @@ TEST(AdifTag, SyntaxOfNamesLengthsAndTypes)
 
 TEST(AdifTag, ValueRules)
 {
-    auto tags = readAll("<COMMENT:12>line1\r\nline2<NAME:300>" + std::string(300, 'x') + "<A:4>a\nb\n");
+    const std::size_t longer = AdifValueCapacity + 45;
+    auto tags = readAll("<COMMENT:12>line1\r\nline2<NAME:" + std::to_string(longer) + ">" + std::string(longer, 'x') +
+                        "<A:4>a\nb\n");
     ASSERT_EQ(tags.size(), 3u);
     EXPECT_EQ(tags[0].value, "line1|line2") << "CR dropped, LF made |, both counted";
-    EXPECT_EQ(tags[1].value.size(), AdifValueCapacity) << "characters beyond the 255th are read and dropped";
+    EXPECT_EQ(tags[1].value.size(), AdifValueCapacity) << "characters beyond the capacity are read and dropped";
     EXPECT_EQ(tags[2].value, "a|b|");
 
     // A "<" inside a name starts the tag afresh; CR and LF inside names are skipped.
@@ -94,6 +96,19 @@ TEST(AdifTag, DamagedLengthCountsAreReported)
     EXPECT_TRUE(tag.runsOn);
     EXPECT_EQ(tag.value, "DL1A");
 
+    // A remark to the end of the line after a value (as LoTW writes) is no text that
+    // runs on; on the same line as the next tag it is.
+    for (const char *remark : {"<STATE:2>MA // Massachusetts\r\n<CNTY:2>MA", "<STATE:2>MA //\n// two lines\n<EOR>",
+                               "<STATE:2>MA // at the end"}) {
+        AdifInput withRemark(remark);
+        ASSERT_TRUE(ReadAdifTag(withRemark, tag));
+        EXPECT_FALSE(tag.runsOn) << remark;
+        EXPECT_EQ(tag.value, "MA");
+    }
+    AdifInput sameLine("<STATE:2>MA // remark <CNTY:2>MA");
+    ASSERT_TRUE(ReadAdifTag(sameLine, tag));
+    EXPECT_TRUE(tag.runsOn);
+
     // A length of absurd size saturates instead of wrapping.
     AdifInput huge("<CALL:99999999999999999999999999>K1AB");
     ASSERT_TRUE(ReadAdifTag(huge, tag));
@@ -131,12 +146,13 @@ TEST(AdifTag, LengthsCountingCharactersOfUtf8AreUnderstood)
 
 TEST(AdifTag, LongUtf8ValuesAreCutAtWholeCharacters)
 {
-    std::string name;
-    for (int i = 0; i < 300; ++i)
-        name += "\xC3\xA9"; // é
+    // One two-byte character, then three-byte ones: the raw bytes kept end inside one.
+    std::string name = "\xC3\xA9"; // é
+    for (std::size_t i = 0; i < AdifValueCapacity * 4 / 3 + 10; ++i)
+        name += "\xE2\x82\xAC"; // the euro sign, 0x80 in cp1252
     auto tags = readAll("<NAME:" + std::to_string(name.size()) + ">" + name + " <EOR>");
     ASSERT_EQ(tags.size(), 2u);
-    EXPECT_EQ(tags[0].value, std::string(255, '\xE9'));
+    EXPECT_EQ(tags[0].value, "\xE9" + std::string(AdifValueCapacity - 1, '\x80'));
 }
 
 TEST(AdifTag, EveryTruncationReadsSafely)

@@ -11,6 +11,7 @@
 #include "logstore/fileio.h"
 #include "logstore/loggen.h"
 #include "logstore/qsotables.h"
+#include "logstore/selection.h"
 
 namespace vellum::test {
 namespace {
@@ -43,7 +44,8 @@ TEST_F(ImportTest, RecordLayout)
     EXPECT_EQ(out, "<qso_date:8:d>20010203 <time_on:6>123456 <call:6>DL1ABC <mode:3>PSK\r\n"
                    "<submode:5>PSK31 <band:3>20m <rst_sent:3>599 <rst_rcvd:3>579 <SRX:3>042\r\n"
                    "<cqz:2>14 <gridsquare:6>JO62qm <iota:6>EU-005 <qsl_rcvd:1>N <qsl_sent:1>Y\r\n"
-                   "<qslsdate:8:d>20010301 <comment:8>nice sig <notes:4>Hans <eor>\r\n");
+                   "<qslsdate:8:d>20010301 <comment:8>nice sig <notes:4>Hans <APP_VELLUM_FLAGS:1>X\r\n"
+                   "<eor>\r\n");
 
     // A confirmed QSO of a state and county, with its DXCC number from the map;
     // an unknown time and an empty report are left as they must be.
@@ -63,9 +65,22 @@ TEST_F(ImportTest, RecordLayout)
     PrefixMap map = PrefixMap::Parse("K,291\n");
     out.clear();
     WriteAdifRecord(out, us, {countries, log->Notes, &map});
+    // The program's own fields follow: QSL method and group by name, the flags.
+    us.QslMethod = 3;
+    us.Group = 1;
+    us.Satellite = 2;
+    us.QslFlags = static_cast<std::uint8_t>(us.QslFlags | QslFlag::ValidDX | QslFlag::Label);
+    std::vector<std::string> groups = {"", "Club"};
     EXPECT_EQ(out, "<qso_date:8:d>20200101 <call:5>K1ABC <dxcc:3>291 <mode:2>CW <band:3>Sat\r\n"
-                   "<rst_sent:0> <rst_rcvd:3>59A <cqz:1>0 <state:2>MA <cnty:12>MA,Middlesex\r\n"
-                   "<qsl_rcvd:1>Y <eor>\r\n");
+                   "<rst_sent:0> <rst_rcvd:3>59A <state:2>MA <cnty:12>MA,Middlesex <qsl_rcvd:1>Y\r\n"
+                   "<APP_VELLUM_FLAGS:1>X <eor>\r\n")
+        << "no zone: no cqz";
+    out.clear();
+    WriteAdifRecord(out, us, {countries, log->Notes, nullptr, &groups});
+    EXPECT_EQ(out, "<qso_date:8:d>20200101 <call:5>K1ABC <mode:2>CW <band:3>Sat <rst_sent:0>\r\n"
+                   "<rst_rcvd:3>59A <state:2>MA <cnty:12>MA,Middlesex <qsl_rcvd:1>Y\r\n"
+                   "<APP_VELLUM_QSL_METHOD:6>Direct <APP_VELLUM_GROUP:4>Club <APP_VELLUM_FLAGS:1>L\r\n"
+                   "<APP_VELLUM_SATELLITE:7>435/145 <eor>\r\n");
     EXPECT_EQ(AdifHeaderLine().rfind("ADIF export of VELLUM <PROGRAMID:6>VELLUM <PROGRAMVERSION:", 0), 0u);
     EXPECT_EQ(AdifHeaderLine().substr(AdifHeaderLine().size() - 7), "<EOH>\r\n");
 }
@@ -122,11 +137,6 @@ TEST_F(ImportTest, ExportDriver)
     EXPECT_NE(lastShown(MessageKind::Error).find("Nothing was written"), std::string::npos);
 }
 
-bool dxMaritime(std::string_view call)
-{
-    return call.size() >= 3 && (call.substr(call.size() - 3) == "/MM" || call.substr(call.size() - 3) == "/AM");
-}
-
 TEST_F(ImportTest, ExportThenImportGivesTheSameQsos)
 {
     GeneratorOptions options;
@@ -176,14 +186,18 @@ TEST_F(ImportTest, ExportThenImportGivesTheSameQsos)
             EXPECT_EQ(a.Time, b.Time);
             EXPECT_EQ(a.QsoNote.text(), b.QsoNote.text());
         }
-        // The fields ADIF does not carry take the import's presets.
-        EXPECT_EQ(b.AwdFlags, 0u);
-        EXPECT_EQ(b.QslMethod, config.DefQSO_Method);
-        EXPECT_EQ(b.Group, config.DefQSO_Group);
-        EXPECT_EQ(b.Satellite, 0);
-        EXPECT_EQ(b.PrtSeqNr, 0);
-        EXPECT_EQ(b.QslFlags & ~QslFlag::Cnfm,
-                  QslFlag::Label | (dxMaritime(b.Call.view()) ? 0 : QslFlag::ValidDX));
+        // The program's own fields come back through its APP_VELLUM_ fields.
+        EXPECT_EQ(a.AwdFlags, b.AwdFlags);
+        EXPECT_EQ(a.QslMethod, b.QslMethod);
+        EXPECT_EQ(GroupName(*log, a), GroupName(copy, b));
+        if (GroupName(*log, a).empty()) {
+            EXPECT_EQ(a.Group, b.Group);
+        }
+        EXPECT_EQ(a.Satellite, b.Satellite);
+        EXPECT_EQ(a.PrtSeqNr, b.PrtSeqNr);
+        EXPECT_EQ(a.CustAwd, b.CustAwd);
+        EXPECT_EQ(a.CustValue, b.CustValue);
+        EXPECT_EQ(a.QslFlags & ~QslFlag::Mark, b.QslFlags & ~QslFlag::Mark);
     }
     EXPECT_GT(unknownTimes, 0);
     EXPECT_EQ(result.counters.errors, unknownTimes);

@@ -77,17 +77,19 @@ TEST_F(ImportTest, BandsAndFrequencies)
     EXPECT_EQ(qso(0).Band, BandOfName("4m"));
     EXPECT_TRUE(qso(0).QsoNote.empty());
     EXPECT_EQ(qso(1).Band, Band20) << "FREQ names the band more exactly than BAND";
-    EXPECT_EQ(qso(1).QsoNote.text(), "Freq=14.025");
+    EXPECT_TRUE(qso(1).QsoNote.empty()) << "the frequency is kept as a field, not in the note";
+    EXPECT_EQ(qso(1).Extra.Value(ExtraField::Freq), "14.025");
     EXPECT_EQ(qso(2).Band, Band40);
     EXPECT_EQ(qso(3).Band, 13);
     EXPECT_EQ(qso(4).Band, Band40) << "a frequency of no band leaves a valid BAND";
-    EXPECT_EQ(qso(4).QsoNote.text(), "Error:Band=14025|Freq=14025");
+    EXPECT_EQ(qso(4).QsoNote.text(), "Error:Band=14025");
+    EXPECT_EQ(qso(4).Extra.Value(ExtraField::Freq), "14025");
     EXPECT_EQ(qso(5).Band, 12);
 
-    // With the note filter "Frequency" the frequency stays out of the note.
-    filter.FilterFreq = 1;
+    // The sent serial number is a field too.
     import("<EOH><CALL:4>K1AG <QSO_DATE:8>20200101 <TIME_ON:4>0007 <MODE:2>CW <FREQ:6>14.025 <STX:3>001 <EOR>");
     EXPECT_TRUE(qso(6).QsoNote.empty());
+    EXPECT_EQ(qso(6).Extra.Value(ExtraField::Stx), "001");
 }
 
 TEST_F(ImportTest, ErrorEntriesAndSummaryTexts)
@@ -112,11 +114,12 @@ TEST_F(ImportTest, ErrorEntriesAndSummaryTexts)
 
     // "Simple errors" records them too; a report out of the mode's range is one.
     config.Imp_syntax = true;
-    result = import("<EOH><CALL:5>DL1AB <QSO_DATE:8>20200101 <TIME_ON:4>1200 <BAND:3>20m <MODE:3>SSB "
+    result = import("<EOH><CALL:4>W1AB <QSO_DATE:8>20200101 <TIME_ON:4>1200 <BAND:3>20m <MODE:3>SSB "
                     "<RST_RCVD:3>599 <STATE:2>ZZ <IOTA:4>E-5X <GRIDSQUARE:3>JO6 <EOR>");
-    const TQsoRec &simple = find("DL1AB");
+    const TQsoRec &simple = find("W1AB");
     EXPECT_EQ(simple.RstRcvd, 59);
-    EXPECT_EQ(simple.QsoNote.text(), "Error:State=ZZ, IOTA=E-5X, Grid=JO6, rstR=599");
+    EXPECT_EQ(simple.QsoNote.text(), "Error:IOTA=E-5X, Grid=JO6, rstR=599, State=ZZ")
+        << "the state's entry follows once the country is known";
     EXPECT_EQ(result.summary, "Import Finished\r\rOne QSO  read\r4 Simple errors  processed\r"
                               "No Zone exception  processed\rNo Country exception processed\r"
                               "No Duplicate QSO  processed\rNo Exception record  added\r\rNo errors found");
@@ -135,7 +138,8 @@ TEST_F(ImportTest, NotesOfTheCallAndOfTheQso)
     EXPECT_EQ(log->Notes.NoteOf("DL1ABC"), "old note Hans|Berlin|QSLVIA DL1XX|likes CW")
         << "a note already holding the text is left alone";
     EXPECT_EQ(log->Notes.NoteOf("K1ABC"), "Bob");
-    EXPECT_EQ(qso(0).QsoNote.text(), "nice sig|SerNr=001") << "only the last | goes";
+    EXPECT_EQ(qso(0).QsoNote.text(), "nice sig") << "the last | goes";
+    EXPECT_EQ(qso(0).Extra.Value(ExtraField::Stx), "001") << "the serial number is a field, not in the note";
     EXPECT_TRUE(qso(1).QsoNote.empty());
 
     // The note filters "Frequency" and "Import from".
@@ -147,14 +151,21 @@ TEST_F(ImportTest, NotesOfTheCallAndOfTheQso)
     EXPECT_EQ(find("G4ABC").QsoNote.text(), "QRG good ");
     EXPECT_EQ(log->Notes.NoteOf("G4ABC"), ", tnx! ");
 
-    // A QSO note that would grow beyond 255 characters is cut and says so.
+    // A comment beyond the 255 characters of the QSO note: the note holds what
+    // it can, the whole comment is kept as a field.
     filter.FilterFreq = 0;
-    std::string longComment(250, 'x');
+    std::string longComment(300, 'x');
     ImportResult result = import("<EOH><CALL:5>F5ABC <QSO_DATE:8>20200105 <TIME_ON:4>1200 <BAND:3>20m <MODE:2>CW "
-                                 "<COMMENT:250>" + longComment + " <STX:5>12345 <EOR>");
-    const std::string note(find("F5ABC").QsoNote.text());
-    EXPECT_EQ(note.size(), 255u);
-    EXPECT_EQ(note.substr(0, 38), "Error:Note2=more than 255 characters|x");
+                                 "<COMMENT:300>" + longComment + " <EOR>");
+    EXPECT_EQ(find("F5ABC").QsoNote.text(), longComment.substr(0, 255));
+    EXPECT_EQ(find("F5ABC").Extra.Value(ExtraField::Comment), longComment);
+    EXPECT_EQ(result.counters.errors, 0);
+
+    // The call's note that would grow beyond 255 characters is cut and says so.
+    result = import("<EOH><CALL:5>F5ABD <QSO_DATE:8>20200105 <TIME_ON:4>1200 <BAND:3>20m <MODE:2>CW " +
+                    tag("NOTES", longComment) + "<EOR>");
+    EXPECT_EQ(log->Notes.NoteOf("F5ABD"), longComment.substr(0, 255));
+    EXPECT_EQ(find("F5ABD").QsoNote.text(), "Error:Note1=more than 255 characters");
     EXPECT_EQ(result.counters.errors, 1);
 }
 
@@ -186,7 +197,8 @@ TEST_F(ImportTest, StatesCountiesSectionsAndZones)
     EXPECT_EQ(qso(3).State, ma);
     EXPECT_EQ(qso(3).QsoNote.text(), "Error:County=Nowhere");
     EXPECT_EQ(qso(4).State, 0) << "Germany has no states";
-    EXPECT_EQ(qso(4).QsoNote.text(), "Error:State=MA");
+    EXPECT_TRUE(qso(4).QsoNote.empty()) << "a state of a country without states is kept as the file's";
+    EXPECT_EQ(qso(4).Extra.Value(ExtraField::State), "MA");
     EXPECT_EQ(qso(5).Zone, 3);
     EXPECT_EQ(qso(6).State, ma);
     EXPECT_EQ(qso(6).QsoNote.text(), "Error:County=") << "a county without a name";

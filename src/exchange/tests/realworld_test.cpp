@@ -28,7 +28,7 @@ TEST_F(RealWorldFiles, ModernAdif3WithApplicationFields)
     ASSERT_EQ(log->Count(), 3);
     EXPECT_EQ(result.counters.read, 3);
     EXPECT_EQ(result.counters.errors, 0);
-    EXPECT_EQ(result.counters.simpleErrors, 2); // a Cyrillic name, an unknown county
+    EXPECT_EQ(result.counters.simpleErrors, 1); // a Cyrillic name; counties the data lacks are kept as given
     EXPECT_EQ(result.counters.countryExceptions, 0) << "DXCC numbers without a prefix map are passed over";
 
     const TQsoRec &dl = find("DL1ABC");
@@ -42,7 +42,8 @@ TEST_F(RealWorldFiles, ModernAdif3WithApplicationFields)
     EXPECT_EQ(dl.Grid, "JN58td");
     EXPECT_EQ(dl.QslDate, day(2023, 4, 20));
     EXPECT_FALSE(dl.QslFlags & QslFlag::Cnfm);
-    EXPECT_EQ(dl.QsoNote.text(), "Freq=14.07412");
+    EXPECT_TRUE(dl.QsoNote.empty()) << dl.QsoNote.text();
+    EXPECT_EQ(dl.Extra.FrequencyHz(), 14074120u);
     EXPECT_EQ(log->Notes.NoteOf("DL1ABC"), "J\xFCrgen|M\xFCnchen") << "UTF-8 made cp1252";
 
     const TQsoRec &ja = find("JA1XYZ");
@@ -51,7 +52,7 @@ TEST_F(RealWorldFiles, ModernAdif3WithApplicationFields)
     EXPECT_EQ(DecodeRst(ja.RstSent), "-10");
     EXPECT_EQ(DecodeRst(ja.RstRcvd), "-15");
     EXPECT_TRUE(ja.QslFlags & QslFlag::Cnfm);
-    EXPECT_EQ(ja.QsoNote.text(), "Freq=21.074|first JA on 15");
+    EXPECT_EQ(ja.QsoNote.text(), "first JA on 15");
     EXPECT_EQ(log->Notes.NoteOf("JA1XYZ"), "?????") << "characters cp1252 lacks are shown, not garbled";
 
     const TQsoRec &w = find("W1AW/4");
@@ -90,7 +91,9 @@ TEST_F(RealWorldFiles, CurrentStationWithTodaysModesAndBands)
         EXPECT_EQ(q.QsoNote.text().find("Error"), std::string::npos) << q.QsoNote.text();
     }
     EXPECT_EQ(log->Notes.NoteOf("G3XYZ"), "\xC6r\xF8sk\xF8") << "UTF-8 made cp1252";
-    EXPECT_EQ(find("ON4AB").QsoNote.text(), "Freq=2400.100|BandRx=70cm");
+    EXPECT_TRUE(find("ON4AB").QsoNote.empty());
+    EXPECT_EQ(find("ON4AB").Extra.Value("BAND_RX"), "70cm");
+    EXPECT_EQ(find("ON4AB").Extra.Value(ExtraField::Freq), "2400.100");
 }
 
 TEST_F(RealWorldFiles, NoHeaderAndLowerCaseTags)
@@ -132,18 +135,20 @@ TEST_F(RealWorldFiles, ContestExchanges)
     config.Imp_syntax = true;
     ImportResult result = importFile("contest-exchange.adi");
     ASSERT_EQ(log->Count(), 4);
-    EXPECT_EQ(result.counters.simpleErrors, 1) << "ON is no state of the state list";
+    EXPECT_EQ(result.counters.simpleErrors, 0) << "ON is kept as the file's: the data covers no Canadian states";
     std::int32_t ma = countries.StateIndex("MA"), ca = countries.StateIndex("CA");
     EXPECT_EQ(qso(0).Call, "K1ABC");
     EXPECT_EQ(qso(0).State, ma);
     EXPECT_EQ(qso(0).Recvd, "MA");
     EXPECT_EQ(qso(0).RstSent, 599);
-    EXPECT_EQ(qso(0).QsoNote.text(), "SerNr=001");
+    EXPECT_TRUE(qso(0).QsoNote.empty());
+    EXPECT_EQ(qso(0).Extra.Value(ExtraField::Stx), "001");
     EXPECT_EQ(qso(1).State, ca);
     EXPECT_EQ(qso(1).Zone, countries.StateCqZone(ca));
     EXPECT_EQ(qso(2).Call, "VE3ABC");
-    EXPECT_EQ(qso(2).QsoNote.text(), "Error:State=ON|SerNr=003");
-    EXPECT_EQ(qso(3).QsoNote.text(), "SerNr=004");
+    EXPECT_TRUE(qso(2).QsoNote.empty()) << qso(2).QsoNote.text();
+    EXPECT_EQ(qso(2).Extra.Value(ExtraField::State), "ON");
+    EXPECT_EQ(qso(3).Extra.Value(ExtraField::Stx), "004");
 }
 
 TEST_F(RealWorldFiles, Utf8LengthsCountingCharacters)
@@ -158,7 +163,7 @@ TEST_F(RealWorldFiles, Utf8LengthsCountingCharacters)
     EXPECT_EQ(ea.Band, 9);
     EXPECT_EQ(ea.Grid, "IL18qc");
     EXPECT_EQ(ea.Zone, 33);
-    EXPECT_EQ(ea.QsoNote.text(), "Freq=28.495|great signal ? 73");
+    EXPECT_EQ(ea.QsoNote.text(), "great signal ? 73");
     EXPECT_EQ(log->Notes.NoteOf("EA8ABC"), "Jos\xE9|Las Palmas de Gran Canaria");
 }
 

@@ -10,6 +10,7 @@
 #include "logstore/qsodata.h"
 #include "logstore/qsoorders.h"
 #include "logstore/qsotables.h"
+#include "logstore/report.h"
 #include "qso/countrylookups.h"
 #include "testsupport/qsobuilder.h"
 #include "testsupport/testcountry.h"
@@ -396,6 +397,25 @@ TEST_F(QsoEntryTest, AnEditIsNeverDroppedByMovingAway)
     entry->GoNext();
     for (const TQsoRec *q : *log)
         EXPECT_NE(q->QsoNote.text(), "dropped") << "No drops the edit, as asked";
+}
+
+TEST_F(QsoEntryTest, AnImportedDbReportWithoutAFigureShowsEmptyAndStays)
+{
+    const int ft8 = ModeOfName("FT8");
+    test::QsoBuilder("K1AA").date(2020, 1, 1).band(5).mode(static_cast<std::uint8_t>(ft8))
+        .reports(DbReportGiven, DbReportGiven).addTo(*log);
+    entry->GoFirst();
+    EXPECT_EQ(entry->Text(QsoField::RstSent), "");
+    EXPECT_EQ(entry->Text(QsoField::RstRcvd), "");
+    type(QsoField::QsoNote, "corrected");
+    ASSERT_TRUE(entry->UpdateQso());
+    EXPECT_EQ(log->Get(0)->RstRcvd, DbReportGiven) << "the QSO still counts as one with a report";
+    EXPECT_EQ(log->Get(0)->RstSent, DbReportGiven);
+    entry->GoFirst();
+    type(QsoField::RstRcvd, "-07");
+    ASSERT_TRUE(entry->UpdateQso());
+    EXPECT_EQ(DecodeRst(log->Get(0)->RstRcvd), "-07") << "a typed report replaces it";
+    EXPECT_EQ(log->Get(0)->RstSent, DbReportGiven);
 }
 
 TEST_F(QsoEntryTest, AQsoOfAnAwardNoLongerDefinedKeepsItsAwardAndValue)
