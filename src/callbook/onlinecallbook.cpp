@@ -42,8 +42,9 @@ std::string joined(std::initializer_list<std::string> parts)
     return out;
 }
 
-/// Writes the whole text to a new file of mode 0600, synced, then renames it over name.
-void writePrivateFile(const std::string &name, const std::string &text)
+} // namespace
+
+void WritePrivateFile(const std::string &name, const std::string &text)
 {
     std::string temporary = name + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -67,8 +68,6 @@ void writePrivateFile(const std::string &name, const std::string &text)
         throw EFileError("Cannot write " + name + ": " + std::strerror(error));
     }
 }
-
-} // namespace
 
 std::string DefaultServiceUrl(OnlineService service)
 {
@@ -122,7 +121,7 @@ void SaveOnlineSettings(const OnlineCallbookSettings &settings, const std::strin
     text << "service=" << static_cast<int>(settings.service) << "\nuser=" << oneLine(settings.user)
          << "\npassword=" << oneLine(settings.password) << "\nurl=" << oneLine(settings.baseUrl)
          << "\ntimeout=" << settings.timeoutSeconds << "\n";
-    writePrivateFile(fileName, text.str());
+    WritePrivateFile(fileName, text.str());
 }
 
 CallbookLines OnlineResultLines(OnlineService service, const OnlineFields &fields)

@@ -34,6 +34,10 @@ std::string DefaultServiceUrl(OnlineService service);
 /// The service's name as shown in messages.
 std::string ServiceName(OnlineService service);
 
+/// Writes the whole text to a new file of mode 0600 (readable by the user only),
+/// synced, then renamed over name; throws EFileError when it cannot.
+void WritePrivateFile(const std::string &name, const std::string &text);
+
 /// The settings file SAVE/CALLBOOK.CFG ("key=value" lines); it holds a password,
 /// so it is written readable by the user only (mode 0600), through a temporary
 /// file made with that mode and renamed over the old one.
