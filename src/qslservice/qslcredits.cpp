@@ -26,6 +26,15 @@ bool isUsEntity(std::string_view dxcc)
 
 } // namespace
 
+void QslCredits::Add(const QslCredits &other)
+{
+    entities.insert(other.entities.begin(), other.entities.end());
+    zones.insert(other.zones.begin(), other.zones.end());
+    states.insert(other.states.begin(), other.states.end());
+    entityBands.insert(other.entityBands.begin(), other.entityBands.end());
+    entityModes.insert(other.entityModes.begin(), other.entityModes.end());
+}
+
 QslCredits QslCredits::Minus(const QslCredits &before) const
 {
     QslCredits out;

@@ -24,6 +24,8 @@ struct QslCredits {
     std::set<std::pair<std::int16_t, int>> entityBands;     ///< (country, band)
     std::set<std::pair<std::int16_t, ModeGroup>> entityModes; ///< (country, mode group)
 
+    /// Takes in what other holds.
+    void Add(const QslCredits &other);
     /// What this holds and before does not.
     QslCredits Minus(const QslCredits &before) const;
     bool empty() const { return entities.empty() && zones.empty() && states.empty() && entityBands.empty() && entityModes.empty(); }

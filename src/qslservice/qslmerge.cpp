@@ -100,6 +100,17 @@ std::int64_t AddConfirmationsAsQsos(TQsoData &log, const std::vector<QslReportRe
     return added;
 }
 
+QslMergeSummary AddUnmatchedConfirmations(TQsoData &log, const std::vector<QslReportRecord> &records,
+                                          QslService service, const QslMergeOptions &options)
+{
+    QslMergeSummary summary;
+    summary.service = service;
+    QslCredits before = ConfirmedCredits(log, service, options.countries);
+    summary.added = AddConfirmationsAsQsos(log, records, service, options.today, &summary.unmatched);
+    summary.newCredits = ConfirmedCredits(log, service, options.countries).Minus(before);
+    return summary;
+}
+
 QslMergeSummary MergeQslReport(TQsoData &log, const QslReport &report, QslService service,
                                const QslMergeOptions &options)
 {
@@ -141,9 +152,9 @@ QslMergeSummary MergeQslReport(TQsoData &log, const QslReport &report, QslServic
         summary.detailsUpdated -= summary.newlyConfirmed;
     }
     if (options.addUnmatched && !summary.unmatched.empty()) {
-        std::vector<QslReportRecord> leftOut;
-        summary.added = AddConfirmationsAsQsos(log, summary.unmatched, service, options.today, &leftOut);
-        summary.unmatched = std::move(leftOut);
+        std::vector<QslReportRecord> unmatched = std::move(summary.unmatched);
+        summary.unmatched.clear();
+        summary.added = AddConfirmationsAsQsos(log, unmatched, service, options.today, &summary.unmatched);
     }
     summary.newCredits = ConfirmedCredits(log, service, options.countries).Minus(before);
     return summary;

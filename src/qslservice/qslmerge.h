@@ -54,6 +54,11 @@ QslMergeSummary MergeQslReport(TQsoData &log, const QslReport &report, QslServic
 std::int64_t AddConfirmationsAsQsos(TQsoData &log, const std::vector<QslReportRecord> &records, QslService service,
                                     std::uint16_t today, std::vector<QslReportRecord> *leftOut = nullptr);
 
+/// The later step of the summary dialog: adds the confirmations left unmatched as new
+/// QSOs and says what that brought (added, the records not added, new credits).
+QslMergeSummary AddUnmatchedConfirmations(TQsoData &log, const std::vector<QslReportRecord> &records,
+                                          QslService service, const QslMergeOptions &options);
+
 /// Sets the service's received state and date and LoTW's credit fields on a QSO;
 /// returns whether anything changed.
 bool ApplyConfirmation(TQsoRec &qso, const QslReportRecord &record, QslService service, std::uint16_t today);
