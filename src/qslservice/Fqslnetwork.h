@@ -5,6 +5,7 @@
 // Everything is asynchronous with a time limit; failures come back as one
 // sentence that never holds the request's query (it carries the password).
 
+#include "qslquery.h"
 #include "qslreport.h"
 #include "qslsettings.h"
 
@@ -22,13 +23,6 @@ class QNetworkAccessManager;
 class QTimer;
 
 namespace vellum {
-
-/// How a download ended: the report's bytes, or why there are none.
-struct QslDownload {
-    bool ok = false;
-    std::string error; ///< with !ok: what failed, for the user
-    std::string bytes; ///< with ok: the ADIF (empty for an empty eQSL inbox)
-};
 
 class QslDownloader : public QObject {
     Q_OBJECT

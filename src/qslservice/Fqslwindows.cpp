@@ -14,7 +14,6 @@
 #include "logstore/paths.h"
 #include "qso/qsoentry.h"
 
-#include <QDateTime>
 #include <QFileDialog>
 #include <QTemporaryDir>
 
@@ -77,7 +76,7 @@ public:
             return;
         }
         QslServiceSettings settings = LoadQslSettings(QslSettingsFileName());
-        std::string started = EqslSinceText(TodayDayNumber(), currentSeconds());
+        std::string started = EqslSinceText(TodayDayNumber(), NowUtcSeconds());
         m_downloader->Download(service, settings, [this, service, started](const QslDownload &result) {
             downloaded(service, started, result);
         });
@@ -120,11 +119,6 @@ public:
     }
 
 private:
-    static std::int32_t currentSeconds()
-    {
-        QTime now = QDateTime::currentDateTimeUtc().time();
-        return now.hour() * 3600 + now.minute() * 60 + now.second();
-    }
     UserNotifier &notifier() const { return m_host.Context().Notifier(); }
     void error(const std::string &text) const { notifier().show(MessageKind::Error, text, Buttons::Ok); }
 

@@ -17,6 +17,13 @@
 
 namespace vellum {
 
+/// How a download ended: the report's bytes, or why there are none.
+struct QslDownload {
+    bool ok = false;
+    std::string error; ///< with !ok: what failed, for the user
+    std::string bytes; ///< with ok: the ADIF (empty for an empty eQSL inbox)
+};
+
 using QueryItems = std::vector<std::pair<std::string, std::string>>;
 
 /// The LoTW report query: the confirmations since the last download (all without one).

@@ -5,7 +5,13 @@
 #include "qslservice/Fqslnetwork.h"
 
 #include "callbook/tests/localhttpserver.h"
+#include "logstore/daytime.h"
+#include "logstore/paths.h"
+#include "logstore/qsodata.h"
+#include "testsupport/qsobuilder.h"
 #include "testsupport/tempdir.h"
+
+#include <QProcess>
 
 #include <QTest>
 
@@ -177,6 +183,57 @@ TEST(TqslRun, ArgumentsGoAsTheyAreAndTheStatusComesBack)
     ::chmod(sleeper.c_str(), 0755);
     EXPECT_EQ(runTqsl(sleeper, 1, &error), -1);
     EXPECT_EQ(error, "tqsl did not finish within 1 s and was stopped");
+}
+
+/// vellum-cli run beside the test's event loop (the local server answers while it waits).
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+CliRun runCli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(VELLUM_CLI), arguments);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+TEST(QslCliDownload, DownloadsMergesAndKeepsTheStartingPointOnlyOnSuccess)
+{
+    test::TempDir dir("qsl-cli-download");
+    SetProgramDir(dir.path());
+    CreateProgramDirs();
+    std::string logFile = dir.file("SAVE/DL.LOG");
+    {
+        TQsoData log;
+        log.NewLog(logFile);
+        test::QsoBuilder("K1ABC").day(*DayNumber(2024, 3, 1)).time(12, 20).band(5).mode(4).addTo(log);
+        log.WriteLog(true, EmptyLog::Write);
+    }
+    QByteArray body = LotwReport;
+    test::LocalHttpServer server([&](const QUrlQuery &) { return std::optional<QByteArray>(body); });
+    QslServiceSettings settings = settingsFor(QStringLiteral("http://127.0.0.1:1/unused"));
+    settings.lotwSince = "2024-01-01";
+    SaveQslSettings(settings, dir.file("SAVE/QSLSERV.CFG"));
+    QStringList arguments = {QStringLiteral("--dir"), QString::fromStdString(dir.path()), QStringLiteral("lotw"),
+                             QStringLiteral("download"), QString::fromStdString(logFile), QStringLiteral("--url"),
+                             server.Url()};
+
+    CliRun merged = runCli(arguments);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_NE(merged.out.find("\"matched\":1,\"newlyConfirmed\":1"), std::string::npos) << merged.out;
+    EXPECT_EQ(server.Requests()[0].queryItemValue("qso_qslsince"), "2024-01-01");
+    EXPECT_EQ(LoadQslSettings(dir.file("SAVE/QSLSERV.CFG")).lotwSince, "2024-03-19 08:07:06");
+    EXPECT_EQ(LoadQslSettings(dir.file("SAVE/QSLSERV.CFG")).lotwUrl, "http://127.0.0.1:1/unused")
+        << "--url is for this run only";
+
+    body = "<html>password incorrect</html>";
+    SaveQslSettings(settings, dir.file("SAVE/QSLSERV.CFG"));
+    CliRun refused = runCli(arguments);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "vellum-cli: LoTW refused the login (user name or password)\n");
+    EXPECT_EQ(LoadQslSettings(dir.file("SAVE/QSLSERV.CFG")).lotwSince, "2024-01-01");
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -119,6 +121,40 @@ TEST_F(QslCli, EqslMergeAndFailures)
     test::CommandRun help = run("lotw merge --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("lotw merge LOG REPORT.adi"), std::string::npos);
+}
+
+/// A stand-in tqsl that records its arguments and ends with the status given.
+std::string standInTqsl(const test::TempDir &dir, int status)
+{
+    std::string file = dir.file("tqsl-" + std::to_string(status));
+    std::ofstream(file) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << dir.file("arguments.txt")
+                        << "\"\nexit " << status << "\n";
+    ::chmod(file.c_str(), 0755);
+    return file;
+}
+
+TEST_F(QslCli, LotwUploadMarksTheQsosOnlyWhenTqslReportsSuccess)
+{
+    std::string before = logBytes();
+    test::CommandRun rejected = run("lotw upload " + logFile + " --location 'Home QTH' --tqsl " + standInTqsl(dir, 2));
+    EXPECT_EQ(rejected.status, 1);
+    EXPECT_NE(rejected.out.find("\"uploaded\":0,\"status\":2,\"message\":\"LoTW rejected the upload\""),
+              std::string::npos)
+        << rejected.out;
+    EXPECT_EQ(logBytes(), before) << "nothing marked, nothing written";
+    std::string arguments = text(dir.file("arguments.txt"));
+    EXPECT_EQ(arguments.rfind("-q\n-l\nHome QTH\n-u\n-d\n-a\ncompliant\n-x\n", 0), 0u) << arguments;
+
+    test::CommandRun uploaded = run("lotw upload " + logFile + " --location 'Home QTH' --tqsl " + standInTqsl(dir, 0));
+    EXPECT_EQ(uploaded.status, 0) << errors();
+    EXPECT_NE(uploaded.out.find("\"uploaded\":2,\"status\":0"), std::string::npos) << uploaded.out;
+    EXPECT_NE(logBytes(), before);
+
+    EXPECT_EQ(run("lotw upload " + logFile + " --tqsl " + standInTqsl(dir, 0)).status, 1) << "no station location";
+    EXPECT_NE(errors().find("no station location"), std::string::npos) << errors();
+    test::CommandRun missing = run("lotw upload " + logFile + " --location X --tqsl " + dir.file("no-tqsl"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(errors().find("could not be started"), std::string::npos) << errors();
 }
 
 } // namespace
