@@ -82,17 +82,23 @@ std::string ServiceName(OnlineService service)
 
 std::string OnlineSettingsFileName() { return SaveDir() + "/CALLBOOK.CFG"; }
 
-OnlineCallbookSettings LoadOnlineSettings(const std::string &fileName)
+void ReadSettingLines(const std::string &fileName,
+                      const std::function<void(std::string_view key, const std::string &value)> &visit)
 {
-    OnlineCallbookSettings settings;
     std::ifstream in(fileName);
     std::string line;
     while (std::getline(in, line)) {
         auto equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        std::string key(Trim(std::string_view(line).substr(0, equals)));
-        std::string value(TrimRight(std::string_view(line).substr(equals + 1)));
+        if (equals != std::string::npos)
+            visit(Trim(std::string_view(line).substr(0, equals)),
+                  std::string(TrimRight(std::string_view(line).substr(equals + 1))));
+    }
+}
+
+OnlineCallbookSettings LoadOnlineSettings(const std::string &fileName)
+{
+    OnlineCallbookSettings settings;
+    ReadSettingLines(fileName, [&settings](std::string_view key, const std::string &value) {
         if (key == "service")
             settings.service = value == "1" ? OnlineService::HamQthXml : OnlineService::QrzXml;
         else if (key == "user")
@@ -105,7 +111,7 @@ OnlineCallbookSettings LoadOnlineSettings(const std::string &fileName)
             int seconds = std::atoi(value.c_str());
             settings.timeoutSeconds = seconds >= 1 && seconds <= 300 ? seconds : 15;
         }
-    }
+    });
     return settings;
 }
 

@@ -153,13 +153,8 @@ int runDownload(CliContext &context, QslService service, const char *usage)
         throw CliError(download.error);
     QslReport report = ReadQslReport(download.bytes, service);
     mergeIntoLog(context, logFile, report, service, addUnmatched);
-    QslServiceSettings saved = LoadQslSettings(QslSettingsFileName());
-    if (service == QslService::Lotw)
-        saved.lotwSince = NextLotwSince(report, TodayDayNumber());
-    else
-        saved.eqslSince = started;
     try {
-        SaveQslSettings(saved, QslSettingsFileName());
+        KeepDownloadPoint(QslSettingsFileName(), service, report, started, TodayDayNumber());
     } catch (const EFileError &e) {
         throw CliError(e.what());
     }

@@ -171,13 +171,8 @@ private:
         QslReport report = ReadQslReport(result.bytes, service);
         if (!merge(service, report))
             return;
-        QslServiceSettings settings = LoadQslSettings(QslSettingsFileName());
-        if (service == QslService::Lotw)
-            settings.lotwSince = NextLotwSince(report, TodayDayNumber());
-        else
-            settings.eqslSince = started;
         try {
-            SaveQslSettings(settings, QslSettingsFileName());
+            KeepDownloadPoint(QslSettingsFileName(), service, report, started, TodayDayNumber());
         } catch (const EFileError &e) {
             error(e.what());
         }

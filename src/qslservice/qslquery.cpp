@@ -118,6 +118,17 @@ std::string NextLotwSince(const QslReport &report, std::uint16_t today)
     return last.empty() ? FormatDate(today, DateFormat::YearMonthDay, false) : last;
 }
 
+void KeepDownloadPoint(const std::string &fileName, QslService service, const QslReport &report,
+                       const std::string &startedText, std::uint16_t today)
+{
+    QslServiceSettings settings = LoadQslSettings(fileName);
+    if (service == QslService::Lotw)
+        settings.lotwSince = NextLotwSince(report, today);
+    else
+        settings.eqslSince = startedText;
+    SaveQslSettings(settings, fileName);
+}
+
 std::string EqslSinceText(std::uint16_t day, std::int32_t seconds)
 {
     std::string date = FormatAdifDate(day);

@@ -50,6 +50,13 @@ std::string NextLotwSince(const QslReport &report, std::uint16_t today);
 /// The eQSL download's new starting point: the moment it began (YYYYMMDDHHMM).
 std::string EqslSinceText(std::uint16_t day, std::int32_t seconds);
 
+/// After a download that worked: the settings file (fileName) keeps the next download's
+/// starting point - the report's APP_LoTW_LASTQSL (else today) for LoTW, the moment
+/// the download began (startedText, YYYYMMDDHHMM) for eQSL. Throws EFileError when
+/// the file cannot be written.
+void KeepDownloadPoint(const std::string &fileName, QslService service, const QslReport &report,
+                       const std::string &startedText, std::uint16_t today);
+
 /// The service's name in messages: "LoTW", "eQSL".
 std::string QslServiceName(QslService service);
 

@@ -2,10 +2,9 @@
 
 #include "callbook/onlinecallbook.h"
 #include "logstore/paths.h"
-#include "logstore/trim.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdlib>
 #include <string_view>
 
 namespace vellum {
@@ -45,14 +44,7 @@ std::string QslSettingsFileName() { return SaveDir() + "/QSLSERV.CFG"; }
 QslServiceSettings LoadQslSettings(const std::string &fileName)
 {
     QslServiceSettings settings;
-    std::ifstream in(fileName);
-    std::string line;
-    while (std::getline(in, line)) {
-        auto equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        std::string_view key = Trim(std::string_view(line).substr(0, equals));
-        std::string value(TrimRight(std::string_view(line).substr(equals + 1)));
+    ReadSettingLines(fileName, [&settings](std::string_view key, const std::string &value) {
         for (const TextKey &text : TextKeys)
             if (key == text.key)
                 settings.*text.field = value;
@@ -60,7 +52,7 @@ QslServiceSettings LoadQslSettings(const std::string &fileName)
             int seconds = std::atoi(value.c_str());
             settings.timeoutSeconds = seconds >= 5 && seconds <= 3600 ? seconds : 120;
         }
-    }
+    });
     if (settings.tqslProgram.empty())
         settings.tqslProgram = "tqsl";
     return settings;
