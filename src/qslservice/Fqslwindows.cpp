@@ -12,6 +12,7 @@
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
+#include "logstore/selection.h"
 #include "qso/qsoentry.h"
 
 #include <QFileDialog>
@@ -92,13 +93,19 @@ public:
             error("Choose the tqsl station location in the QSL services setup first");
             return;
         }
-        std::vector<const TQsoRec *> qsos = QsosNotUploaded(*log);
+        // The selection in force narrows the upload (all QSOs when it is "All QSOs").
+        bool selected = log->CurSelIndex != 0;
+        std::vector<const TQsoRec *> qsos = QsosNotUploaded(*log, true);
         if (qsos.empty()) {
-            notifier().show(MessageKind::Information, "Every QSO of the log is uploaded to LoTW already", Buttons::Ok);
+            notifier().show(MessageKind::Information,
+                            selected ? "Every QSO of the selection is uploaded to LoTW already"
+                                     : "Every QSO of the log is uploaded to LoTW already",
+                            Buttons::Ok);
             return;
         }
-        std::string question = "Upload " + std::to_string(qsos.size()) + " QSOs to LoTW, signed for the station location \"" +
-                               settings.stationLocation + "\"?";
+        std::string question = "Upload " + CountedNoun(static_cast<std::int64_t>(qsos.size()), "QSO") +
+                               (selected ? "of the selection " : "") +
+                               "to LoTW, signed for the station location \"" + settings.stationLocation + "\"?";
         if (notifier().show(MessageKind::Confirmation, question, Buttons::YesNo) != Answer::Yes)
             return;
         m_uploadDir = std::make_unique<QTemporaryDir>();

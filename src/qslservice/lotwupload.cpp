@@ -1,13 +1,17 @@
 #include "lotwupload.h"
 
+#include "logstore/selection.h"
+
 #include <array>
 
 namespace vellum {
 
-std::vector<const TQsoRec *> QsosNotUploaded(const TQsoData &log)
+std::vector<const TQsoRec *> QsosNotUploaded(const TQsoData &log, bool selectedOnly)
 {
     std::vector<const TQsoRec *> qsos;
     for (const TQsoRec *qso : log) {
+        if (selectedOnly && !InSelection(log, *qso))
+            continue;
         char sent = QslState(qso->Extra, QslService::Lotw, false);
         if (sent != 'Y' && sent != 'I')
             qsos.push_back(qso);

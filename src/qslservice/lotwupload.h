@@ -15,8 +15,9 @@
 
 namespace vellum {
 
-/// The QSOs whose LOTW_QSL_SENT is not Y (nor I, "ignore"), in master order.
-std::vector<const TQsoRec *> QsosNotUploaded(const TQsoData &log);
+/// The QSOs whose LOTW_QSL_SENT is not Y (nor I, "ignore"), in master order; with
+/// selectedOnly, only those the selection in force admits (its dates, groups, ...).
+std::vector<const TQsoRec *> QsosNotUploaded(const TQsoData &log, bool selectedOnly = false);
 
 /// The upload file: the export's header line and one record per QSO.
 std::string UploadAdif(const std::vector<const TQsoRec *> &qsos, const AdifSources &sources);

@@ -8,6 +8,7 @@
 
 #include "country/countrydata.h"
 #include "logstore/daytime.h"
+#include "logstore/selection.h"
 #include "testsupport/qsobuilder.h"
 #include "testsupport/tempdir.h"
 #include "testsupport/testcountry.h"
@@ -142,6 +143,18 @@ TEST_F(LotwUpload, TheQsosNotUploadedGoIntoTheFile)
     ASSERT_EQ(qsos.size(), 2u);
     EXPECT_EQ(qsos[0]->Call.str(), "XX1NEW");
     EXPECT_EQ(qsos[1]->Call.str(), "XX1REQ");
+
+    test::QsoBuilder("XX1LAT").day(day + 40).time(9, 0).band(5).mode(4).addTo(log);
+    TSelection february = AllQsosSelection();
+    february.DateActive = 1;
+    february.FirstDate = day;
+    february.LastDate = day + 27;
+    if (log.Selections.empty())
+        log.Selections.push_back(AllQsosSelection());
+    log.Selections.push_back(february);
+    ASSERT_TRUE(SetCurrentSelection(log, static_cast<int>(log.Selections.size()) - 1));
+    EXPECT_EQ(QsosNotUploaded(log, true).size(), 2u) << "the selection leaves the later QSO out";
+    EXPECT_EQ(QsosNotUploaded(log, false).size(), 3u);
 
     std::string adif = UploadAdif(qsos, AdifSources{countries, log.Notes});
     EXPECT_NE(adif.find("XX1NEW"), std::string::npos);
