@@ -29,7 +29,7 @@ std::string UploadAdif(const std::vector<const TQsoRec *> &qsos, const AdifSourc
 
 std::vector<std::string> TqslArguments(const std::string &stationLocation, const std::string &adifFile)
 {
-    return {"-q", "-l", stationLocation, "-u", "-d", "-a", "compliant", "-x", adifFile};
+    return {"-d", "-u", "-a", "compliant", "-x", "-l", stationLocation, adifFile};
 }
 
 TqslOutcome TqslResult(int exitCode, std::size_t qsoCount)

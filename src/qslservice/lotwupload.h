@@ -22,9 +22,10 @@ std::vector<const TQsoRec *> QsosNotUploaded(const TQsoData &log, bool selectedO
 /// The upload file: the export's header line and one record per QSO.
 std::string UploadAdif(const std::vector<const TQsoRec *> &qsos, const AdifSources &sources);
 
-/// tqsl's arguments: -q (quiet) -l LOCATION (the station location) -u (upload)
-/// -d (no date-range dialog) -a compliant (sign the compliant QSOs, skip the others
-/// such as duplicates) -x (batch: exit when done) FILE.
+/// tqsl's arguments, as its command-line help gives them for a batch upload: -d (no
+/// date-range dialog) -u (upload instead of saving) -a compliant (sign the QSOs not
+/// uploaded before and within the location's dates, skip the others) -x (batch mode:
+/// status to stderr, exit when done) -l LOCATION (the station location) FILE.
 std::vector<std::string> TqslArguments(const std::string &stationLocation, const std::string &adifFile);
 
 /// What tqsl's exit status means.

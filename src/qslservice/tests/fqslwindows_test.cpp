@@ -208,7 +208,7 @@ TEST_F(QslUploadTest, SuccessMarksTheQsosSent)
     EXPECT_EQ(lastMessage(), "2 QSOs uploaded to LoTW");
     std::ifstream in(dir.file("arguments.txt"));
     std::string arguments((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(arguments.rfind("-q\n-l\nHome QTH\n-u\n-d\n-a\ncompliant\n-x\n", 0), 0u) << arguments;
+    EXPECT_EQ(arguments.rfind("-d\n-u\n-a\ncompliant\n-x\n-l\nHome QTH\n", 0), 0u) << arguments;
     std::ifstream uploaded(dir.file("uploaded.adi"));
     std::string adif((std::istreambuf_iterator<char>(uploaded)), {});
     EXPECT_NE(adif.find("DL1ABC"), std::string::npos);

@@ -143,7 +143,7 @@ TEST_F(QslCli, LotwUploadMarksTheQsosOnlyWhenTqslReportsSuccess)
         << rejected.out;
     EXPECT_EQ(logBytes(), before) << "nothing marked, nothing written";
     std::string arguments = text(dir.file("arguments.txt"));
-    EXPECT_EQ(arguments.rfind("-q\n-l\nHome QTH\n-u\n-d\n-a\ncompliant\n-x\n", 0), 0u) << arguments;
+    EXPECT_EQ(arguments.rfind("-d\n-u\n-a\ncompliant\n-x\n-l\nHome QTH\n", 0), 0u) << arguments;
 
     test::CommandRun uploaded = run("lotw upload " + logFile + " --location 'Home QTH' --tqsl " + standInTqsl(dir, 0));
     EXPECT_EQ(uploaded.status, 0) << errors();

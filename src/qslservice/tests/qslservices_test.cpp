@@ -166,7 +166,7 @@ TEST_F(LotwUpload, TheQsosNotUploadedGoIntoTheFile)
     EXPECT_EQ(back.records[1].time, 13 * 3600);
 
     EXPECT_EQ(TqslArguments("Home QTH", "/tmp/up.adi"),
-              (std::vector<std::string>{"-q", "-l", "Home QTH", "-u", "-d", "-a", "compliant", "-x", "/tmp/up.adi"}));
+              (std::vector<std::string>{"-d", "-u", "-a", "compliant", "-x", "-l", "Home QTH", "/tmp/up.adi"}));
 }
 
 TEST_F(LotwUpload, OnlySuccessMarksTheQsosSent)
