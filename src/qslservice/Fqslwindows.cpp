@@ -87,8 +87,12 @@ public:
     {
         TQsoData *log = m_host.Context().Log();
         QslServiceSettings settings = LoadQslSettings(QslSettingsFileName());
-        if (!log || m_runner->Busy())
+        if (!log)
             return;
+        if (m_runner->Busy()) {
+            error("An upload to LoTW is running already");
+            return;
+        }
         if (settings.stationLocation.empty()) {
             error("Choose the tqsl station location in the QSL services setup first");
             return;

@@ -244,6 +244,12 @@ TEST_F(QslUploadTest, AFailureMarksNothingAndSaysWhy)
     EXPECT_EQ(notifier.shown.size(), messages + 1) << "only the question";
     QTest::qWait(200);
     EXPECT_FALSE(std::filesystem::exists(dir.file("arguments.txt"))) << "tqsl did not run";
+
+    saveSettings(QslServiceSettings{});
+    trigger("UploadLotw1");
+    EXPECT_EQ(lastMessage(), "Choose the tqsl station location in the QSL services setup first");
+    QTest::qWait(200);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("arguments.txt"))) << "tqsl did not run";
 }
 
 TEST_F(QslWindowTest, TheSetupDialogSavesTheSettings)

@@ -82,6 +82,8 @@ TEST_F(QslCli, LotwMergePrintsTheSummaryAndWritesTheLog)
 
     test::CommandRun added = run("lotw merge " + logFile + " " + report + " --add-unmatched");
     ASSERT_EQ(added.status, 0);
+    EXPECT_NE(added.out.find("\"matched\":1,\"newlyConfirmed\":0,\"alreadyConfirmed\":1"), std::string::npos)
+        << "the confirmation was saved with the log: " << added.out;
     EXPECT_NE(added.out.find("\"added\":1,\"unmatched\":[]"), std::string::npos) << added.out;
     EXPECT_NE(added.out.find("\"prefix\":\"F\""), std::string::npos) << "France is new: " << added.out;
 }
@@ -145,16 +147,21 @@ TEST_F(QslCli, LotwUploadMarksTheQsosOnlyWhenTqslReportsSuccess)
     std::string arguments = text(dir.file("arguments.txt"));
     EXPECT_EQ(arguments.rfind("-d\n-u\n-a\ncompliant\n-x\n-l\nHome QTH\n", 0), 0u) << arguments;
 
-    test::CommandRun uploaded = run("lotw upload " + logFile + " --location 'Home QTH' --tqsl " + standInTqsl(dir, 0));
-    EXPECT_EQ(uploaded.status, 0) << errors();
-    EXPECT_NE(uploaded.out.find("\"uploaded\":2,\"status\":0"), std::string::npos) << uploaded.out;
-    EXPECT_NE(logBytes(), before);
-
     EXPECT_EQ(run("lotw upload " + logFile + " --tqsl " + standInTqsl(dir, 0)).status, 1) << "no station location";
     EXPECT_NE(errors().find("no station location"), std::string::npos) << errors();
     test::CommandRun missing = run("lotw upload " + logFile + " --location X --tqsl " + dir.file("no-tqsl"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(errors().find("could not be started"), std::string::npos) << errors();
+    EXPECT_EQ(logBytes(), before);
+
+    test::CommandRun uploaded = run("lotw upload " + logFile + " --location 'Home QTH' --tqsl " + standInTqsl(dir, 0));
+    EXPECT_EQ(uploaded.status, 0) << errors();
+    EXPECT_NE(uploaded.out.find("\"uploaded\":2,\"status\":0"), std::string::npos) << uploaded.out;
+    EXPECT_NE(logBytes(), before);
+
+    test::CommandRun again = run("lotw upload " + logFile + " --location 'Home QTH' --tqsl " + standInTqsl(dir, 0));
+    EXPECT_NE(again.out.find("\"uploaded\":0,\"status\":0,\"message\":\"nothing to upload\""), std::string::npos)
+        << "the marks were saved with the log: " << again.out;
 }
 
 } // namespace
