@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   pulseaudio pulseaudio-utils espeak-ng
   hamradio-files gmt-dcw python3-netcdf4
-  socat poppler-utils xvfb xauth libhamlib-utils
+  socat poppler-utils xvfb xauth libhamlib-utils trustedqsl
   python3
 )
 

@@ -14,6 +14,7 @@
 #include "logbook/Flogbook.h"
 #include "station/Fstation.h"
 #include "station/psk/Fpsk31.h"
+#include "qslservice/Fqslwindows.h"
 #include "qso/Fqso.h"
 #include "reports/Freports.h"
 #include "setup/Fsetupactions.h"
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     RegisterWorldMapWindows(main.Host());
     RegisterGeoWindows(main.Host());
     RegisterCallbookWindows(main.Host());
+    RegisterQslServiceWindows(main.Host());
     QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
         main.showNormal();
         main.raise();

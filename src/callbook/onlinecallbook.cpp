@@ -42,8 +42,9 @@ std::string joined(std::initializer_list<std::string> parts)
     return out;
 }
 
-/// Writes the whole text to a new file of mode 0600, synced, then renames it over name.
-void writePrivateFile(const std::string &name, const std::string &text)
+} // namespace
+
+void WritePrivateFile(const std::string &name, const std::string &text)
 {
     std::string temporary = name + ".tmp";
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -68,8 +69,6 @@ void writePrivateFile(const std::string &name, const std::string &text)
     }
 }
 
-} // namespace
-
 std::string DefaultServiceUrl(OnlineService service)
 {
     return service == OnlineService::HamQthXml ? "https://www.hamqth.com/xml.php"
@@ -83,17 +82,23 @@ std::string ServiceName(OnlineService service)
 
 std::string OnlineSettingsFileName() { return SaveDir() + "/CALLBOOK.CFG"; }
 
-OnlineCallbookSettings LoadOnlineSettings(const std::string &fileName)
+void ReadSettingLines(const std::string &fileName,
+                      const std::function<void(std::string_view key, const std::string &value)> &visit)
 {
-    OnlineCallbookSettings settings;
     std::ifstream in(fileName);
     std::string line;
     while (std::getline(in, line)) {
         auto equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        std::string key(Trim(std::string_view(line).substr(0, equals)));
-        std::string value(TrimRight(std::string_view(line).substr(equals + 1)));
+        if (equals != std::string::npos)
+            visit(Trim(std::string_view(line).substr(0, equals)),
+                  std::string(TrimRight(std::string_view(line).substr(equals + 1))));
+    }
+}
+
+OnlineCallbookSettings LoadOnlineSettings(const std::string &fileName)
+{
+    OnlineCallbookSettings settings;
+    ReadSettingLines(fileName, [&settings](std::string_view key, const std::string &value) {
         if (key == "service")
             settings.service = value == "1" ? OnlineService::HamQthXml : OnlineService::QrzXml;
         else if (key == "user")
@@ -106,7 +111,7 @@ OnlineCallbookSettings LoadOnlineSettings(const std::string &fileName)
             int seconds = std::atoi(value.c_str());
             settings.timeoutSeconds = seconds >= 1 && seconds <= 300 ? seconds : 15;
         }
-    }
+    });
     return settings;
 }
 
@@ -122,7 +127,7 @@ void SaveOnlineSettings(const OnlineCallbookSettings &settings, const std::strin
     text << "service=" << static_cast<int>(settings.service) << "\nuser=" << oneLine(settings.user)
          << "\npassword=" << oneLine(settings.password) << "\nurl=" << oneLine(settings.baseUrl)
          << "\ntimeout=" << settings.timeoutSeconds << "\n";
-    writePrivateFile(fileName, text.str());
+    WritePrivateFile(fileName, text.str());
 }
 
 CallbookLines OnlineResultLines(OnlineService service, const OnlineFields &fields)

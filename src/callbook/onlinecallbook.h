@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vellum {
 
@@ -33,6 +35,15 @@ struct OnlineCallbookSettings {
 std::string DefaultServiceUrl(OnlineService service);
 /// The service's name as shown in messages.
 std::string ServiceName(OnlineService service);
+
+/// Writes the whole text to a new file of mode 0600 (readable by the user only),
+/// synced, then renamed over name; throws EFileError when it cannot.
+void WritePrivateFile(const std::string &name, const std::string &text);
+
+/// Calls visit(key, value) for every "key=value" line of a settings file (the key
+/// trimmed, the value without trailing blanks); nothing for a missing file.
+void ReadSettingLines(const std::string &fileName,
+                      const std::function<void(std::string_view key, const std::string &value)> &visit);
 
 /// The settings file SAVE/CALLBOOK.CFG ("key=value" lines); it holds a password,
 /// so it is written readable by the user only (mode 0600), through a temporary

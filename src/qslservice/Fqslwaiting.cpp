@@ -1,0 +1,65 @@
+#include "qslwaiting.h"
+
+#include "Fqslnetwork.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <memory>
+#include <optional>
+
+namespace vellum {
+
+namespace {
+
+/// The Qt application object, made once for a program that has none.
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "vellum-cli";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+/// Runs the event loop until done is set.
+template <class T>
+T waitFor(std::optional<T> &done, QEventLoop &loop)
+{
+    if (!done)
+        loop.exec();
+    return *done;
+}
+
+} // namespace
+
+QslDownload WaitForQslDownload(QslService service, const QslServiceSettings &settings)
+{
+    ensureApplication();
+    QslDownloader downloader;
+    std::optional<QslDownload> result;
+    QEventLoop loop;
+    downloader.Download(service, settings, [&](const QslDownload &given) {
+        result = given;
+        loop.quit();
+    });
+    return waitFor(result, loop);
+}
+
+int WaitForProgram(const std::string &program, const std::vector<std::string> &arguments, int timeoutSeconds,
+                   std::string &error)
+{
+    ensureApplication();
+    TqslRunner runner;
+    std::optional<int> status;
+    QEventLoop loop;
+    runner.Run(program, arguments, timeoutSeconds, [&](int code, const std::string &failure) {
+        status = code;
+        error = failure;
+        loop.quit();
+    });
+    return waitFor(status, loop);
+}
+
+} // namespace vellum

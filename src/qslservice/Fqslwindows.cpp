@@ -1,0 +1,236 @@
+#include "Fqslwindows.h"
+
+#include "Fqslnetwork.h"
+#include "Fqslsetup.h"
+#include "Fqslsummary.h"
+#include "lotwupload.h"
+#include "qslmerge.h"
+#include "qslquery.h"
+
+#include "app/programcontext.h"
+#include "app/windowhost.h"
+#include "logstore/daytime.h"
+#include "logstore/fileio.h"
+#include "logstore/paths.h"
+#include "logstore/selection.h"
+#include "qso/qsoentry.h"
+
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+
+namespace vellum {
+
+namespace {
+
+QslFileAsker &fileAsker()
+{
+    static QslFileAsker asker;
+    return asker;
+}
+
+QString askFile(QWidget *parent, const QString &title)
+{
+    if (fileAsker())
+        return fileAsker()(parent, title);
+    return QFileDialog::getOpenFileName(parent, title, QString::fromStdString(ImportDir()),
+                                        QStringLiteral("ADIF files (*.adi *.ADI);;All files (*)"));
+}
+
+/// What the menu items run, for the whole run of the program.
+class QslServiceActions : public QObject {
+public:
+    explicit QslServiceActions(WindowHost &host)
+        : QObject(&host), m_host(host), m_downloader(new QslDownloader(this)), m_runner(new TqslRunner(this))
+    {
+    }
+
+    void MergeFile(QslService service)
+    {
+        QString title = service == QslService::Lotw ? QStringLiteral("Merge LoTW report")
+                                                    : QStringLiteral("Merge eQSL inbox");
+        QString file = askFile(m_host.MainWindow(), title);
+        if (file.isEmpty())
+            return;
+        std::ifstream in(file.toStdString(), std::ios::binary);
+        if (!in) {
+            error(file.toStdString() + " cannot be read");
+            return;
+        }
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        QslReport report = ReadQslReport(bytes, service);
+        if (!report.isAdif) {
+            error(file.toStdString() + " is not an ADIF file");
+            return;
+        }
+        merge(service, report);
+    }
+
+    void Download(QslService service)
+    {
+        if (m_downloader->Busy()) {
+            error("A download is running already");
+            return;
+        }
+        QslServiceSettings settings = LoadQslSettings(QslSettingsFileName());
+        std::string started = EqslSinceText(TodayDayNumber(), NowUtcSeconds());
+        m_downloader->Download(service, settings, [this, service, started](const QslDownload &result) {
+            downloaded(service, started, result);
+        });
+    }
+
+    void Upload()
+    {
+        TQsoData *log = m_host.Context().Log();
+        QslServiceSettings settings = LoadQslSettings(QslSettingsFileName());
+        if (!log)
+            return;
+        if (m_runner->Busy()) {
+            error("An upload to LoTW is running already");
+            return;
+        }
+        if (settings.stationLocation.empty()) {
+            error("Choose the tqsl station location in the QSL services setup first");
+            return;
+        }
+        // The selection in force narrows the upload (all QSOs when it is "All QSOs").
+        bool selected = log->CurSelIndex != 0;
+        std::vector<const TQsoRec *> qsos = QsosNotUploaded(*log, true);
+        if (qsos.empty()) {
+            notifier().show(MessageKind::Information,
+                            selected ? "Every QSO of the selection is uploaded to LoTW already"
+                                     : "Every QSO of the log is uploaded to LoTW already",
+                            Buttons::Ok);
+            return;
+        }
+        std::string question = "Upload " + CountedNoun(static_cast<std::int64_t>(qsos.size()), "QSO") +
+                               (selected ? "of the selection " : "") +
+                               "to LoTW, signed for the station location \"" + settings.stationLocation + "\"?";
+        if (notifier().show(MessageKind::Confirmation, question, Buttons::YesNo) != Answer::Yes)
+            return;
+        m_uploadDir = std::make_unique<QTemporaryDir>();
+        std::string file = m_uploadDir->filePath(QStringLiteral("lotw-upload.adi")).toStdString();
+        std::ofstream(file, std::ios::binary) << UploadAdif(qsos, AdifSources{m_host.Context().Countries(), log->Notes});
+        std::set<QsoKey> keys;
+        for (const TQsoRec *qso : qsos)
+            keys.insert(KeyOf(*qso));
+        std::string logFile = log->LogFileName;
+        m_runner->Run(settings.tqslProgram, TqslArguments(settings.stationLocation, file), settings.timeoutSeconds,
+                      [this, keys, logFile](int code, const std::string &failure) { uploaded(code, failure, keys, logFile); });
+    }
+
+    void Setup()
+    {
+        TQslSetupDialog dialog(QslSettingsFileName(), notifier(), m_host.MainWindow());
+        dialog.exec();
+    }
+
+private:
+    UserNotifier &notifier() const { return m_host.Context().Notifier(); }
+    void error(const std::string &text) const { notifier().show(MessageKind::Error, text, Buttons::Ok); }
+
+    void logChanged()
+    {
+        m_host.Post(HostMessage::LogChanged);
+        if (QsoEntry *entry = m_host.Entry())
+            entry->RefreshFromLog();
+    }
+
+    QslMergeOptions options() const
+    {
+        QslMergeOptions options;
+        options.today = TodayDayNumber();
+        options.countries = &m_host.Context().Countries();
+        return options;
+    }
+
+    /// Merges into the open log and shows the summary; false without a log.
+    bool merge(QslService service, const QslReport &report)
+    {
+        TQsoData *log = m_host.Context().Log();
+        if (!log) {
+            error("Open a log first");
+            return false;
+        }
+        QslMergeSummary summary = MergeQslReport(*log, report, service, options());
+        if (summary.Changed())
+            logChanged();
+        auto add = [this, service](const std::vector<QslReportRecord> &records) {
+            TQsoData *open = m_host.Context().Log();
+            if (!open)
+                return QslMergeSummary{};
+            QslMergeSummary added = AddUnmatchedConfirmations(*open, records, service, options());
+            logChanged();
+            return added;
+        };
+        auto *dialog = new TQslSummaryDialog(summary, m_host.Context().Countries(), add, m_host.MainWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        return true;
+    }
+
+    void downloaded(QslService service, const std::string &started, const QslDownload &result)
+    {
+        if (!result.ok) {
+            error(result.error);
+            return;
+        }
+        QslReport report = ReadQslReport(result.bytes, service);
+        if (!merge(service, report))
+            return;
+        try {
+            KeepDownloadPoint(QslSettingsFileName(), service, report, started, TodayDayNumber());
+        } catch (const EFileError &e) {
+            error(e.what());
+        }
+    }
+
+    void uploaded(int code, const std::string &failure, const std::set<QsoKey> &keys, const std::string &logFile)
+    {
+        m_uploadDir.reset();
+        if (code < 0) {
+            error(failure);
+            return;
+        }
+        TqslOutcome outcome = TqslResult(code, keys.size());
+        TQsoData *log = m_host.Context().Log();
+        if (outcome.markSent && log && log->LogFileName == logFile) {
+            MarkUploaded(*log, keys, TodayDayNumber());
+            logChanged();
+        }
+        notifier().show(outcome.failed ? MessageKind::Error : MessageKind::Information, outcome.message, Buttons::Ok);
+    }
+
+    WindowHost &m_host;
+    QslDownloader *m_downloader;
+    TqslRunner *m_runner;
+    std::unique_ptr<QTemporaryDir> m_uploadDir;
+};
+
+} // namespace
+
+void SetQslFileAsker(QslFileAsker asker) { fileAsker() = std::move(asker); }
+
+void RegisterQslServiceWindows(WindowHost &host)
+{
+    auto *actions = new QslServiceActions(host);
+    WindowHost *hostPointer = &host;
+    auto logOpen = [hostPointer] { return hostPointer->Context().Log() != nullptr; };
+    const QString menu = QStringLiteral("&Labels/QSL services");
+    auto item = [&](const char *name, const char *caption, std::function<void()> run, bool needsLog) {
+        host.AddQsoMenuItem({menu, QString::fromLatin1(name), QString::fromLatin1(caption), QKeySequence(),
+                             std::move(run), QString(), needsLog ? std::function<bool()>(logOpen) : nullptr});
+    };
+    item("MergeLotwReport1", "Merge LoTW report...", [actions] { actions->MergeFile(QslService::Lotw); }, true);
+    item("DownloadLotw1", "Download LoTW confirmations", [actions] { actions->Download(QslService::Lotw); }, true);
+    item("UploadLotw1", "Upload to LoTW...", [actions] { actions->Upload(); }, true);
+    item("MergeEqslInbox1", "Merge eQSL inbox...", [actions] { actions->MergeFile(QslService::Eqsl); }, true);
+    item("DownloadEqsl1", "Download eQSL inbox", [actions] { actions->Download(QslService::Eqsl); }, true);
+    item("QslServicesSetup1", "QSL services setup...", [actions] { actions->Setup(); }, false);
+}
+
+} // namespace vellum

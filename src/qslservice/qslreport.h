@@ -1,0 +1,54 @@
+#pragma once
+// The confirmation reports of the QSL services read from their ADIF bytes: the
+// LoTW report (lotwreport.adi: an APP_LoTW_* header, one record per QSL with the
+// worked call, band, mode, mode group, date, time, QSL_RCVD, QSLRDATE and, when
+// detail was asked, the partner's credit fields) and the eQSL inbox download
+// (records with EQSL_QSL_RCVD and QSLRDATE or EQSL_QSLRDATE).
+
+#include "modegroup.h"
+
+#include "logstore/qsoextra.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellum {
+
+/// One confirmation of a report.
+struct QslReportRecord {
+    std::string call;          ///< the worked call, upper case
+    int band = 0;              ///< the program's band; 0 when BAND names none
+    std::string bandText;      ///< BAND as written
+    int mode = 0;              ///< the program's mode of MODE/SUBMODE; 0 when unknown
+    std::string modeText;      ///< MODE as written (SUBMODE after a "/" when given)
+    ModeGroup group = ModeGroup::None; ///< APP_LoTW_MODEGROUP, else the group of MODE
+    std::uint16_t date = 0;    ///< QSO_DATE as a day number; 0 when absent or invalid
+    std::int32_t time = -1;    ///< TIME_ON in seconds; -1 when absent or invalid
+    bool confirmed = false;    ///< QSL_RCVD (LoTW) or EQSL_QSL_RCVD / QSL_RCVD (eQSL) is Y (or V)
+    std::uint16_t qslDate = 0; ///< QSLRDATE / EQSL_QSLRDATE as a day number; 0 when absent
+    // The partner's credit fields (LoTW with detail).
+    std::string dxcc, cqZone, ituZone, grid, state, county, iota;
+    /// Every field of the record as read (upper-case names).
+    std::map<std::string, std::string> fields;
+};
+
+struct QslReport {
+    /// The header's fields (APP_LOTW_LASTQSL, APP_LOTW_NUMREC, ...; upper-case names).
+    std::map<std::string, std::string> header;
+    std::vector<QslReportRecord> records;
+    /// Records that could not be read (no call, date or band): skipped and counted.
+    std::int64_t unreadable = 0;
+    /// Whether the bytes were ADIF at all (an <EOH> or an <EOR> was found).
+    bool isAdif = false;
+    /// APP_LoTW_LASTQSL of the header (the newest QSL's time), empty when absent.
+    std::string LastQsl() const;
+};
+
+/// Reads the records of a report; survives any bytes (cut tags, binary rubbish, an
+/// HTML page instead of ADIF: then isAdif is false and nothing is read).
+QslReport ReadQslReport(std::string_view bytes, QslService service);
+
+} // namespace vellum

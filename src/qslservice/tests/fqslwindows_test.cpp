@@ -1,0 +1,284 @@
+// The QSL services from the QSO window's menu: a report merged from a file with
+// its summary dialog and the unmatched added from it, a download from a local
+// server (the last-download point kept only on success), the upload through a
+// stand-in tqsl (QSOs marked only on success), and the setup dialog.
+
+#include "qslservice/Fqslsetup.h"
+#include "qslservice/Fqslsummary.h"
+#include "qslservice/Fqslwindows.h"
+#include "qslservice/qslsettings.h"
+
+#include "app/programcontext.h"
+#include "app/windowhost.h"
+#include "callbook/tests/localhttpserver.h"
+#include "country/resolver.h"
+#include "logstore/daytime.h"
+#include "qso/tests/qsowindowtest.h"
+#include "testsupport/qsobuilder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace vellum {
+namespace {
+
+const std::uint16_t Day = *DayNumber(2024, 3, 1);
+
+std::string lotwRecord(const std::string &call, const std::string &time)
+{
+    return "<CALL:" + std::to_string(call.size()) + ">" + call +
+           "<BAND:3>20M<MODE:2>CW<QSO_DATE:8>20240301<TIME_ON:6>" + time + "<QSL_RCVD:1>Y<QSLRDATE:8>20240319<eor>\n";
+}
+
+class QslWindowTest : public test::QsoWindowTest {
+protected:
+    QslWindowTest() : QsoWindowTest(VELLUM_DEFAULT_DATA_DIR, "qsl-windows") {}
+    void SetUp() override
+    {
+        config.LASTLOG = "<none>";
+        StartWithNewLog({RegisterQsoWindows, RegisterQslServiceWindows});
+        test::QsoBuilder("DL1ABC").day(Day).time(12, 0).band(5).mode(4).resolvedBy(resolver()).addTo(log());
+        test::QsoBuilder("K1XYZ").day(Day).time(13, 0).band(5).mode(4).resolvedBy(resolver()).addTo(log());
+        SetQslFileAsker([this](QWidget *, const QString &) { return answer; });
+    }
+    void TearDown() override
+    {
+        SetQslFileAsker(nullptr);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "QslSummary" || widget->objectName() == "QslSetup")
+                widget->close();
+    }
+    TQsoData &log() { return *main->Host().Context().Log(); }
+    const CallResolver &resolver() { return main->Host().Context().Resolver(); }
+    void trigger(const char *name)
+    {
+        auto *action = form->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    }
+    QDialog *summary() const
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "QslSummary" && widget->isVisible())
+                return qobject_cast<QDialog *>(widget);
+        return nullptr;
+    }
+    const TQsoRec *qso(const std::string &call)
+    {
+        for (const TQsoRec *q : log())
+            if (q->Call.str() == call)
+                return q;
+        return nullptr;
+    }
+    void saveSettings(const QslServiceSettings &settings) { SaveQslSettings(settings, program.SaveFile("QSLSERV.CFG")); }
+    QslServiceSettings settings() { return LoadQslSettings(program.SaveFile("QSLSERV.CFG")); }
+    std::string writeFile(const std::string &name, const std::string &text)
+    {
+        std::string file = dir.file(name);
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+    QString answer;
+};
+
+TEST_F(QslWindowTest, MergeAReportAndAddTheUnmatchedFromTheSummary)
+{
+    QAction *merge = form->findChild<QAction *>("MergeLotwReport1");
+    ASSERT_NE(merge, nullptr);
+    EXPECT_EQ(merge->text(), "Merge LoTW report...");
+    answer = QString::fromStdString(
+        writeFile("report.adi", "<eoh>" + lotwRecord("DL1ABC", "121000") + lotwRecord("F5XYZ", "140000")));
+    trigger("MergeLotwReport1");
+    QDialog *dialog = summary();
+    ASSERT_NE(dialog, nullptr);
+    QString counts = dialog->findChild<QLabel *>("Counts")->text();
+    EXPECT_TRUE(counts.contains("Matched: 1")) << counts.toStdString();
+    EXPECT_TRUE(counts.contains("Newly confirmed: 1")) << counts.toStdString();
+    EXPECT_TRUE(dialog->findChild<QLabel *>("Credits")->text().contains("New DXCC entities: DL"));
+    EXPECT_TRUE(ConfirmedBy(qso("DL1ABC")->Extra, QslService::Lotw));
+    EXPECT_FALSE(ConfirmedBy(qso("K1XYZ")->Extra, QslService::Lotw));
+
+    auto *unmatched = dialog->findChild<QTableWidget *>("Unmatched");
+    ASSERT_EQ(unmatched->rowCount(), 1);
+    EXPECT_EQ(unmatched->item(0, 0)->text(), "F5XYZ");
+    auto *add = dialog->findChild<QPushButton *>("AddUnmatched");
+    ASSERT_TRUE(add->isEnabled());
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(log().Count(), 3);
+    ASSERT_NE(qso("F5XYZ"), nullptr);
+    EXPECT_TRUE(ConfirmedBy(qso("F5XYZ")->Extra, QslService::Lotw));
+    EXPECT_EQ(unmatched->rowCount(), 0);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QLabel *>("Counts")->text().contains("Added as new QSOs: 1"));
+
+    answer = QString::fromStdString(writeFile("page.adi", "<html>not a report</html>"));
+    dialog->close();
+    trigger("MergeEqslInbox1");
+    EXPECT_EQ(summary(), nullptr);
+    EXPECT_NE(lastMessage().find("is not an ADIF file"), std::string::npos) << lastMessage();
+}
+
+TEST_F(QslWindowTest, DownloadKeepsItsStartingPointOnlyWhenItWorked)
+{
+    QByteArray answerBody = "<APP_LoTW_LASTQSL:19>2024-03-19 08:07:06<eoh>" + QByteArray::fromStdString(lotwRecord("K1XYZ", "130500"));
+    test::LocalHttpServer server([&](const QUrlQuery &) { return std::optional<QByteArray>(answerBody); });
+    QslServiceSettings start;
+    start.lotwUser = "dl1xyz";
+    start.lotwPassword = "pw";
+    start.lotwUrl = server.Url().toStdString();
+    start.lotwSince = "2024-01-01";
+    saveSettings(start);
+
+    trigger("DownloadLotw1");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return summary() != nullptr; }, 20000));
+    EXPECT_EQ(server.Requests()[0].queryItemValue("qso_qslsince"), "2024-01-01");
+    EXPECT_TRUE(ConfirmedBy(qso("K1XYZ")->Extra, QslService::Lotw));
+    EXPECT_EQ(settings().lotwSince, "2024-03-19 08:07:06");
+    summary()->close();
+
+    answerBody = "<html>password incorrect</html>";
+    std::size_t messages = notifier.shown.size();
+    trigger("DownloadLotw1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.shown.size() > messages; }, 20000));
+    EXPECT_EQ(lastMessage(), "LoTW refused the login (user name or password)");
+    EXPECT_EQ(notifier.shown.back().kind, MessageKind::Error);
+    EXPECT_EQ(settings().lotwSince, "2024-03-19 08:07:06") << "a failure keeps the starting point";
+    EXPECT_EQ(summary(), nullptr);
+}
+
+class QslUploadTest : public QslWindowTest {
+protected:
+    void SetUp() override
+    {
+        QslWindowTest::SetUp();
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        std::string bin = dir.file("bin");
+        std::filesystem::create_directories(bin);
+        setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+        QslServiceSettings s;
+        s.stationLocation = "Home QTH";
+        s.timeoutSeconds = 20;
+        saveSettings(s);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", oldPath.c_str(), 1);
+        QslWindowTest::TearDown();
+    }
+    /// tqsl on PATH: records its arguments and the file it was given, ends with status.
+    void tqslAnswers(int status)
+    {
+        std::string file = dir.file("bin/tqsl");
+        std::ofstream(file) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << dir.file("arguments.txt")
+                            << "\"\nfor a in \"$@\"; do last=\"$a\"; done\ncp \"$last\" \"" << dir.file("uploaded.adi")
+                            << "\"\nexit " << status << "\n";
+        ::chmod(file.c_str(), 0755);
+    }
+    void upload()
+    {
+        std::size_t messages = notifier.shown.size();
+        trigger("UploadLotw1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.shown.size() > messages + 1; }, 20000))
+            << "the question, then the outcome";
+    }
+    std::string oldPath;
+};
+
+TEST_F(QslUploadTest, SuccessMarksTheQsosSent)
+{
+    tqslAnswers(0);
+    upload();
+    EXPECT_EQ(notifier.shown[notifier.shown.size() - 2].kind, MessageKind::Confirmation);
+    EXPECT_EQ(lastMessage(), "2 QSOs uploaded to LoTW");
+    std::ifstream in(dir.file("arguments.txt"));
+    std::string arguments((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(arguments.rfind("-d\n-u\n-a\ncompliant\n-x\n-l\nHome QTH\n", 0), 0u) << arguments;
+    std::ifstream uploaded(dir.file("uploaded.adi"));
+    std::string adif((std::istreambuf_iterator<char>(uploaded)), {});
+    EXPECT_NE(adif.find("DL1ABC"), std::string::npos);
+    EXPECT_NE(adif.find("K1XYZ"), std::string::npos);
+    for (const TQsoRec *q : log()) {
+        EXPECT_EQ(QslState(q->Extra, QslService::Lotw, false), 'Y') << q->Call.str();
+        EXPECT_EQ(QslServiceDate(q->Extra, QslService::Lotw, false), TodayDayNumber());
+    }
+
+    std::size_t messages = notifier.shown.size();
+    trigger("UploadLotw1");
+    EXPECT_EQ(notifier.shown.size(), messages + 1);
+    EXPECT_EQ(lastMessage(), "Every QSO of the log is uploaded to LoTW already");
+}
+
+TEST_F(QslUploadTest, AFailureMarksNothingAndSaysWhy)
+{
+    tqslAnswers(2);
+    upload();
+    EXPECT_EQ(lastMessage(), "LoTW rejected the upload");
+    EXPECT_EQ(notifier.shown.back().kind, MessageKind::Error);
+    for (const TQsoRec *q : log())
+        EXPECT_EQ(QslState(q->Extra, QslService::Lotw, false), 0) << q->Call.str();
+
+    tqslAnswers(11);
+    upload();
+    EXPECT_EQ(lastMessage(), "tqsl could not connect to LoTW");
+
+    notifier.answers = {Answer::No};
+    std::remove(dir.file("arguments.txt").c_str());
+    std::size_t messages = notifier.shown.size();
+    trigger("UploadLotw1");
+    EXPECT_EQ(notifier.shown.size(), messages + 1) << "only the question";
+    QTest::qWait(200);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("arguments.txt"))) << "tqsl did not run";
+
+    saveSettings(QslServiceSettings{});
+    trigger("UploadLotw1");
+    EXPECT_EQ(lastMessage(), "Choose the tqsl station location in the QSL services setup first");
+    QTest::qWait(200);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("arguments.txt"))) << "tqsl did not run";
+}
+
+TEST_F(QslWindowTest, TheSetupDialogSavesTheSettings)
+{
+    QTimer::singleShot(0, [this] {
+        QDialog *dialog = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "QslSetup")
+                dialog = qobject_cast<QDialog *>(widget);
+        ASSERT_NE(dialog, nullptr);
+        auto *password = dialog->findChild<QLineEdit *>("LotwPassword");
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(dialog->findChild<QLineEdit *>("EqslPassword")->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>("LotwUser"), "dl1xyz");
+        QTest::keyClicks(password, "secret");
+        QTest::keyClicks(dialog->findChild<QLineEdit *>("StationLocation"), "Home QTH");
+        QTest::keyClicks(dialog->findChild<QLineEdit *>("EqslUser"), "DL1XYZ");
+        QTest::mouseClick(dialog->findChild<QPushButton *>("OkButton"), Qt::LeftButton);
+    });
+    trigger("QslServicesSetup1");
+    QslServiceSettings saved = settings();
+    EXPECT_EQ(saved.lotwUser, "dl1xyz");
+    EXPECT_EQ(saved.lotwPassword, "secret");
+    EXPECT_EQ(saved.stationLocation, "Home QTH");
+    EXPECT_EQ(saved.eqslUser, "DL1XYZ");
+    struct stat info {};
+    ASSERT_EQ(::stat(program.SaveFile("QSLSERV.CFG").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+} // namespace
+} // namespace vellum
