@@ -55,7 +55,8 @@ constexpr FormControl list(QsoList l, const char *caption) { return {FormControl
 /// The rows of the form from the top; the window size steps show rows from the top.
 const std::vector<std::vector<FormControl>> FormRows = {
     {field(QsoField::Call, "Callsign"), field(QsoField::Prefix, "Prefix"), field(QsoField::Date, "Date"),
-     field(QsoField::Time, "Time"), list(QsoList::Mode, "Mode"), list(QsoList::Band, "Band")},
+     field(QsoField::Time, "Time"), list(QsoList::Mode, "Mode"), list(QsoList::Band, "Band"),
+     field(QsoField::Freq, "kHz")},
     {field(QsoField::RstSent, "rstS"), field(QsoField::RstRcvd, "rstR"), field(QsoField::Recvd, "Recvd"),
      field(QsoField::Zone, "Zone"), field(QsoField::State, "State"), field(QsoField::County, "County"),
      field(QsoField::Grid, "Grid")},
@@ -241,6 +242,7 @@ void TQSOForm::buildForm()
     };
     picture(QsoField::Zone, "[0-9]{0,2}");
     picture(QsoField::Group, "[0-9]{0,3}");
+    picture(QsoField::Freq, "[0-9]{0,9}([.,][0-9]{0,6})?(-[0-9]{0,9}([.,][0-9]{0,6})?)?");
     picture(QsoField::RstSent, "");
     picture(QsoField::RstRcvd, "");
     applyTabOrder();
@@ -261,14 +263,14 @@ QWidget *TQSOForm::control(const char *name) const { return findChild<QWidget *>
 void TQSOForm::applyTabOrder()
 {
     // Tab follows the documented order, not the places of the controls on the form.
-    const auto &order = QsoTabOrder();
+    const auto &order = QsoTabChain();
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(control(order[i]), control(order[i + 1]));
 }
 
 void TQSOForm::focusAlongTabOrder(QWidget *from, int step)
 {
-    const auto &order = QsoTabOrder();
+    const auto &order = QsoTabChain();
     int count = static_cast<int>(order.size());
     int at = 0;
     while (at < count && control(order[static_cast<std::size_t>(at)]) != from)
