@@ -371,6 +371,8 @@ void QsoEntry::showCallInfo(const CallInfo &info)
     text(QsoField::Grid) = info.grid;
     text(QsoField::County) = info.county;
     text(QsoField::Manager) = info.manager;
+    m_extra.SetText(ExtraField::Name, info.name);
+    m_extra.SetText(ExtraField::Qth, info.qth);
     list(QsoList::ValidDx) = info.validDx ? 0 : 1;
     if (info.ylOperator)
         list(QsoList::Yl) = 0;

@@ -116,7 +116,9 @@ TEST_F(QsoEntryExtraTest, PanelFieldsAndOtherRowsAreCheckedStoredAndShownAgain)
 
     // Each wrong text refuses the QSO, says why and points at its control.
     entry->EditExtra(panel(ExtraField::TxPower), "lots");
-    addOffline("DL1ABC", "2024-03-01", "10:00");
+    type(QsoField::Date, "2024-03-01");
+    type(QsoField::Time, "10:00");
+    entry->EnterPressed();
     EXPECT_EQ(log->Count(), 0);
     EXPECT_EQ(lastMessage(), "Not a power in watts: lots");
     ASSERT_FALSE(events.extraFocused.empty());
@@ -211,6 +213,22 @@ TEST_F(QsoEntryExtraTest, ACallbookFillsOnlyEmptyFields)
     EXPECT_EQ(entry->Text(QsoField::Grid), "JO62qm");
     EXPECT_EQ(entry->TakeCallbookData({"X", "Y", "KO85"}), 0) << "nothing empty is left to fill";
     EXPECT_EQ(entry->Text(QsoField::Grid), "JO62qm");
+}
+
+TEST_F(QsoEntryExtraTest, TheLatestQsoOfTheCallGivesTheNameAndQth)
+{
+    ExtraFields older, latest;
+    older.Set(ExtraField::Name, "Johann");
+    latest.Set(ExtraField::Name, "Hans");
+    test::QsoBuilder("DL1ABC").date(2023, 1, 1).band(5).mode(4).with(&TQsoRec::Extra, older).addTo(*log);
+    test::QsoBuilder("DL1ABC").date(2024, 1, 1).band(5).mode(4).with(&TQsoRec::Extra, latest).addTo(*log);
+    entry->AddOffline();
+    entry->EditExtra(panel(ExtraField::Qth), "typed for another call");
+    type(QsoField::Call, "DL1ABC");
+    EXPECT_EQ(entry->Extra().Text(panel(ExtraField::Name)), "Hans");
+    EXPECT_EQ(entry->Extra().Text(panel(ExtraField::Qth)), "") << "the worked station's fields follow the call";
+    type(QsoField::Call, "DL9ZZZ");
+    EXPECT_EQ(entry->Extra().Text(panel(ExtraField::Name)), "");
 }
 
 TEST(QsoExtraEntry, ShowsStoredFieldsAndReadsThemBack)
