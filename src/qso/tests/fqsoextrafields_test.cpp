@@ -196,10 +196,14 @@ TEST_F(QsoExtraFieldsTest, SearchByAFrequencyAndAName)
     openPanel();
     entry().AddOffline();
     auto add = [this](const QString &call, const QString &freq, const QString &name, const QString &time) {
+        type("FQso_Call", call);
+        leave("FQso_Call"); // the call gives the name of its latest QSO: the name is typed after it
         type("FQso_Freq", freq);
         leave("FQso_Freq");
         type("FQso_Name", name);
-        addOffline(call, "2024-03-01", time);
+        type("FQso_Date", "2024-03-01");
+        type("FQso_Time", time);
+        enter();
     };
     add("DL1AA", "14074", "Hans", "10:00");
     add("DL1BB", "14074.4", "Fritz", "10:01");
