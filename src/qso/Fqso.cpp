@@ -375,7 +375,7 @@ void TQSOForm::buildMenus()
     menuItem(qso, "ClearQSO1", QStringLiteral("Clear QSO"), [&e] { e.ClearQso(); }, QKeySequence(Qt::Key_F12));
     menuItem(qso, "DisableFields1", QStringLiteral("Disable Fields"), [this] { DisableFieldsDialog(); });
     m_extraAction = menuItem(qso, "MoreFields1", QStringLiteral("More Fields"), [this] { ShowExtraFields(!ExtraFieldsShown()); },
-                             QKeySequence(Qt::CTRL | Qt::Key_M));
+                             QKeySequence(Qt::CTRL | Qt::Key_B));
     m_extraAction->setCheckable(true);
     const QString sort = QStringLiteral("Sort");
     for (int key = 0; key < SortKeyCount; ++key) {

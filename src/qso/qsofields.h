@@ -52,7 +52,7 @@ inline constexpr std::array<QsoFieldSpec, QsoFieldCount> QsoFieldTable = {{
     {QsoField::QslDate, "Fqso_QSLdate", 10, false},
     {QsoField::AwardValue, "Fqso_awdval", 8, true},
     {QsoField::Group, "FQSO_group", 3, false},
-    {QsoField::Freq, "FQso_Freq", 12, false}, ///< kHz with a decimal point, as hams type it
+    {QsoField::Freq, "FQso_Freq", 21, false}, ///< kHz with a decimal point (a range in search entry)
 }};
 
 /// The QSO window's lists by their documented control names, in the order of QsoList

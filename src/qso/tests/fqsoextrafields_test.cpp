@@ -31,7 +31,7 @@ protected:
     QTableWidget *table() { return form->findChild<QTableWidget *>(QString::fromLatin1(ExtraTableControl)); }
     QPushButton *button(const char *name) { return form->findChild<QPushButton *>(QString::fromLatin1(name)); }
     QComboBox *state(std::string_view name) { return list(ExtraPanelFields[*ExtraPanelIndex(name)].control); }
-    void openPanel() { QTest::keyClick(field("FQso_Call"), Qt::Key_M, Qt::ControlModifier); }
+    void openPanel() { QTest::keyClick(field("FQso_Call"), Qt::Key_B, Qt::ControlModifier); }
     /// Types into a cell of the other fields' table as a user does: the cell's editor, then Enter.
     void typeCell(int row, int column, const QString &text)
     {
@@ -186,7 +186,7 @@ TEST_F(QsoExtraFieldsTest, ThePanelsFieldsAndOtherFieldsAreStoredThroughTheLog)
     EXPECT_EQ(QslState(log().Get(0)->Extra, QslService::Eqsl, true), 'V');
     EXPECT_EQ(journaledCalls(), (std::vector<std::string>{"added DL1ABC", "replaced DL1ABC"}));
 
-    QTest::keyClick(field("FQso_Name"), Qt::Key_M, Qt::ControlModifier);
+    QTest::keyClick(field("FQso_Name"), Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(form->findChild<QWidget *>(QString::fromLatin1(ExtraPanelControl))->isHidden());
     EXPECT_EQ(form->focusWidget(), field("FQso_Call"));
 }
