@@ -200,6 +200,14 @@ TEST_F(QsoEntryExtraTest, SearchByFrequencyRangeAndName)
     EXPECT_EQ(found("abc", ""), std::vector<std::string>());
     EXPECT_EQ(lastMessage(), "Not a frequency in kHz or a range of them (14070-14080): abc");
     EXPECT_EQ(entry->Mode(), QsoWindowMode::SearchEntry);
+
+    // "Search Using Old Filter" brings back the frequency and the panel's fields.
+    EXPECT_EQ(found("14074", "hans"), std::vector<std::string>{"DL1AA"});
+    entry->StartSearch(true);
+    EXPECT_EQ(entry->Text(QsoField::Freq), "14074");
+    EXPECT_EQ(entry->Extra().Text(*ExtraPanelIndex(ExtraField::Name)), "hans");
+    entry->StartSearch(false);
+    EXPECT_EQ(entry->Extra().Text(*ExtraPanelIndex(ExtraField::Name)), "");
 }
 
 TEST_F(QsoEntryExtraTest, ACallbookFillsOnlyEmptyFields)
