@@ -10,10 +10,7 @@
 
 #include <array>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace vellum {

@@ -8,8 +8,6 @@
 #include "logstore/qsotables.h"
 #include "logstore/trim.h"
 
-#include <cmath>
-
 namespace vellum {
 
 namespace {
