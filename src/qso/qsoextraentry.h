@@ -37,29 +37,29 @@ struct ExtraFieldSpec {
     const char *control;   ///< the panel control's name
     const char *caption;
     ExtraKind kind;
-    int maxLength;
+    int maxLength; ///< what may be typed; a longer stored value is shown and kept as it is
 };
 
 inline constexpr int ExtraPanelFieldCount = 17;
 /// The panel's fields in their order on the panel (and in Tab order).
 inline constexpr std::array<ExtraFieldSpec, ExtraPanelFieldCount> ExtraPanelFields = {{
-    {ExtraField::Name, "FQso_Name", "Name", ExtraKind::Text, 40},
-    {ExtraField::Qth, "FQso_Qth", "QTH", ExtraKind::Text, 40},
+    {ExtraField::Name, "FQso_Name", "Name", ExtraKind::Text, 100},
+    {ExtraField::Qth, "FQso_Qth", "QTH", ExtraKind::Text, 100},
     {ExtraField::MyGrid, "FQso_MyGrid", "My grid", ExtraKind::Locator, 8},
     {ExtraField::TxPower, "FQso_TxPwr", "TX pwr", ExtraKind::Power, 8},
     {ExtraField::LotwSent, "FQso_LotwSent", "LoTW sent", ExtraKind::QslSent, 1},
     {ExtraField::LotwSentDate, "FQso_LotwSentDate", "on", ExtraKind::Date, 10},
     {ExtraField::LotwRcvd, "FQso_LotwRcvd", "rcvd", ExtraKind::QslRcvd, 1},
     {ExtraField::LotwRcvdDate, "FQso_LotwRcvdDate", "on", ExtraKind::Date, 10},
-    {ExtraField::Sig, "FQso_Sig", "SIG", ExtraKind::Upper, 20},
+    {ExtraField::Sig, "FQso_Sig", "SIG", ExtraKind::Upper, 30},
     {ExtraField::EqslSent, "FQso_EqslSent", "eQSL sent", ExtraKind::QslSent, 1},
     {ExtraField::EqslSentDate, "FQso_EqslSentDate", "on", ExtraKind::Date, 10},
     {ExtraField::EqslRcvd, "FQso_EqslRcvd", "rcvd", ExtraKind::QslRcvd, 1},
     {ExtraField::EqslRcvdDate, "FQso_EqslRcvdDate", "on", ExtraKind::Date, 10},
-    {ExtraField::SigInfo, "FQso_SigInfo", "SIG info", ExtraKind::Upper, 30},
-    {ExtraField::PotaRef, "FQso_PotaRef", "POTA", ExtraKind::Upper, 40},
-    {ExtraField::SotaRef, "FQso_SotaRef", "SOTA", ExtraKind::Upper, 20},
-    {ExtraField::WwffRef, "FQso_WwffRef", "WWFF", ExtraKind::Upper, 20},
+    {ExtraField::SigInfo, "FQso_SigInfo", "SIG info", ExtraKind::Upper, 60},
+    {ExtraField::PotaRef, "FQso_PotaRef", "POTA", ExtraKind::Upper, 60},
+    {ExtraField::SotaRef, "FQso_SotaRef", "SOTA", ExtraKind::Upper, 30},
+    {ExtraField::WwffRef, "FQso_WwffRef", "WWFF", ExtraKind::Upper, 30},
 }};
 
 /// The index of a panel field by its ADIF name (any case); nothing for other names.
