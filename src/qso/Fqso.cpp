@@ -520,6 +520,8 @@ void TQSOForm::StateChanged()
     for (QsoList which : {QsoList::Mode, QsoList::Band})
         if (List(which)->isEnabled() != m_entry.ListEnabled(which))
             List(which)->setEnabled(m_entry.ListEnabled(which));
+    // The radio that sets the band sets the frequency too.
+    Field(QsoField::Freq)->setReadOnly(!m_entry.ListEnabled(QsoList::Band));
     Field(QsoField::AwardValue)->parentWidget()->setVisible(m_entry.AwardValueTyped());
     List(QsoList::AwardValueList)->parentWidget()->setVisible(m_entry.AwardValueListed());
     bool browsing = Mode() == QsoWindowMode::Browse || Mode() == QsoWindowMode::Filtered;

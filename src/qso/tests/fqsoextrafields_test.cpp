@@ -6,6 +6,7 @@
 
 #include "qso/Fqsoextra.h"
 
+#include "app/programcontext.h"
 #include "logstore/journal.h"
 #include "logstore/qsotables.h"
 #include "testsupport/Fwindowtest.h"
@@ -109,6 +110,16 @@ TEST_F(QsoExtraFieldsTest, InRealTimeTheFieldFollowsTheRadioAndAGrabbedSpot)
     enter();
     ASSERT_EQ(log().Count(), 2) << lastMessage();
     EXPECT_EQ(last().Extra.FrequencyHz(), 21025500u);
+
+    // With a radio connected it sets the frequency as it sets the band: the field takes no typing.
+    EXPECT_FALSE(field("FQso_Freq")->isReadOnly());
+    main->Host().Context().Station().radioConnected = true;
+    entry().RadioStateChanged();
+    EXPECT_TRUE(field("FQso_Freq")->isReadOnly());
+    EXPECT_FALSE(list("Fqso_bandx")->isEnabled());
+    entry().AddOffline();
+    EXPECT_FALSE(field("FQso_Freq")->isReadOnly()) << "off-line the frequency is typed";
+    main->Host().Context().Station().radioConnected = false;
 }
 
 TEST_F(QsoExtraFieldsTest, ThePanelsFieldsAndOtherFieldsAreStoredThroughTheLog)
