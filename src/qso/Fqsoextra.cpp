@@ -38,8 +38,6 @@ void addCaptioned(QHBoxLayout *row, const QString &caption, QWidget *control)
     row->addWidget(control);
 }
 
-const ExtraFieldSpec &spec(int index) { return ExtraPanelFields[static_cast<std::size_t>(index)]; }
-
 } // namespace
 
 TQsoExtraPanel::TQsoExtraPanel(QsoEntry &entry, QWidget *parent) : QWidget(parent), m_entry(entry)
@@ -54,8 +52,8 @@ TQsoExtraPanel::TQsoExtraPanel(QsoEntry &entry, QWidget *parent) : QWidget(paren
     for (int end : RowEnds) {
         QHBoxLayout *row = newRow(rows);
         for (; field < end; ++field) {
-            addCaptioned(row, QString::fromLatin1(spec(field).caption), makeControl(field));
-            if (spec(field).name == ExtraField::Qth) {
+            addCaptioned(row, QString::fromLatin1(ExtraPanelField(field).caption), makeControl(field));
+            if (ExtraPanelField(field).name == ExtraField::Qth) {
                 m_grid = new QLabel(this);
                 m_grid->setObjectName(QString::fromLatin1(ExtraGridShownControl));
                 m_grid->setMinimumWidth(60);
@@ -71,7 +69,7 @@ TQsoExtraPanel::TQsoExtraPanel(QsoEntry &entry, QWidget *parent) : QWidget(paren
 
 QWidget *TQsoExtraPanel::makeControl(int panelField)
 {
-    const ExtraFieldSpec &field = spec(panelField);
+    const ExtraFieldSpec &field = ExtraPanelField(panelField);
     QWidget *control = nullptr;
     if (std::vector<std::string> choices = ExtraChoices(field.kind); !choices.empty()) {
         auto *box = new QComboBox(this);
@@ -136,7 +134,7 @@ void TQsoExtraPanel::FitWidths()
     // Room for what a field usually holds, not for its whole length.
     for (int i = 0; i < ExtraPanelFieldCount; ++i)
         if (auto *edit = qobject_cast<QLineEdit *>(m_controls[static_cast<std::size_t>(i)])) {
-            int digits = std::min(spec(i).maxLength, WidestShown) + 2;
+            int digits = std::min(ExtraPanelField(i).maxLength, WidestShown) + 2;
             edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))));
         }
     QFontMetrics header = m_table->horizontalHeader()->fontMetrics();

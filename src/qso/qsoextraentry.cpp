@@ -30,15 +30,13 @@ bool validPower(std::string_view text)
 
 ExtraProblem panelProblem(int index, std::string message) { return {index, std::nullopt, std::move(message)}; }
 
-const ExtraFieldSpec &spec(int index) { return ExtraPanelFields[static_cast<std::size_t>(index)]; }
-
 } // namespace
 
 std::optional<int> ExtraPanelIndex(std::string_view name)
 {
     std::string wanted = upper(std::string(name));
     for (int i = 0; i < ExtraPanelFieldCount; ++i)
-        if (spec(i).name == wanted)
+        if (ExtraPanelField(i).name == wanted)
             return i;
     return std::nullopt;
 }
@@ -81,7 +79,7 @@ void QsoExtraEntry::Show(const ExtraFields &fields, DateFormat format)
     Clear();
     fields.ForEach([&](std::string_view name, std::string_view value) {
         if (auto index = ExtraPanelIndex(name)) {
-            if (spec(*index).kind == ExtraKind::Date) {
+            if (ExtraPanelField(*index).kind == ExtraKind::Date) {
                 auto day = ParseAdifDate(value);
                 // A stored date the program cannot read is shown as it is, for the user to mend.
                 m_text[static_cast<std::size_t>(*index)] = day ? FormatDate(*day, format, false) : std::string(value);
@@ -111,7 +109,7 @@ void QsoExtraEntry::KeepStationFields()
 
 void QsoExtraEntry::SetText(int panelField, std::string text)
 {
-    const ExtraFieldSpec &field = spec(panelField);
+    const ExtraFieldSpec &field = ExtraPanelField(panelField);
     if (typesUpper(field.kind))
         text = upper(std::move(text));
     if (text.size() > static_cast<std::size_t>(field.maxLength))
@@ -157,7 +155,7 @@ std::optional<ExtraProblem> QsoExtraEntry::checkPanel(DateFormat format) const
         std::string_view text = Trim(Text(i));
         if (text.empty())
             continue;
-        const ExtraFieldSpec &field = spec(i);
+        const ExtraFieldSpec &field = ExtraPanelField(i);
         std::string shown = std::string(field.name) + ": " + std::string(text);
         switch (field.kind) {
         case ExtraKind::Locator:
@@ -218,10 +216,10 @@ std::optional<ExtraProblem> QsoExtraEntry::Read(ExtraFields &fields, DateFormat 
         std::string_view text = Trim(Text(i));
         if (text.empty())
             continue;
-        if (spec(i).kind == ExtraKind::Date)
-            read.Set(spec(i).name, FormatAdifDate(*ParseDate(text, format)));
+        if (ExtraPanelField(i).kind == ExtraKind::Date)
+            read.Set(ExtraPanelField(i).name, FormatAdifDate(*ParseDate(text, format)));
         else
-            read.Set(spec(i).name, text);
+            read.Set(ExtraPanelField(i).name, text);
     }
     for (const auto &[name, value] : m_rows)
         if (!name.empty())
@@ -235,12 +233,12 @@ std::vector<SearchCondition> QsoExtraEntry::Conditions() const
     std::vector<SearchCondition> conditions;
     for (int i = 0; i < ExtraPanelFieldCount; ++i) {
         std::string text(Trim(Text(i)));
-        if (text.empty() || spec(i).kind == ExtraKind::Date)
+        if (text.empty() || ExtraPanelField(i).kind == ExtraKind::Date)
             continue;
-        bool words = spec(i).name == ExtraField::Name || spec(i).name == ExtraField::Qth;
+        bool words = ExtraPanelField(i).name == ExtraField::Name || ExtraPanelField(i).name == ExtraField::Qth;
         SearchCondition condition;
         condition.kind = ConditionKind::ExtraText;
-        condition.name = std::string(spec(i).name);
+        condition.name = std::string(ExtraPanelField(i).name);
         condition.text = words ? SubstringPattern(text) : text;
         conditions.push_back(std::move(condition));
     }

@@ -62,6 +62,8 @@ inline constexpr std::array<ExtraFieldSpec, ExtraPanelFieldCount> ExtraPanelFiel
     {ExtraField::WwffRef, "FQso_WwffRef", "WWFF", ExtraKind::Upper, 30},
 }};
 
+/// A panel field by its index.
+inline const ExtraFieldSpec &ExtraPanelField(int index) { return ExtraPanelFields.at(static_cast<std::size_t>(index)); }
 /// The index of a panel field by its ADIF name (any case); nothing for other names.
 std::optional<int> ExtraPanelIndex(std::string_view name);
 /// The choices of a QSL state field (the blank first); empty for other kinds.
