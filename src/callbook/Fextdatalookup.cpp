@@ -8,6 +8,7 @@
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"
 #include "logstore/paths.h"
+#include "logstore/shortstring.h"
 #include "logstore/trim.h"
 #include "qso/Fqsodialogs.h"
 #include "qso/qsoentry.h"
@@ -131,6 +132,8 @@ void TExtDataLookup::makePopupMenu()
     };
     item("LookupCallsign1", QStringLiteral("Lookup Callsign"), QKeySequence(Qt::Key_Return), [this] { LookupTyped(); });
     item("SetQSLManager1", QStringLiteral("Set QSL Manager"), QKeySequence(), [this] { SetQslManager(); });
+    item("TakeIntoQso1", QStringLiteral("Take Name, QTH and Grid"), QKeySequence(Qt::CTRL | Qt::Key_T),
+         [this] { TakeFound(); });
     item("CopyToClipBoard1", QStringLiteral("Copy to ClipBoard"), QKeySequence(Qt::CTRL | Qt::Key_C),
          [this] { CopyToClipboard(); });
     item("CopyToQSLManagerAddress1", QStringLiteral("Copy to QSL Manager Address"), QKeySequence(Qt::ALT | Qt::Key_M),
@@ -185,6 +188,7 @@ void TExtDataLookup::Lookup(const QString &text, bool manager)
     m_call->setText(manager ? QString() : wanted);
     m_manager->setText(manager ? wanted : QString());
     m_list->clear();
+    m_foundCall.clear();
     std::string call = CoreText(wanted);
     sourceLines(call, [this, call, manager] {
         if (manager)
@@ -203,9 +207,13 @@ void TExtDataLookup::sourceLines(const std::string &call, std::function<void()> 
         m_list->addItem(QStringLiteral("Looking up %1 ...").arg(shownText(call)));
         QListWidgetItem *waiting = m_list->item(m_list->count() - 1);
         // The client outlives the window; a window closed while waiting cancels the lookup.
-        m_state.Online().Lookup(call, [this, waiting, then](const OnlineAnswer &answer) {
+        m_state.Online().Lookup(call, [this, waiting, then, call](const OnlineAnswer &answer) {
             delete waiting;
             add(answer.lines);
+            if (answer.outcome == OnlineOutcome::Found && CoreText(m_call->text()) == call) {
+                m_foundCall = call;
+                m_found = answer.found;
+            }
             then();
         });
     } else {
@@ -242,6 +250,9 @@ void TExtDataLookup::afterCallLines(const std::string &call)
 void TExtDataLookup::finished()
 {
     m_busy = false;
+    bool adding = m_entry.Mode() == QsoWindowMode::AddRealTime || m_entry.Mode() == QsoWindowMode::AddOffline;
+    if (adding && Action("AutomaticUpdate1")->isChecked())
+        TakeFound();
     updateEnabling();
     emit lookupFinished();
 }
@@ -251,6 +262,19 @@ void TExtDataLookup::updateEnabling()
     bool sameCall = m_call->text() == ScreenText(std::string(Trim(m_entry.Text(QsoField::Call))));
     Action("SetQSLManager1")
         ->setEnabled(!m_manager->text().isEmpty() && sameCall && m_entry.Mode() != QsoWindowMode::SearchEntry);
+    Action("TakeIntoQso1")->setEnabled(foundForQso() != nullptr);
+}
+
+const OnlineFound *TExtDataLookup::foundForQso() const
+{
+    bool qsoCall = !m_foundCall.empty() && m_foundCall == UpperAscii(Trim(m_entry.Text(QsoField::Call)));
+    return qsoCall && m_entry.Mode() != QsoWindowMode::SearchEntry ? &m_found : nullptr;
+}
+
+void TExtDataLookup::TakeFound()
+{
+    if (const OnlineFound *found = foundForQso())
+        m_entry.TakeCallbookData({found->name, found->qth, found->grid});
 }
 
 void TExtDataLookup::SetQslManager()

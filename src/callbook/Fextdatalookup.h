@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QLineEdit;
 class QListWidget;
@@ -49,6 +50,9 @@ public:
     /// "Lookup Callsign" (Enter): the manager when its field has the focus, else the call.
     void LookupTyped();
     void SetQslManager();
+    /// Fills the QSO's empty name, QTH and grid with what the online callbook found
+    /// for its call; "Automatic Update" does so by itself while a QSO is being added.
+    void TakeFound();
     void CopyToClipboard();
     void CopyToManagerAddress();
     void SetFullSize(bool on);
@@ -74,6 +78,8 @@ private:
     void afterCallLines(const std::string &call);
     void finished();
     void updateEnabling();
+    /// What the online callbook found for the call looked up, if it is the QSO's call.
+    const OnlineFound *foundForQso() const;
     int source() const;
 
     QsoEntry &m_entry;
@@ -84,6 +90,8 @@ private:
     QLineEdit *m_manager;
     QListWidget *m_list;
     bool m_busy = false;
+    std::string m_foundCall; ///< the call m_found belongs to; empty when nothing was found
+    OnlineFound m_found;
 };
 
 /// Registers the lookup window, the QSO window's "Search External Data" (F3) and the

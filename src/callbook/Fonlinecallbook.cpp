@@ -199,7 +199,8 @@ void OnlineCallbookClient::queryAnswered()
         return;
     std::string error = fields->count("error") ? fields->at("error") : std::string();
     if (fields->count("found") && error.empty()) {
-        OnlineAnswer found{OnlineOutcome::Found, OnlineResultLines(m_settings.service, *fields)};
+        OnlineAnswer found{OnlineOutcome::Found, OnlineResultLines(m_settings.service, *fields),
+                           OnlineFoundData(m_settings.service, *fields)};
         m_cache.Store(m_call, found, OnlineCache::Clock::now());
         finish(std::move(found));
         return;

@@ -130,6 +130,25 @@ void SaveOnlineSettings(const OnlineCallbookSettings &settings, const std::strin
     WritePrivateFile(fileName, text.str());
 }
 
+namespace {
+
+std::string operatorName(bool qrz, const OnlineFields &fields)
+{
+    std::string name = qrz ? joined({field(fields, "fname"), field(fields, "name")}) : field(fields, "adr_name");
+    return name.empty() && !qrz ? field(fields, "nick") : name;
+}
+
+} // namespace
+
+OnlineFound OnlineFoundData(OnlineService service, const OnlineFields &fields)
+{
+    bool qrz = service == OnlineService::QrzXml;
+    std::string qth = qrz ? field(fields, "addr2") : field(fields, "qth");
+    if (qth.empty() && !qrz)
+        qth = field(fields, "adr_city");
+    return {operatorName(qrz, fields), qth, field(fields, "grid")};
+}
+
 CallbookLines OnlineResultLines(OnlineService service, const OnlineFields &fields)
 {
     CallbookLines lines;
@@ -138,9 +157,7 @@ CallbookLines OnlineResultLines(OnlineService service, const OnlineFields &field
     for (char &c : call)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     lines.push_back(call);
-    std::string name = qrz ? joined({field(fields, "fname"), field(fields, "name")}) : field(fields, "adr_name");
-    if (name.empty() && !qrz)
-        name = field(fields, "nick");
+    std::string name = operatorName(qrz, fields);
     const char *const qrzAddress[] = {"addr1", "addr2"};
     const char *const hamQthAddress[] = {"adr_street1", "adr_street2", "adr_street3"};
     if (!name.empty())

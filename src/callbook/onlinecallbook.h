@@ -61,13 +61,22 @@ using OnlineFields = std::map<std::string, std::string>;
 /// ("CALL via MGR", so the manager is found in it), LoTW and eQSL.
 CallbookLines OnlineResultLines(OnlineService service, const OnlineFields &fields);
 
+/// What the answer for a found call says of its operator, for the QSO: the name,
+/// the QTH (the town) and the grid locator.
+struct OnlineFound {
+    std::string name, qth, grid;
+};
+OnlineFound OnlineFoundData(OnlineService service, const OnlineFields &fields);
+
 /// How a lookup ended.
 enum class OnlineOutcome { Found, NotFound, Failed };
 
-/// The answer to one lookup: how it ended and its lines (a failure's is one line saying why).
+/// The answer to one lookup: how it ended and its lines (a failure's is one line
+/// saying why); what it found of the operator when the call was found.
 struct OnlineAnswer {
     OnlineOutcome outcome = OnlineOutcome::Failed;
     CallbookLines lines;
+    OnlineFound found = {};
 };
 
 /// What an error text of a service means.

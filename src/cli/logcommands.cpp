@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -69,8 +70,19 @@ int logInfo(CliContext &context)
     return 0;
 }
 
+/// The extended fields as one JSON object of texts, in the order of their names' numbers.
+std::string jsonExtra(const ExtraFields &fields)
+{
+    std::string out = "{";
+    fields.ForEach([&out](std::string_view name, std::string_view value) {
+        out += (out.size() > 1 ? "," : "") + JsonString(name) + ":" + JsonString(value);
+    });
+    return out + "}";
+}
+
 void dumpQso(std::ostream &out, const TQsoRec &r)
 {
+    std::optional<std::uint64_t> hz = r.Extra.FrequencyHz();
     out << "{\"Call\":" << JsonString(r.Call.view()) << ",\"Time\":" << r.Time << ",\"Date\":" << r.Date
         << ",\"Band\":" << +r.Band << ",\"Mode\":" << +r.Mode << ",\"AwdFlags\":" << r.AwdFlags
         << ",\"RstRcvd\":" << r.RstRcvd << ",\"RstSent\":" << r.RstSent << ",\"State\":" << +r.State
@@ -81,6 +93,7 @@ void dumpQso(std::ostream &out, const TQsoRec &r)
         << ",\"Country\":" << r.Country << ",\"Zone\":" << +r.Zone << ",\"QslFlags\":" << +r.QslFlags
         << ",\"CustAwd\":" << JsonString(r.CustAwd.view()) << ",\"CustValue\":" << JsonString(r.CustValue.view())
         << ",\"WpxPfx\":" << JsonString(r.WpxPfx.view()) << ",\"QsoNote\":" << JsonString(r.QsoNote.text())
+        << ",\"FreqHz\":" << (hz ? std::to_string(*hz) : std::string("null")) << ",\"Extra\":" << jsonExtra(r.Extra)
         << "}\n";
 }
 

@@ -564,7 +564,7 @@ void TPutoutW::Grab(bool tuneRadio)
     QsoEntry *entry = m_station.Host().Entry();
     if (tuneRadio || !entry)
         tune(*spot, true);
-    if (entry && entry->TakeSpot(spot->Call.str(), spot->Band, spot->Mode))
+    if (entry && entry->TakeSpot(spot->Call.str(), spot->Band, spot->Mode, spot->Freq))
         m_station.Host().FocusQsoWindow();
 }
 

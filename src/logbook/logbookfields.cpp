@@ -7,6 +7,7 @@
 #include "logstore/qsodata.h"
 #include "logstore/qsoorders.h"
 #include "logstore/qsotables.h"
+#include "logstore/qsoextra.h"
 #include "logstore/report.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@ const std::array<LogbookFieldInfo, LogbookFieldCount> LogbookFieldTable = {{
     {"WASbnd", 1, C},     {"WASmix", 1, C},   {"WASmod", 1, C},    {"WAZbnd", 1, C},     {"WAZmix", 1, C},
     {"WAZmod", 1, C},     {"WPX", 8, L},      {"WPXbnd", 1, L},    {"WPXmix", 1, C},     {"WPXmod", 1, C},
     {"YLop", 1, C},       {"Zone", 2, R},
+    // The extended data: the frequency in kHz, the worked operator's name and QTH.
+    {"Freq", 10, R},      {"Name", 20, L},    {"QTH", 20, L},
 }};
 
 namespace {
@@ -158,6 +161,12 @@ std::string LogbookCells::Cell(int field, const TQsoRec &q, std::int64_t rowNumb
     case 46: return q.WpxPfx.str();
     case 50: return flagCell(q.QslFlags, QslFlag::YLop);
     case 51: return std::to_string(q.Zone);
+    case LogbookField::Frequency: {
+        auto hz = q.Extra.FrequencyHz();
+        return hz ? FormatFrequencyKHz(*hz) : std::string();
+    }
+    case LogbookField::Name: return withoutBreaks(std::string(q.Extra.Value(ExtraField::Name)));
+    case LogbookField::Qth: return withoutBreaks(std::string(q.Extra.Value(ExtraField::Qth)));
     default: return countryCell(field, q);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The 52 fields a logbook report can show: their names, widths and alignments,
-// and the text of a QSO's cell in each.
+// The fields a logbook report can show: their names, widths and alignments,
+// and the text of a QSO's cell in each. The 52 fields of the QSO record come
+// first; the fields of a QSO's extended data (frequency, name, QTH) follow.
 
 #include "print/printsurface.h"
 
@@ -19,7 +20,7 @@ class TCountryData;
 class TQsoData;
 struct TQsoRec;
 
-inline constexpr int LogbookFieldCount = 52;
+inline constexpr int LogbookFieldCount = 55;
 
 struct LogbookFieldInfo {
     const char *name;
@@ -30,7 +31,7 @@ extern const std::array<LogbookFieldInfo, LogbookFieldCount> LogbookFieldTable;
 
 namespace LogbookField {
 inline constexpr int Band = 4, Callsign = 5, CallsignNotes = 6, Date = 11, Mode = 22, Number = 23, QsoNotes = 29,
-                     Time = 37;
+                     Time = 37, Frequency = 52, Name = 53, Qth = 54;
 }
 
 /// The field with this name, ignoring case; -1 when none.

@@ -5,6 +5,7 @@
 #include "Fmastercomp.h"
 #include "Fpicklist.h"
 #include "Fqsodialogs.h"
+#include "Fqsoextra.h"
 #include "Fsamecal.h"
 #include "Fxsummary.h"
 
@@ -55,7 +56,8 @@ constexpr FormControl list(QsoList l, const char *caption) { return {FormControl
 /// The rows of the form from the top; the window size steps show rows from the top.
 const std::vector<std::vector<FormControl>> FormRows = {
     {field(QsoField::Call, "Callsign"), field(QsoField::Prefix, "Prefix"), field(QsoField::Date, "Date"),
-     field(QsoField::Time, "Time"), list(QsoList::Mode, "Mode"), list(QsoList::Band, "Band")},
+     field(QsoField::Time, "Time"), list(QsoList::Mode, "Mode"), list(QsoList::Band, "Band"),
+     field(QsoField::Freq, "kHz")},
     {field(QsoField::RstSent, "rstS"), field(QsoField::RstRcvd, "rstR"), field(QsoField::Recvd, "Recvd"),
      field(QsoField::Zone, "Zone"), field(QsoField::State, "State"), field(QsoField::County, "County"),
      field(QsoField::Grid, "Grid")},
@@ -149,6 +151,7 @@ TQSOForm::~TQSOForm()
     // Fields losing the focus while they are destroyed emit editingFinished: the
     // entry must not hear from a window that is half gone.
     m_entry.SetEvents(nullptr);
+    delete m_extraPanel; // before the entry it edits is gone
     for (QLineEdit *edit : m_fields)
         disconnect(edit, nullptr, this, nullptr);
     for (QComboBox *box : m_lists)
@@ -241,8 +244,12 @@ void TQSOForm::buildForm()
     };
     picture(QsoField::Zone, "[0-9]{0,2}");
     picture(QsoField::Group, "[0-9]{0,3}");
+    picture(QsoField::Freq, "[0-9]{0,9}([.,][0-9]{0,6})?(-[0-9]{0,9}([.,][0-9]{0,6})?)?");
     picture(QsoField::RstSent, "");
     picture(QsoField::RstRcvd, "");
+    m_extraPanel = new TQsoExtraPanel(m_entry, this);
+    m_extraPanel->hide();
+    layout()->addWidget(m_extraPanel);
     applyTabOrder();
     for (QWidget *control : findChildren<QWidget *>()) {
         if (!qobject_cast<QLineEdit *>(control) && !qobject_cast<QComboBox *>(control))
@@ -261,14 +268,14 @@ QWidget *TQSOForm::control(const char *name) const { return findChild<QWidget *>
 void TQSOForm::applyTabOrder()
 {
     // Tab follows the documented order, not the places of the controls on the form.
-    const auto &order = QsoTabOrder();
+    const auto &order = QsoTabChain();
     for (std::size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(control(order[i]), control(order[i + 1]));
 }
 
 void TQSOForm::focusAlongTabOrder(QWidget *from, int step)
 {
-    const auto &order = QsoTabOrder();
+    const auto &order = QsoTabChain();
     int count = static_cast<int>(order.size());
     int at = 0;
     while (at < count && control(order[static_cast<std::size_t>(at)]) != from)
@@ -308,7 +315,8 @@ struct MenuLayout {
 const std::vector<MenuLayout> QsoMenus = {
     {"&QSO",
      {"AddRealtime1", "AddOffline1", "Navigate1", "DeleteQSO1", "ConfirmLabel1", "ConfirmSWL1", "SearchExternal1",
-      "NextWindowSize1", "AnnounceDX1", "UpdateQSO1", "ContestMode1", "ClearQSO1", "DisableFields1", "MultipleQSOs1",
+      "NextWindowSize1", "AnnounceDX1", "UpdateQSO1", "ContestMode1", "ClearQSO1", "MoreFields1", "DisableFields1",
+      "MultipleQSOs1",
       "SpecialKeys1"}},
     {"Sort", {}},
     {"F&ilter", {"Search1", "SearchOld1", "Count1", "CancelFilter1", "Selection1", "EditGroupNames1"}},
@@ -366,6 +374,9 @@ void TQSOForm::buildMenus()
     menuItem(qso, "ContestMode1", QStringLiteral("Contest Mode"), [this] { ContestModeDialog(); });
     menuItem(qso, "ClearQSO1", QStringLiteral("Clear QSO"), [&e] { e.ClearQso(); }, QKeySequence(Qt::Key_F12));
     menuItem(qso, "DisableFields1", QStringLiteral("Disable Fields"), [this] { DisableFieldsDialog(); });
+    m_extraAction = menuItem(qso, "MoreFields1", QStringLiteral("More Fields"), [this] { ShowExtraFields(!ExtraFieldsShown()); },
+                             QKeySequence(Qt::CTRL | Qt::Key_B));
+    m_extraAction->setCheckable(true);
     const QString sort = QStringLiteral("Sort");
     for (int key = 0; key < SortKeyCount; ++key) {
         QString caption = QString::fromLatin1(SortOrderTable[static_cast<std::size_t>(key)].menuCaption);
@@ -505,9 +516,12 @@ void TQSOForm::StateChanged()
     showFieldColours();
     setTextIfChanged(m_countryName, ScreenText(m_entry.CountryName()));
     setTextIfChanged(m_dirDist, ScreenText(m_entry.DirectionText()));
+    m_extraPanel->ShowEntry();
     for (QsoList which : {QsoList::Mode, QsoList::Band})
         if (List(which)->isEnabled() != m_entry.ListEnabled(which))
             List(which)->setEnabled(m_entry.ListEnabled(which));
+    // The radio that sets the band sets the frequency too.
+    Field(QsoField::Freq)->setReadOnly(!m_entry.ListEnabled(QsoList::Band));
     Field(QsoField::AwardValue)->parentWidget()->setVisible(m_entry.AwardValueTyped());
     List(QsoList::AwardValueList)->parentWidget()->setVisible(m_entry.AwardValueListed());
     bool browsing = Mode() == QsoWindowMode::Browse || Mode() == QsoWindowMode::Filtered;
@@ -654,6 +668,29 @@ void TQSOForm::LogEdited() { m_host.RequestRefresh(CompanionId::Logbook); }
 void TQSOForm::ContestNumber(int number) { m_host.ShowContestNumber(number); }
 void TQSOForm::LayoutChanged() { applyWindowSize(); }
 void TQSOForm::CallEdited() { m_host.RequestRefresh(CompanionId::MasterCalls); }
+
+void TQSOForm::FocusExtra(const ExtraProblem &problem)
+{
+    ShowExtraFields(true);
+    m_extraPanel->FocusProblem(problem);
+}
+
+bool TQSOForm::ExtraFieldsShown() const { return !m_extraPanel->isHidden(); }
+
+void TQSOForm::ShowExtraFields(bool shown)
+{
+    m_extraAction->setChecked(shown);
+    if (shown != ExtraFieldsShown()) {
+        if (shown)
+            m_extraPanel->FitWidths();
+        m_extraPanel->setVisible(shown);
+        adjustSize();
+    }
+    if (shown)
+        m_extraPanel->FirstControl()->setFocus();
+    else
+        Field(QsoField::Call)->setFocus();
+}
 
 void TQSOForm::ListDue(QsoField field)
 {

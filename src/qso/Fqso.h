@@ -23,6 +23,7 @@ namespace vellum {
 
 struct FormControl;
 class TQsoData;
+class TQsoExtraPanel;
 class WindowHost;
 
 class TQSOForm : public TQsoWindowBase, private QsoEntryEvents {
@@ -54,6 +55,9 @@ public:
     void OpenFieldList(QsoField field);
     /// Ctrl+E: the note editor for a note field, the address editor for the manager.
     void EditNote(QsoField field);
+    /// Ctrl+B: shows or hides the panel of further fields; shown, it takes the focus.
+    void ShowExtraFields(bool shown);
+    bool ExtraFieldsShown() const;
     /// The popup menu of a control of the form (its list, notes, Check other QSOs); null when it has none.
     /// The caller owns the menu.
     QMenu *PopupMenu(QWidget *control);
@@ -75,6 +79,7 @@ private:
     void LayoutChanged() override;
     void ListDue(QsoField field) override;
     void CallEdited() override;
+    void FocusExtra(const ExtraProblem &problem) override;
 
     void buildForm();
     void buildMenus();
@@ -127,6 +132,8 @@ private:
     std::array<QComboBox *, QsoListCount> m_lists{};
     QLabel *m_countryName = nullptr;
     QLabel *m_dirDist = nullptr;
+    TQsoExtraPanel *m_extraPanel = nullptr;
+    QAction *m_extraAction = nullptr;
     std::vector<QWidget *> m_rows; ///< the rows of the form, for the window size steps
     QAction *m_deleteAction = nullptr;
     QAction *m_updateAction = nullptr;

@@ -19,6 +19,7 @@
 #include "logstore/trim.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vellum {
 
@@ -113,7 +114,14 @@ void QsoEntry::prepareBlank(const TQsoRec *previous)
         blank.Date = TodayDayNumber();
         blank.Time = NowUtcSeconds();
     }
+    // The next QSO keeps the frequency with the band, and the station's own grid and power.
+    std::optional<std::uint64_t> frequency = previous ? FrequencyHz() : std::nullopt;
+    QsoExtraEntry station = m_extra;
+    station.KeepStationFields();
     showRecord(blank);
+    showFrequency(frequency);
+    if (previous)
+        m_extra = station;
     for (QsoField cleared : {QsoField::Call, QsoField::Prefix, QsoField::Zone})
         text(cleared).clear();
     m_countryName.clear();
@@ -514,13 +522,18 @@ void QsoEntry::ClockTick(std::uint16_t day, std::int32_t seconds)
     changed();
 }
 
-void QsoEntry::RadioReport(int mode, std::int64_t kHz)
+void QsoEntry::RadioReport(int mode, double kHz)
 {
+    if (!(kHz > 0) || !std::isfinite(kHz))
+        return;
+    auto hz = static_cast<std::uint64_t>(std::llround(kHz * 1000));
     // The band chosen stays while it holds the frequency (13cm inside the Sat range).
     int shown = Index(QsoList::Band) + 1;
-    int band = BandHoldsFreq(shown, kHz) ? shown : BandOfFreq(kHz);
+    int band = bandOfFrequency(hz);
     if (band == 0)
         return;
+    if (m_mode == QsoWindowMode::AddRealTime)
+        showFrequency(hz);
     if (shown != band) {
         list(QsoList::Band) = band - 1;
         bandChanged();
@@ -551,7 +564,7 @@ void QsoEntry::SpotCall(const std::string &call, std::uint16_t day)
     m_events->CompanionsDue();
 }
 
-bool QsoEntry::TakeSpot(const std::string &call, int band, int mode)
+bool QsoEntry::TakeSpot(const std::string &call, int band, int mode, double kHz)
 {
     if (m_mode == QsoWindowMode::SearchEntry || !AgreeToLeaveMode())
         return false;
@@ -562,6 +575,10 @@ bool QsoEntry::TakeSpot(const std::string &call, int band, int mode)
         Choose(QsoList::Mode, mode - 1);
     if (band > 0)
         Choose(QsoList::Band, band - 1);
+    if (kHz > 0 && std::isfinite(kHz)) {
+        Edit(QsoField::Freq, FormatFrequencyKHz(static_cast<std::uint64_t>(std::llround(kHz * 1000))));
+        Leave(QsoField::Freq);
+    }
     Edit(QsoField::Call, UpperAscii(Trim(call)).substr(0, 12));
     Leave(QsoField::Call);
     m_events->Focus(QsoField::RstSent);

@@ -6,6 +6,7 @@
 // points of the station windows (radio, spots, rotator, macros). The QSO window
 // shows this state and passes keys and edits to it; tests drive it directly.
 
+#include "qsoextraentry.h"
 #include "qsofields.h"
 #include "qsologic.h"
 #include "qsosearch.h"
@@ -52,6 +53,13 @@ public:
     virtual void ListDue(QsoField field) { (void)field; }
     /// The call was typed: the windows that follow every keystroke look it up.
     virtual void CallEdited() {}
+    /// An extended field failed its check: its control (panel field or row) takes the focus.
+    virtual void FocusExtra(const ExtraProblem &problem) { (void)problem; }
+};
+
+/// What a callbook lookup found about a call.
+struct CallbookData {
+    std::string name, qth, grid;
 };
 
 /// What follows Confirm/Label (F2): staying on the QSO, the next QSO, or a new search.
@@ -250,18 +258,34 @@ public:
     /// Rebuilds the custom award list for the country, band and mode shown.
     void RefreshCustomAwards();
 
+    // --- extended fields (qsoentryextra.cpp) ---------------------------------------
+    /// The extended fields of the QSO being entered or shown, but its frequency (QsoField::Freq).
+    const QsoExtraEntry &Extra() const { return m_extra; }
+    /// A panel field typed by the user.
+    void EditExtra(int panelField, std::string text);
+    /// The rows of the other extended fields: an empty one added at the end (its
+    /// index returned), one changed, one removed.
+    int AddExtraRow();
+    void EditExtraRow(int row, std::string name, std::string value);
+    void RemoveExtraRow(int row);
+    /// Fills the name, the QTH and the grid from a callbook where they are empty
+    /// (not in search entry); returns how many fields it filled.
+    int TakeCallbookData(const CallbookData &found);
+    /// The frequency field in Hz; nothing when it is empty or holds no frequency.
+    std::optional<std::uint64_t> FrequencyHz() const;
+
     // --- clock and station windows -----------------------------------------------
     void ClockTick(std::uint16_t day, std::int32_t seconds);
-    /// The radio's mode and frequency: band and mode follow.
-    void RadioReport(int mode, std::int64_t kHz);
+    /// The radio's mode and frequency: the frequency, band and mode follow.
+    void RadioReport(int mode, double kHz);
     /// The radio started or stopped, or "Ignore Mode in real-time" changed: the lists' enabling follows.
     void RadioStateChanged() { changed(); }
     /// A spot's call while adding in real time with an empty call field.
     void SpotCall(const std::string &call, std::uint16_t day);
-    /// A grabbed spot: a new QSO in real time with its call, band and mode, the
-    /// call processed and the focus on the sent report. False when the window
-    /// could not leave what it was doing.
-    bool TakeSpot(const std::string &call, int band, int mode);
+    /// A grabbed spot: a new QSO in real time with its call, band, mode and
+    /// frequency (kHz, 0 for none), the call processed and the focus on the sent
+    /// report. False when the window could not leave what it was doing.
+    bool TakeSpot(const std::string &call, int band, int mode, double kHz = 0);
     /// The bearing to the station (for the rotator); nothing when no position is known.
     std::optional<int> Bearing() const;
     /// Where the station is: the key that named the point (grid, IOTA, state or country
@@ -310,6 +334,13 @@ private:
     CallInfo resolveCall() const;
     void gridLeft();
     void dateLeft();
+    // frequency and extended fields (qsoentryextra.cpp)
+    void frequencyLeft();
+    /// The band for a frequency: the band shown while it holds it, else the band of the frequency (0: none).
+    int bandOfFrequency(std::uint64_t hz) const;
+    bool checkFrequency();
+    bool readExtra(TQsoRec &rec);
+    void showFrequency(std::optional<std::uint64_t> hz);
     void modeChanged();
     void bandChanged();
     void checkDupe();
@@ -346,6 +377,7 @@ private:
     void stepSorted(int step);
     SearchFields searchFields() const;
     void applySearchKinds(QsoFilter &filter) const;
+    std::vector<SearchCondition> searchConditions() const;
     void clearForSearch(bool useOldFilter);
 
     ProgramContext &m_context;
@@ -369,6 +401,8 @@ private:
     std::int16_t m_country = 0;
     std::array<bool, QsoFieldCount> m_failed{};
     std::string m_spotCall; ///< a spot's call shown while the call field is empty
+    QsoExtraEntry m_extra;
+    QsoExtraEntry m_shownExtra;
 
     QsoWindowMode m_mode = QsoWindowMode::Browse;
     std::int32_t m_position = -1;
@@ -383,6 +417,7 @@ private:
     std::unique_ptr<SearchContext> m_searchContext;
     DateRangeAsker m_dateRangeAsker;
     std::optional<std::pair<std::array<std::string, QsoFieldCount>, std::array<int, QsoListCount>>> m_oldSearch;
+    QsoExtraEntry m_oldSearchExtra;
     std::int32_t m_positionBeforeSearch = -1;
     std::unique_ptr<ParallelPortOutput> m_bandPort;
     bool m_bandPortWarned = false;

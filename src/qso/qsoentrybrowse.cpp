@@ -177,9 +177,11 @@ void QsoEntry::clearForSearch(bool useOldFilter)
 {
     m_text.fill(std::string());
     m_index.fill(-1);
+    m_extra.Clear();
     if (useOldFilter && m_oldSearch) {
         m_text = m_oldSearch->first;
         m_index = m_oldSearch->second;
+        m_extra = m_oldSearchExtra;
     }
     for (QsoField cleared : {QsoField::RstSent, QsoField::RstRcvd, QsoField::Group, QsoField::Zone})
         text(cleared).clear();
@@ -207,6 +209,7 @@ SearchFields QsoEntry::searchFields() const
         return textOf(field).empty() ? std::nullopt : ParseDate(textOf(field), m_log.settings().dateFormat());
     };
     f.call = textOf(QsoField::Call);
+    f.frequency = textOf(QsoField::Freq);
     f.prefix = textOf(QsoField::Prefix);
     f.date = date(QsoField::Date);
     if (!textOf(QsoField::Time).empty())
@@ -257,11 +260,23 @@ void QsoEntry::applySearchKinds(QsoFilter &filter) const
                           : DateSearch::Exact;
 }
 
+std::vector<SearchCondition> QsoEntry::searchConditions() const
+{
+    std::vector<SearchCondition> conditions = BuildConditions(searchFields());
+    std::vector<SearchCondition> extra = m_extra.Conditions();
+    conditions.insert(conditions.end(), extra.begin(), extra.end());
+    return conditions;
+}
+
 bool QsoEntry::RunSearch()
 {
+    if (std::string_view typed = Trim(Text(QsoField::Freq)); !typed.empty() && !ParseFrequencyRange(typed))
+        return refuse(QsoField::Freq, MessageKind::Error,
+                      "Not a frequency in kHz or a range of them (14070-14080): " + std::string(typed));
     m_oldSearch.emplace(m_text, m_index);
+    m_oldSearchExtra = m_extra;
     m_filter.Clear();
-    m_filter.Conditions = BuildConditions(searchFields());
+    m_filter.Conditions = searchConditions();
     applySearchKinds(m_filter);
     setMode(QsoWindowMode::Filtered);
     auto first = navigator().First();
@@ -282,8 +297,9 @@ bool QsoEntry::SearchFor(const std::function<void(QsoEntry &)> &fill, std::vecto
         return false;
     fill(*this);
     m_oldSearch.emplace(m_text, m_index);
+    m_oldSearchExtra = m_extra;
     m_filter.Clear();
-    m_filter.Conditions = BuildConditions(searchFields());
+    m_filter.Conditions = searchConditions();
     m_filter.Conditions.insert(m_filter.Conditions.end(), extra.begin(), extra.end());
     applySearchKinds(m_filter);
     setMode(QsoWindowMode::Filtered);
@@ -308,7 +324,7 @@ std::int64_t QsoEntry::CountQsos()
     std::int64_t count = 0;
     if (m_mode == QsoWindowMode::SearchEntry) {
         QsoFilter filter;
-        filter.Conditions = BuildConditions(searchFields());
+        filter.Conditions = searchConditions();
         applySearchKinds(filter);
         for (const TQsoRec *rec : m_log)
             count += (!m_admits || m_admits(*rec)) && filter.Matches(*rec, *m_searchContext);
@@ -327,7 +343,7 @@ std::function<bool(const TQsoRec &)> QsoEntry::CommandScope() const
     if (m_mode != QsoWindowMode::SearchEntry)
         return [this](const TQsoRec &rec) { return IsShown(rec); };
     auto filter = std::make_shared<QsoFilter>();
-    filter->Conditions = BuildConditions(searchFields());
+    filter->Conditions = searchConditions();
     applySearchKinds(*filter);
     return [this, filter](const TQsoRec &rec) {
         return (!m_admits || m_admits(rec)) && filter->Matches(rec, *m_searchContext);

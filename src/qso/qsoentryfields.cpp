@@ -144,6 +144,7 @@ void QsoEntry::Leave(QsoField field)
     case QsoField::Grid: gridLeft(); break;
     case QsoField::Iota: iotaLeft(); break;
     case QsoField::Date: dateLeft(); break;
+    case QsoField::Freq: frequencyLeft(); break;
     case QsoField::Group:
         if (!inRange(QsoField::Group, 253))
             fail(QsoField::Group, MessageKind::Warning, "Valid range is 0..253", false);
@@ -174,6 +175,7 @@ void QsoEntry::markUnchanged()
     m_shownText = m_text;
     m_shownIndex = m_index;
     m_shownAward = {chosenAward(), customValueKey()};
+    m_shownExtra = m_extra;
     m_edited.fill(false);
     m_failed.fill(false);
     m_callChanged = false;
@@ -182,7 +184,8 @@ void QsoEntry::markUnchanged()
 
 bool QsoEntry::FormChanged() const
 {
-    if (m_text != m_shownText || std::make_pair(chosenAward(), customValueKey()) != m_shownAward)
+    if (m_text != m_shownText || std::make_pair(chosenAward(), customValueKey()) != m_shownAward ||
+        m_extra != m_shownExtra)
         return true;
     // The custom award lists follow the QSO and may be rebuilt: they compare by award and value above.
     for (int i = 0; i < QsoListCount; ++i) {
@@ -235,6 +238,8 @@ void QsoEntry::showRecord(const TQsoRec &rec)
         const AwardFlagPair &pair = flagPair(AwardWheelTable[i].award);
         list(WheelList(i)) = (rec.AwdFlags & pair.submitted) ? 1 : (rec.AwdFlags & pair.checked) ? 2 : 0;
     }
+    showFrequency(rec.Extra.FrequencyHz());
+    m_extra.Show(rec.Extra, format);
     m_lastTime = rec.Time;
     ShowLocation();
     markUnchanged();
@@ -305,7 +310,7 @@ bool QsoEntry::readRecord(TQsoRec &rec)
     CheckedReports reports = CheckReports(Trim(Text(QsoField::RstSent)), Trim(Text(QsoField::RstRcvd)), mode);
     if (reports.problem != ReportProblem::None)
         return refuse(QsoField::RstSent, MessageKind::Error, ReportProblemText(reports.problem));
-    if (!checkFields())
+    if (!checkFields() || !readExtra(rec))
         return false;
     const TCountryData &countries = m_context.Countries();
     rec.Call = call;
@@ -366,6 +371,8 @@ void QsoEntry::showCallInfo(const CallInfo &info)
     text(QsoField::Grid) = info.grid;
     text(QsoField::County) = info.county;
     text(QsoField::Manager) = info.manager;
+    m_extra.SetText(ExtraField::Name, info.name);
+    m_extra.SetText(ExtraField::Qth, info.qth);
     list(QsoList::ValidDx) = info.validDx ? 0 : 1;
     if (info.ylOperator)
         list(QsoList::Yl) = 0;

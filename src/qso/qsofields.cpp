@@ -45,9 +45,21 @@ const std::array<const char *, QsoTabOrderCount> &QsoTabOrder()
             names[static_cast<std::size_t>(wheel.tabOrder)] = wheel.control;
         names[41] = ControlName(F::Group);
         names[44] = ControlName(L::ValidDx);
+        names[FrequencyTabOrder] = ControlName(F::Freq);
         return names;
     }();
     return order;
+}
+
+const std::array<const char *, QsoTabOrderCount> &QsoTabChain()
+{
+    static const std::array<const char *, QsoTabOrderCount> chain = [] {
+        std::array<const char *, QsoTabOrderCount> names = QsoTabOrder();
+        constexpr int band = 5;
+        std::rotate(names.begin() + band + 1, names.begin() + FrequencyTabOrder, names.begin() + FrequencyTabOrder + 1);
+        return names;
+    }();
+    return chain;
 }
 
 std::vector<std::string> FixedListItems(QsoList list, bool bandsInMHz)

@@ -13,9 +13,9 @@ namespace vellum {
 /// The fields the user types into.
 enum class QsoField : int {
     Call, Prefix, Date, Time, RstSent, RstRcvd, Recvd, Zone, State, County, Grid, CallNotes, Manager, QsoNote,
-    Iota, QslDate, AwardValue, Group,
+    Iota, QslDate, AwardValue, Group, Freq,
 };
-inline constexpr int QsoFieldCount = 18;
+inline constexpr int QsoFieldCount = 19;
 
 /// The lists the user chooses from. The sixteen award wheels follow Wheel.
 enum class QsoList : int {
@@ -52,6 +52,7 @@ inline constexpr std::array<QsoFieldSpec, QsoFieldCount> QsoFieldTable = {{
     {QsoField::QslDate, "Fqso_QSLdate", 10, false},
     {QsoField::AwardValue, "Fqso_awdval", 8, true},
     {QsoField::Group, "FQSO_group", 3, false},
+    {QsoField::Freq, "FQso_Freq", 21, false}, ///< kHz with a decimal point (a range in search entry)
 }};
 
 /// The QSO window's lists by their documented control names, in the order of QsoList
@@ -73,11 +74,15 @@ const QsoFieldSpec &FieldSpecOf(QsoField field);
 /// the configuration's TabDisabled flags.
 extern const std::array<const char *, 23> TabDisabledControls;
 
-/// Every control of the QSO window that takes the focus, in tab order (0 to 44):
-/// Tab and Shift+Tab walk it over the controls that have a Tab stop, Ctrl+Tab
-/// and Ctrl+Shift+Tab over all of them. Search conditions carry the same numbers.
-inline constexpr int QsoTabOrderCount = 45;
+/// Every control of the QSO window that takes the focus, by its tab order number
+/// (0 to 44, then the frequency as 45). Search conditions carry the same numbers.
+inline constexpr int QsoTabOrderCount = 46;
+inline constexpr int FrequencyTabOrder = 45;
 const std::array<const char *, QsoTabOrderCount> &QsoTabOrder();
+/// The controls in the order Tab and Shift+Tab walk them over those that have a
+/// Tab stop (Ctrl+Tab and Ctrl+Shift+Tab over all of them): the tab order, with
+/// the frequency right after the band.
+const std::array<const char *, QsoTabOrderCount> &QsoTabChain();
 
 /// The fixed items of a list (the custom award lists change with the QSO and come from the entry).
 std::vector<std::string> FixedListItems(QsoList list, bool bandsInMHz);

@@ -85,6 +85,8 @@ CallInfo QsoLogic::ProcessCall(std::string_view call, std::uint16_t date) const
         if (latest.State != 0 && latest.County != 0)
             info.county = m_countries.CountyName(latest.State, latest.County);
         info.ylOperator = latest.QslFlags & QslFlag::YLop;
+        info.name = std::string(latest.Extra.Value(ExtraField::Name));
+        info.qth = std::string(latest.Extra.Value(ExtraField::Qth));
     }
     return info;
 }

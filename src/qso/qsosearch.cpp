@@ -1,8 +1,12 @@
 #include "qsosearch.h"
 
+#include "qsofields.h"
+
 #include "logstore/daytime.h"
 #include "logstore/qsotables.h"
+#include "logstore/trim.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vellum {
@@ -194,8 +198,30 @@ bool QsoFilter::holds(const SearchCondition &c, const TQsoRec &rec, SearchContex
     case ConditionKind::Group: return rec.Group == c.number;
     case ConditionKind::WpxEqual: return rec.WpxPfx.view() == c.text;
     case ConditionKind::ModeGroupEqual: return static_cast<std::uint32_t>(ModeGroupOf(rec.Mode)) == c.number;
+    case ConditionKind::Frequency: {
+        auto hz = rec.Extra.FrequencyHz();
+        return hz && *hz >= c.low && *hz <= c.high;
+    }
+    case ConditionKind::ExtraText: return PatternTest(c.text, rec.Extra.Value(c.name));
     }
     return false;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> ParseFrequencyRange(std::string_view kHzText)
+{
+    constexpr std::uint64_t HalfKHz = 500;
+    std::string_view text = Trim(kHzText);
+    if (auto dash = text.find('-', 1); dash != std::string_view::npos) {
+        auto low = ParseFrequencyKHz(text.substr(0, dash));
+        auto high = ParseFrequencyKHz(text.substr(dash + 1));
+        if (!low || !high)
+            return std::nullopt;
+        return std::make_pair(std::min(*low, *high), std::max(*low, *high));
+    }
+    auto hz = ParseFrequencyKHz(text);
+    if (!hz)
+        return std::nullopt;
+    return std::make_pair(*hz > HalfKHz ? *hz - HalfKHz : 0, *hz + HalfKHz);
 }
 
 std::vector<SearchCondition> BuildConditions(const SearchFields &f)
@@ -224,6 +250,12 @@ std::vector<SearchCondition> BuildConditions(const SearchFields &f)
     number(3, ConditionKind::Time, f.time);
     number(4, ConditionKind::Mode, f.mode);
     number(5, ConditionKind::Band, f.band);
+    if (auto range = ParseFrequencyRange(f.frequency)) {
+        SearchCondition frequency{FrequencyTabOrder, false, ConditionKind::Frequency, 0, {}};
+        frequency.low = range->first;
+        frequency.high = range->second;
+        out.push_back(std::move(frequency));
+    }
     number(6, ConditionKind::RstSent, f.rstSent);
     number(7, ConditionKind::RstRcvd, f.rstRcvd);
     text(8, ConditionKind::Recvd, f.recvd);

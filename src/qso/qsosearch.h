@@ -37,6 +37,8 @@ enum class ConditionKind {
     Call, CountryPrefix, Date, Time, Mode, Band, RstSent, RstRcvd, Recvd, Zone, State, County, Grid, CallNote,
     Manager, QsoNote, Iota, Flag, QslDate, Method, Satellite, CustAwd, CustValue, AwardBits, Group,
     WpxEqual, ModeGroupEqual,
+    Frequency, ///< the QSO's frequency (FREQ) lies from low to high Hz
+    ExtraText, ///< the pattern test of text against the extended field name
 };
 
 struct SearchCondition {
@@ -45,7 +47,13 @@ struct SearchCondition {
     ConditionKind kind = ConditionKind::Call;
     std::uint32_t number = 0;
     std::string text;
+    std::string name = {};       ///< ExtraText: the extended field
+    std::uint64_t low = 0, high = 0; ///< Frequency: the range in Hz
 };
+
+/// A frequency condition as typed in kHz: "14074" (QSOs within half a kHz of it)
+/// or a range "14070-14080"; nothing for text that is neither.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> ParseFrequencyRange(std::string_view kHzText);
 
 /// The texts a match needs that the QSO record does not hold.
 class SearchContext {
@@ -88,7 +96,7 @@ private:
 /// The field texts of the QSO window in search entry, by tab order, with what
 /// the window resolved from its lists.
 struct SearchFields {
-    std::string call, prefix, recvd, state, county, grid, callNote, manager, qsoNote, iota, custAwd, custValue;
+    std::string call, prefix, frequency, recvd, state, county, grid, callNote, manager, qsoNote, iota, custAwd, custValue;
     std::optional<std::uint16_t> date, qslDate;
     std::optional<std::int32_t> time;
     std::optional<std::uint8_t> mode, band, zone, method, satellite, group;
@@ -101,6 +109,7 @@ struct SearchFields {
 };
 
 /// The conditions of a search entry; a date or QSL date of 1 January 1901 stands for "none".
+/// A frequency that ParseFrequencyRange does not take gives no condition.
 std::vector<SearchCondition> BuildConditions(const SearchFields &fields);
 
 } // namespace vellum

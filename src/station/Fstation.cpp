@@ -119,7 +119,7 @@ void TStation::setUpRadio()
     m_radio->AddReceiver([this] { return qsoFollowsRadio(); },
                          [this](int mode, double kHz) {
                              if (QsoEntry *entry = m_host.Entry())
-                                 entry->RadioReport(mode, std::llround(kHz));
+                                 entry->RadioReport(mode, kHz);
                          });
     // The engine's notice runs after the current event, as the main window's message would.
     m_radio->OnValuesPosted([this] { QMetaObject::invokeMethod(this, [this] { m_radio->ValuesChanged(); }, Qt::QueuedConnection); });

@@ -243,6 +243,41 @@ TEST_F(LookupWindowTest, OnlineCallbookAnswersLaterWithoutBlockingTheQsoWindow)
     QTest::qWait(50);
 }
 
+TEST_F(LookupWindowTest, WhatTheOnlineCallbookFoundFillsTheQsosEmptyFields)
+{
+    test::LocalHttpServer server([](const QUrlQuery &query) -> std::optional<QByteArray> {
+        if (query.hasQueryItem("username"))
+            return test::QrzAnswer("<Session><Key>k1</Key></Session>");
+        return test::QrzAnswer("<Callsign><call>" + query.queryItemValue("callsign").toLatin1() +
+                               "</call><fname>Ann</fname><name>Example</name><addr2>Springfield</addr2>"
+                               "<grid>FN31pr</grid></Callsign>");
+    });
+    useOnlineSource(server.Url(), "pw", 3);
+    start();
+    entry().AddOffline();
+    typeCall("QX1AB");
+    entry().EditExtra(*ExtraPanelIndex(ExtraField::Name), "Annie");
+    qsoAction("SearchExternal1")->trigger();
+    waitForLookup();
+    QAction *take = window()->Action("TakeIntoQso1");
+    ASSERT_TRUE(take->isEnabled()) << window()->Lines().join('|').toStdString();
+    take->trigger();
+    EXPECT_EQ(entry().Extra().Text(*ExtraPanelIndex(ExtraField::Name)), "Annie") << "a name typed stays";
+    EXPECT_EQ(entry().Extra().Text(*ExtraPanelIndex(ExtraField::Qth)), "Springfield");
+    EXPECT_EQ(entry().Text(QsoField::Grid), "FN31pr");
+
+    // Another call in the QSO: its worked station's fields start empty, nothing found for the first is taken.
+    typeCall("QX2CD");
+    window()->RefreshCompanion();
+    EXPECT_FALSE(take->isEnabled());
+    EXPECT_EQ(entry().Extra().Text(*ExtraPanelIndex(ExtraField::Name)), "");
+    // With "Automatic Update" the lookup of the QSO's call fills the empty fields by itself.
+    window()->SetAutomaticUpdate(true);
+    waitForLookup();
+    EXPECT_EQ(entry().Extra().Text(*ExtraPanelIndex(ExtraField::Name)), "Ann Example");
+    EXPECT_EQ(entry().Text(QsoField::Grid), "FN31pr");
+}
+
 /// Answers the next modal dialog with its online settings editor: edit changes the fields.
 void answerOnlineSettingsDialog(std::function<void(TOnlineSettingsEditor &)> edit, bool &answered)
 {

@@ -51,6 +51,20 @@ TEST(OnlineLines, BothServicesGiveTheSameKindOfLines)
                         {"qsl_via", ""}, {"eqsl", "Y"}};
     EXPECT_EQ(OnlineResultLines(OnlineService::HamQthXml, hamqth),
               (CallbookLines{"QX1AB", "Ann", "Main Street 1", "12345 Springfield", "Nowhere", "eQSL: yes"}));
+
+    // The operator's name, town and grid for the QSO.
+    OnlineFound found = OnlineFoundData(OnlineService::QrzXml, qrz);
+    EXPECT_EQ(found.name, "Ann Example");
+    EXPECT_EQ(found.qth, "Springfield");
+    EXPECT_EQ(found.grid, "FN31pr");
+    found = OnlineFoundData(OnlineService::HamQthXml, hamqth);
+    EXPECT_EQ(found.name, "Ann");
+    EXPECT_EQ(found.qth, "Springfield") << "the city when the answer names no QTH";
+    EXPECT_EQ(found.grid, "");
+    hamqth["qth"] = "Shelbyville";
+    hamqth["grid"] = "EM79";
+    EXPECT_EQ(OnlineFoundData(OnlineService::HamQthXml, hamqth).qth, "Shelbyville");
+    EXPECT_EQ(OnlineFoundData(OnlineService::HamQthXml, hamqth).grid, "EM79");
 }
 
 TEST(OnlineErrors, TextsOfTheServicesAreClassified)

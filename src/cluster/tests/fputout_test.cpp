@@ -248,6 +248,7 @@ TEST_F(SpotListTest, SpotsTuneTheRadioAndTheListFollowsIt)
     QTest::keyClick(list->Table(), Qt::Key_Return);
     EXPECT_TRUE(tunedTo(14025000, 14030000));
     EXPECT_EQ(main->Host().Entry()->Text(QsoField::Call), "JA1ABC");
+    EXPECT_EQ(main->Host().Entry()->Text(QsoField::Freq), "14025") << "the QSO takes the spot's frequency";
     // Back to where the radio was before.
     QTest::keyClick(list->Table(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(tunedTo(14250000, 0)) << radio.State().vfoA;

@@ -30,13 +30,15 @@ protected:
     TCountryData countries;
 };
 
-TEST_F(LogbookFieldsTest, TableHasTheFiftyTwoFieldsFoundByNameIgnoringCase)
+TEST_F(LogbookFieldsTest, TableHasTheFieldsFoundByNameIgnoringCase)
 {
     EXPECT_EQ(LogbookFieldIndex("Award"), 0);
     EXPECT_EQ(LogbookFieldIndex("callsign notes"), 6);
     EXPECT_EQ(LogbookFieldIndex("ZONE"), 51);
     EXPECT_EQ(LogbookFieldIndex("Zone "), -1);
     EXPECT_EQ(LogbookFieldIndex("Frequency"), -1);
+    EXPECT_EQ(LogbookFieldIndex("freq"), LogbookField::Frequency);
+    EXPECT_EQ(LogbookFieldIndex("qth"), LogbookField::Qth);
     for (int i = 0; i < LogbookFieldCount; ++i)
         EXPECT_EQ(LogbookFieldIndex(LogbookFieldTable[static_cast<std::size_t>(i)].name), i);
 }
@@ -50,6 +52,20 @@ TEST_F(LogbookFieldsTest, WidthsFollowTheNoteWidthTheBandInMHzAndTheName)
     EXPECT_EQ(LogbookGridWidth(LogbookFieldIndex("DXCCmix"), 0, false), 8); // name + 1
     EXPECT_EQ(LogbookGridWidth(LogbookFieldIndex("Country"), 0, false), 28);
     EXPECT_EQ(LogbookGridWidth(LogbookField::QsoNotes, 3, false), 10);
+}
+
+TEST_F(LogbookFieldsTest, FrequencyNameAndQthComeFromTheExtendedData)
+{
+    TQsoRec qso = *QsoBuilder("QQ1ABC").date(2021, 3, 7).band(5).mode(4).addTo(log);
+    EXPECT_EQ(cell("Freq", qso), "") << "a QSO without frequency";
+    qso.Extra.SetFrequencyHz(14074250);
+    qso.Extra.Set(ExtraField::Name, "Hans\tMeier");
+    qso.Extra.Set(ExtraField::Qth, "Berlin\r\nMitte");
+    EXPECT_EQ(cell("Freq", qso), "14074.25");
+    EXPECT_EQ(cell("Name", qso), "Hans Meier");
+    EXPECT_EQ(cell("QTH", qso), "Berlin  Mitte") << "a cell never splits a row";
+    std::vector<std::uint8_t> columns = {5, LogbookField::Frequency, LogbookField::Name};
+    EXPECT_EQ(cells().Row(columns, qso, 1), "QQ1ABC\t14074.25\tHans Meier");
 }
 
 TEST_F(LogbookFieldsTest, ARowOfCallDateBandAndAwardFlag)

@@ -284,7 +284,7 @@ TEST_F(QsoFormTest, ATypedQsoReadsBackFieldForFieldAfterSaving)
                                       "\"County\":0,\"Grid\":\"FN31pr\",\"QslDate\":0,\"QslMethod\":1,\"Satellite\":1,"
                                       "\"Group\":2,\"PrtSeqNr\":0,\"Recvd\":\"001\",\"Country\":%3,\"Zone\":5,"
                                       "\"QslFlags\":44,\"CustAwd\":\"\",\"CustValue\":\"\",\"WpxPfx\":\"W1\","
-                                      "\"QsoNote\":\"first try\"}")
+                                      "\"QsoNote\":\"first try\",\"FreqHz\":null,\"Extra\":{}}")
                            .arg(*DayNumber(2024, 3, 7))
                            .arg(log().Get(0)->State)
                            .arg(usa);

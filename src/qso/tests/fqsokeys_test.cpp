@@ -52,10 +52,10 @@ TEST_F(QsoKeysTest, TabFollowsTheFieldTableAndCtrlTabReachesDisabledFields)
     entry().NextWindowSize(); // the whole form
     form->activateWindow();
     field("FQso_Call")->setFocus();
-    EXPECT_EQ(walk(9, Qt::Key_Tab),
-              (QStringList{"FQso_Prefix", "FQso_Date", "FQso_Time", "Fqso_modex", "Fqso_bandx", "Fqso_rsts", "fqso_rstr",
-                           "Fqso_recvd", "FQso_Zone"}))
-        << "the award wheels come after the custom award, not after Band";
+    EXPECT_EQ(walk(10, Qt::Key_Tab),
+              (QStringList{"FQso_Prefix", "FQso_Date", "FQso_Time", "Fqso_modex", "Fqso_bandx", "FQso_Freq", "Fqso_rsts",
+                           "fqso_rstr", "Fqso_recvd", "FQso_Zone"}))
+        << "the frequency follows the band; the award wheels come after the custom award, not after Band";
     list("Fqso_satx")->setFocus();
     QStringList further = walk(3, Qt::Key_Tab);
     EXPECT_EQ(further.front(), "Fqso_awdtype");

@@ -100,12 +100,13 @@ TEST_F(RadioWindowTest, TheQsoWindowFollowsTheRadioUntilItFallsSilent)
 
     // The radio moves to 40 m CW: the QSO window follows at the next polls.
     test::SimulatedState state = peer.State();
-    state.vfoA = 7010000;
+    state.vfoA = 7010250;
     state.mode = 3;
     peer.SetState(state);
     station->Radio().RequestPoll();
     ASSERT_TRUE(runUntil([&] { return entry().Index(QsoList::Band) + 1 == BandOfFreq(7010); }));
     EXPECT_EQ(entry().Index(QsoList::Mode) + 1, ModeOfName("CW"));
+    EXPECT_EQ(entry().Text(QsoField::Freq), "7010.25") << "the QSO takes the exact frequency";
 
     // "Ignore Mode in real-time": the band still follows, the mode no longer.
     mainAction("IgnoreMode1")->trigger();

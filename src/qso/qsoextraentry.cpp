@@ -1,0 +1,248 @@
+#include "qsoextraentry.h"
+
+#include "qsosearch.h"
+
+#include "logstore/trim.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cctype>
+
+namespace vellum {
+
+namespace {
+
+std::string upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+bool typesUpper(ExtraKind kind) { return kind != ExtraKind::Text && kind != ExtraKind::Date && kind != ExtraKind::Power; }
+
+bool validPower(std::string_view text)
+{
+    double watts = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), watts);
+    return error == std::errc() && end == text.data() + text.size() && watts > 0;
+}
+
+ExtraProblem panelProblem(int index, std::string message) { return {index, std::nullopt, std::move(message)}; }
+
+} // namespace
+
+std::optional<int> ExtraPanelIndex(std::string_view name)
+{
+    std::string wanted = upper(std::string(name));
+    for (int i = 0; i < ExtraPanelFieldCount; ++i)
+        if (ExtraPanelField(i).name == wanted)
+            return i;
+    return std::nullopt;
+}
+
+std::vector<std::string> ExtraChoices(ExtraKind kind)
+{
+    if (kind == ExtraKind::QslSent)
+        return {"", "Y", "N", "R", "Q", "I"};
+    if (kind == ExtraKind::QslRcvd)
+        return {"", "Y", "N", "R", "I", "V"};
+    return {};
+}
+
+bool HasOwnExtraPlace(std::string_view name)
+{
+    return ExtraPanelIndex(name).has_value() || upper(std::string(name)) == ExtraField::Freq;
+}
+
+bool ValidLocator(std::string_view locator)
+{
+    auto in = [](char c, char first, char last) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return c >= first && c <= last;
+    };
+    std::size_t length = locator.size();
+    if (length < 2 || length > 8 || length % 2)
+        return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        bool ok = i < 2 ? in(locator[i], 'A', 'R') : (i / 2) % 2 ? in(locator[i], '0', '9') : in(locator[i], 'A', 'X');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// --- showing and typing ---------------------------------------------------------------
+
+void QsoExtraEntry::Show(const ExtraFields &fields, DateFormat format)
+{
+    Clear();
+    fields.ForEach([&](std::string_view name, std::string_view value) {
+        if (auto index = ExtraPanelIndex(name)) {
+            if (ExtraPanelField(*index).kind == ExtraKind::Date) {
+                auto day = ParseAdifDate(value);
+                // A stored date the program cannot read is shown as it is, for the user to mend.
+                m_text[static_cast<std::size_t>(*index)] = day ? FormatDate(*day, format, false) : std::string(value);
+            } else {
+                m_text[static_cast<std::size_t>(*index)] = std::string(value);
+            }
+        } else if (name != ExtraField::Freq) {
+            m_rows.emplace_back(std::string(name), std::string(value));
+        }
+    });
+}
+
+void QsoExtraEntry::Clear()
+{
+    m_text.fill(std::string());
+    m_rows.clear();
+}
+
+void QsoExtraEntry::KeepStationFields()
+{
+    std::string grid = Text(*ExtraPanelIndex(ExtraField::MyGrid));
+    std::string power = Text(*ExtraPanelIndex(ExtraField::TxPower));
+    Clear();
+    SetText(ExtraField::MyGrid, grid);
+    SetText(ExtraField::TxPower, power);
+}
+
+void QsoExtraEntry::SetText(int panelField, std::string text)
+{
+    const ExtraFieldSpec &field = ExtraPanelField(panelField);
+    if (typesUpper(field.kind))
+        text = upper(std::move(text));
+    if (text.size() > static_cast<std::size_t>(field.maxLength))
+        text.resize(static_cast<std::size_t>(field.maxLength));
+    m_text.at(static_cast<std::size_t>(panelField)) = std::move(text);
+}
+
+bool QsoExtraEntry::SetText(std::string_view name, std::string text)
+{
+    auto index = ExtraPanelIndex(name);
+    if (index)
+        SetText(*index, std::move(text));
+    return index.has_value();
+}
+
+int QsoExtraEntry::AddRow()
+{
+    m_rows.emplace_back();
+    return static_cast<int>(m_rows.size()) - 1;
+}
+
+bool QsoExtraEntry::SetRow(int row, std::string name, std::string value)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return false;
+    m_rows[static_cast<std::size_t>(row)] = {upper(std::string(Trim(name))), std::move(value)};
+    return true;
+}
+
+bool QsoExtraEntry::RemoveRow(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return false;
+    m_rows.erase(m_rows.begin() + row);
+    return true;
+}
+
+// --- checking and reading ---------------------------------------------------------------
+
+std::optional<ExtraProblem> QsoExtraEntry::checkPanel(DateFormat format) const
+{
+    for (int i = 0; i < ExtraPanelFieldCount; ++i) {
+        std::string_view text = Trim(Text(i));
+        if (text.empty())
+            continue;
+        const ExtraFieldSpec &field = ExtraPanelField(i);
+        std::string shown = std::string(field.name) + ": " + std::string(text);
+        switch (field.kind) {
+        case ExtraKind::Locator:
+            if (!ValidLocator(text))
+                return panelProblem(i, "Not a good GRID: " + std::string(text));
+            break;
+        case ExtraKind::Power:
+            if (!validPower(text))
+                return panelProblem(i, "Not a power in watts: " + std::string(text));
+            break;
+        case ExtraKind::QslSent:
+        case ExtraKind::QslRcvd: {
+            std::vector<std::string> choices = ExtraChoices(field.kind);
+            if (std::find(choices.begin() + 1, choices.end(), text) == choices.end())
+                return panelProblem(i, "Not a QSL state: " + shown);
+            break;
+        }
+        case ExtraKind::Date:
+            if (!ParseDate(text, format))
+                return panelProblem(i, "Not a valid date: " + std::string(text));
+            break;
+        case ExtraKind::Text:
+        case ExtraKind::Upper:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ExtraProblem> QsoExtraEntry::checkRows() const
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const auto &[name, value] = m_rows[i];
+        int row = static_cast<int>(i);
+        if (name.empty() && Trim(value).empty())
+            continue; // an empty row added and left: nothing to store
+        if (!ExtraFieldNames::IsValidName(name))
+            return ExtraProblem{std::nullopt, row, "Not a field name: \"" + name + "\""};
+        if (HasOwnExtraPlace(name))
+            return ExtraProblem{std::nullopt, row, name + " has its own field in the QSO window"};
+        for (std::size_t j = 0; j < i; ++j)
+            if (m_rows[j].first == name)
+                return ExtraProblem{std::nullopt, row, name + " is given twice"};
+    }
+    return std::nullopt;
+}
+
+std::optional<ExtraProblem> QsoExtraEntry::Read(ExtraFields &fields, DateFormat format) const
+{
+    if (auto problem = checkPanel(format))
+        return problem;
+    if (auto problem = checkRows())
+        return problem;
+    ExtraFields read;
+    if (auto frequency = fields.Find(ExtraField::Freq))
+        read.Set(ExtraField::Freq, *frequency);
+    for (int i = 0; i < ExtraPanelFieldCount; ++i) {
+        std::string_view text = Trim(Text(i));
+        if (text.empty())
+            continue;
+        if (ExtraPanelField(i).kind == ExtraKind::Date)
+            read.Set(ExtraPanelField(i).name, FormatAdifDate(*ParseDate(text, format)));
+        else
+            read.Set(ExtraPanelField(i).name, text);
+    }
+    for (const auto &[name, value] : m_rows)
+        if (!name.empty())
+            read.Set(name, value);
+    fields = std::move(read);
+    return std::nullopt;
+}
+
+std::vector<SearchCondition> QsoExtraEntry::Conditions() const
+{
+    std::vector<SearchCondition> conditions;
+    for (int i = 0; i < ExtraPanelFieldCount; ++i) {
+        std::string text(Trim(Text(i)));
+        if (text.empty() || ExtraPanelField(i).kind == ExtraKind::Date)
+            continue;
+        bool words = ExtraPanelField(i).name == ExtraField::Name || ExtraPanelField(i).name == ExtraField::Qth;
+        SearchCondition condition;
+        condition.kind = ConditionKind::ExtraText;
+        condition.name = std::string(ExtraPanelField(i).name);
+        condition.text = words ? SubstringPattern(text) : text;
+        conditions.push_back(std::move(condition));
+    }
+    return conditions;
+}
+
+} // namespace vellum
