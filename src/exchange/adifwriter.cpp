@@ -200,13 +200,27 @@ char firstLetter(std::string_view value)
     return value.empty() ? ' ' : text::Upper(value.front());
 }
 
+/// The text trimmed, with every run of blanks made a single space.
+std::string singleBlanks(std::string_view value)
+{
+    std::string out;
+    for (char c : Trim(value)) {
+        bool blank = static_cast<unsigned char>(c) <= ' ';
+        if (!blank || out.empty() || out.back() != ' ')
+            out += blank ? ' ' : c;
+    }
+    return out;
+}
+
 /// Whether the extended value of a field the record writes is written instead:
 /// it says the same as the record's value, and more.
 bool extraRefines(std::string_view name, std::string_view record, std::string_view extra)
 {
     if (name == "NOTES")
         return true; // the QSO's own notes rather than those of its call
-    if (name == "GRIDSQUARE" || name == "COMMENT" || name == "SRX")
+    if (name == "COMMENT") // the note holds the comment with its runs of blanks made one
+        return text::StartsWithNoCase(singleBlanks(extra), singleBlanks(record));
+    if (name == "GRIDSQUARE" || name == "SRX")
         return text::StartsWithNoCase(Trim(extra), Trim(record));
     if (name == "QSL_RCVD") // the record's flag: confirmed or not
         return (firstLetter(record) == 'Y') == (firstLetter(extra) == 'Y');

@@ -4,6 +4,7 @@
 #include "qsoentry.h"
 
 #include "app/programcontext.h"
+#include "awards/awardmodel.h"
 #include "awards/awardstatus.h"
 #include "awards/customaward.h"
 #include "config/configrecord.h"
@@ -62,13 +63,14 @@ void QsoEntry::CheckOtherQsos(OtherQsosOf what)
         return;
     }
     const TCountryData &countries = m_context.Countries();
-    TQsoStatusRule rule(m_log.CurSelection, config(), TodayDayNumber());
+    TQsoStatusRule rule(m_log.CurSelection, config(), TodayDayNumber(), m_context.Awards().Confirmations());
+    AwardKind kind = county ? AwardKind::County : AwardKind::Custom;
     const TQsoRec *best = nullptr;
     TAwardStatus bestStatus = asNotWorked;
     for (const TQsoRec *q : m_log) {
         if (!key.Matches(*q, countries))
             continue;
-        TAwardStatus status = rule.Status(*q);
+        TAwardStatus status = rule.Status(*q, kind);
         if (status > bestStatus) {
             best = q;
             bestStatus = status;

@@ -59,7 +59,7 @@ const std::string WeakSignalLog =
     "<call:5>K1ABD <gridsquare:4>FN42 <mode:4>MFSK <submode:3>FT4 <rst_sent:3>-12 <rst_rcvd:3>-07 "
     "<qso_date:8>20240316 <time_on:6>140015 <qso_date_off:8>20240316 <time_off:6>140112 <band:3>20m "
     "<freq:9>14.081234 <station_callsign:6>DL1XYZ <my_gridsquare:6>JO62QM <tx_pwr:2>50 "
-    "<comment:11>tnx for QSO <eor>\n"
+    "<comment:13>tnx  for  QSO <eor>\n"
     "<call:5>DL2AB <gridsquare:4>JO31 <mode:3>FT8 <rst_sent:3>+05 <rst_rcvd:3>-10 <qso_date:8>20240316 "
     "<time_on:6>141530 <qso_date_off:8>20240316 <time_off:6>141645 <band:3>40m <freq:8>7.075987 "
     "<station_callsign:6>DL1XYZ <my_gridsquare:6>JO62QM <tx_pwr:2>50 <eor>\n"

@@ -195,7 +195,7 @@ TEST_F(LogbookTest, TheReportGeneratorEditsAndWritesTheDefinitions)
     auto *available = dialog.findChild<QListWidget *>(QStringLiteral("AvailableFields"));
     auto *report = dialog.findChild<QListWidget *>(QStringLiteral("ReportFields"));
     ASSERT_EQ(report->count(), 1);
-    EXPECT_EQ(available->count(), 51);
+    EXPECT_EQ(available->count(), 54) << "the 52 fields but the one shown, and Freq, Name and QTH";
     available->setCurrentRow(0); // Award
     dialog.AddField();
     EXPECT_EQ(available->currentItem()->text(), "AWD") << "the same position stays chosen";
