@@ -53,8 +53,39 @@ double decimal(std::string_view text)
     return std::isfinite(value) ? value : 0;
 }
 
+bool isLocatorField(char c) { return c >= 'A' && c <= 'R'; }
+bool isLocatorSub(char c) { return c >= 'A' && c <= 'X'; }
+
+/// Whether the word starting at `at` is a grid locator ("DN70", "JO22AB"): two field
+/// letters, two digits and optionally two subsquare letters, then no more letter or
+/// digit. The locators of 6 m spots ("DN70<ES>QM07") begin with marker letters.
+bool isLocatorAt(std::string_view text, std::size_t at)
+{
+    std::string_view word = text.substr(at);
+    std::size_t size = 0;
+    while (size < word.size() && (isLetter(word[size]) || isDigit(word[size])))
+        ++size;
+    if (size != 4 && size != 6)
+        return false;
+    bool square = isLocatorField(word[0]) && isLocatorField(word[1]) && isDigit(word[2]) && isDigit(word[3]);
+    return square && (size == 4 || (isLocatorSub(word[4]) && isLocatorSub(word[5])));
+}
+
+/// Where the marker name first occurs in the remarks outside a locator; npos when nowhere.
+std::size_t findMarker(std::string_view remarks, std::string_view name)
+{
+    for (std::size_t at = remarks.find(name); at != std::string_view::npos; at = remarks.find(name, at + 1)) {
+        std::size_t word = at;
+        while (word > 0 && (isLetter(remarks[word - 1]) || isDigit(remarks[word - 1])))
+            --word;
+        if (!isLocatorAt(remarks, word))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 /// The remarks' marker and its number: the first of the markers, in this order,
-/// found anywhere in the remarks.
+/// found anywhere in the remarks but inside a locator.
 void readMarker(ParsedSpot &spot)
 {
     static constexpr std::array<std::pair<std::string_view, QsxMarker>, 6> markers = {{
@@ -63,7 +94,7 @@ void readMarker(ParsedSpot &spot)
     }};
     const std::string &remarks = spot.remarks;
     for (const auto &[name, kind] : markers) {
-        std::size_t at = remarks.find(name);
+        std::size_t at = findMarker(remarks, name);
         if (at == std::string::npos)
             continue;
         std::size_t p = at + name.size();
@@ -176,7 +207,7 @@ private:
         return true;
     }
 
-    // A date as "12-Jan-2025", "Jan 12 2025", "12/01/2025" or "2-Jan-25"; the month
+    // A date as "12-Jan-2025", "Jan 12 2025", "12/01/2025", "2-Jan-25" or "13-Dec"; the month
     // name is looked for within the length of such a date, not in the remarks after it.
     bool date()
     {
@@ -211,7 +242,8 @@ private:
         if (!dayNumber)
             return false;
         m_spot.date = *dayNumber;
-        m_pos += yearEnd;
+        // Without a year ("<1235 13-DEC>" of a web page) the date ends before the year's place.
+        m_pos += yearEnd > yearAt ? yearEnd : std::min(yearAt - 1, text.size());
         return true;
     }
 

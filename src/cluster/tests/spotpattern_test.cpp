@@ -4,6 +4,7 @@
 
 #include "spotfixture.h"
 
+#include "cluster/httppage.h"
 #include "cluster/spotpattern.h"
 
 #include "logstore/qsotables.h"
@@ -82,6 +83,19 @@ TEST(SpotPattern, DatesOfTheShowDxForms)
     EXPECT_EQ(parsed(pattern, "14025.0 K1ABC 12-Jan 1234Z x <W3LPL>", false).date, 0);
     parsed(pattern, "14025.0 K1ABC 31-Feb-2025 1234Z x <W3LPL>", false);
     parsed(pattern, "14025.0 K1ABC xx-Jan-2025 1234Z x <W3LPL>", false);
+
+    // A web page's line ends in time, day and month, made "<1235 13-Dec>" for the default pattern 3.
+    const char *page = "r|f|c|q|<t|d>";
+    std::string line = ConvertSpotPageLine("K1TTT     50313.0  JA1ABC       FT8 up 2                1235Z 13 Dec");
+    spot = parsed(page, line.substr(0, line.size() - 2));
+    EXPECT_EQ(std::make_tuple(spot.spotter, spot.call, spot.remarks), std::make_tuple(std::string("K1TTT"), std::string("JA1ABC"), std::string("FT8 UP 2")));
+    EXPECT_EQ(spot.time, 12 * 60 + 35);
+    EXPECT_EQ(spot.date, *DayNumber(2026, 12, 13)) << "the current year";
+    EXPECT_EQ(parsed(page, "K1TTT 14025.0 JA1ABC x <1235 Dec 13>").date, *DayNumber(2026, 12, 13));
+    EXPECT_EQ(parsed(page, "K1TTT 14025.0 JA1ABC x <1235 2-Jan>").date, *DayNumber(2026, 1, 2));
+    EXPECT_EQ(parsed(page, "K1TTT 14025.0 JA1ABC x <1235 13/12>").date, *DayNumber(2026, 12, 13));
+    EXPECT_EQ(parsed(page, "K1TTT 14025.0 JA1ABC x <1235 13-Dec-2025>").date, *DayNumber(2025, 12, 13));
+    parsed(page, "K1TTT 14025.0 JA1ABC x <1235 13-Dec", false); // no closing bracket
 }
 
 TEST(SpotPattern, QsxMarkersInTheRemarks)
@@ -100,6 +114,24 @@ TEST(SpotPattern, QsxMarkersInTheRemarks)
     EXPECT_DOUBLE_EQ(qsx(14025, "QSX 7050"), 0) << "17050 is still too far";
     EXPECT_DOUBLE_EQ(qsx(14025, "no marker"), 0);
     EXPECT_DOUBLE_EQ(qsx(14025, "UP"), 0) << "a marker without a number";
+    EXPECT_DOUBLE_EQ(qsx(7185, "QSX 7195"), 7195);
+}
+
+TEST(SpotPattern, LocatorsInSixMetreRemarksAreNoSplit)
+{
+    auto qsx = [](const std::string &remarks) {
+        ParsedSpot spot = parsed(ClusterPattern, "DX de K7ABC: 50313.0 JA1ABC " + remarks + " 1234Z");
+        ApplyQsxMarker(spot);
+        EXPECT_EQ(spot.remarks, remarks);
+        return RepairQsx(spot.freqKHz, spot.qsx);
+    };
+    for (const char *remarks : {"FT8 DN70<ES>QM07", "DN70 QM07", "JN58<TR>KM72", "FT8 DN70", "JN58UP<TR>KM72"})
+        EXPECT_DOUBLE_EQ(qsx(remarks), 0) << remarks;
+    // Split remarks beside a locator still count.
+    EXPECT_DOUBLE_EQ(qsx("DN70 UP 5"), 50318);
+    EXPECT_DOUBLE_EQ(qsx("FT8 DN 3 DN70"), 50310);
+    EXPECT_DOUBLE_EQ(qsx("DN70<ES>QM07 QSX 50320"), 50320);
+    EXPECT_DOUBLE_EQ(qsx("CQ DN5"), 50308);
 }
 
 TEST(SpotPattern, WarningPatterns)
