@@ -63,7 +63,9 @@ HttpStep HttpPageReader::Connected()
     m_state = State::StatusLine;
     m_inHeaders = m_html = m_pre = m_redirecting = false;
     m_location.reset();
-    step.send = "GET " + m_address.path + " HTTP/1.0\r\n\r\n";
+    // Servers of many sites on one address need the host named.
+    std::string host = m_address.port == "80" ? m_address.host : m_address.Text();
+    step.send = "GET " + m_address.path + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n";
     step.suspendSpots = true;
     return step;
 }
@@ -138,6 +140,8 @@ void HttpPageReader::redirect(const std::string &url, HttpStep &step)
 {
     if (++m_redirects > MaxRedirects)
         return fail("Too many redirects", step);
+    if (startsWith(upper(url), "HTTPS:"))
+        return fail("Redirected to " + url + ", but https pages are not read", step);
     step.captions.push_back("New location = " + url);
     ClusterAddress next = ParseClusterAddress(url);
     if (!next.host.empty())

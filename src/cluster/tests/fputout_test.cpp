@@ -199,6 +199,32 @@ TEST_F(SpotListTest, KeysHandTheSpotToTheQsoWindowAndEditTheList)
     EXPECT_EQ(list->List().Count(), 0u);
 }
 
+TEST_F(SpotListTest, AWebPageOfSpotsFillsTheList)
+{
+    start();
+    QTcpServer web;
+    ASSERT_TRUE(web.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&web, &QTcpServer::newConnection, [&web] {
+        QTcpSocket *client = web.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client] {
+            client->readAll();
+            client->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body><PRE>\r\n"
+                          "K1TTT     50313.0  JA1ABC       FT8 DN70<ES>QM07          1235Z 13 Dec\r\n"
+                          "W3LPL:    14025.0  VK9XX        cq up 5                   1236Z 13 Dec\r\n"
+                          "</PRE></body></html>\r\n");
+            client->disconnectFromHost();
+        });
+    });
+    cluster->Terminal(TerminalKind::Packet)->ConnectTo(ParseClusterAddress("http://127.0.0.1:" + std::to_string(web.serverPort()) + "/spots"));
+    ASSERT_TRUE(idleUntil([&] { return list->List().Count() >= 2 && list->Intake().Waiting() == 0; })) << list->List().Count();
+    const TSpotRecord &six = list->List().At(0);
+    EXPECT_EQ(std::make_tuple(six.Call.str(), six.Spotter.str(), six.Time.get()), std::make_tuple(std::string("JA1ABC"), std::string("K1TTT"), std::uint16_t(12 * 60 + 35)));
+    EXPECT_EQ(six.Qsx.get(), 0.0) << "a locator is no split";
+    EXPECT_EQ(list->List().At(1).Qsx.get(), 14030.0);
+    EXPECT_EQ(SplitDayNumber(six.Date).month, 12);
+    EXPECT_EQ(SplitDayNumber(six.Date).day, 13);
+}
+
 TEST_F(SpotListTest, TheListOutlivesTheProgramAndReadsTheStartFile)
 {
     start();

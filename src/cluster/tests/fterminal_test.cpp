@@ -144,8 +144,12 @@ TEST_F(TerminalTest, PageModeReadsTheSpotsOfAWebPage)
         QTcpSocket *client = web.nextPendingConnection();
         QObject::connect(client, &QTcpSocket::readyRead, client, [client, address] {
             QByteArray request = client->readAll();
-            if (request.startsWith("GET /old"))
+            if (!request.contains("\r\nHost: 127.0.0.1:"))
+                client->write("HTTP/1.0 400 Bad Request\r\n\r\n"); // a server of many sites
+            else if (request.startsWith("GET /old"))
                 client->write(QByteArray("HTTP/1.0 301 Moved\r\nLocation: http://") + address.c_str() + "/spots\r\n\r\n");
+            else if (request.startsWith("GET /secure"))
+                client->write("HTTP/1.0 301 Moved\r\nLocation: https://127.0.0.1/spots\r\n\r\n");
             else if (request.startsWith("GET /spots"))
                 client->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body><PRE>"
                               "DX de W1AW:     14025.0  JA1XYZ       cq up                  1234Z 09 Dec\r\n"
@@ -162,6 +166,9 @@ TEST_F(TerminalTest, PageModeReadsTheSpotsOfAWebPage)
     packet->ConnectTo(ParseClusterAddress("http://" + address + "/missing"));
     ASSERT_TRUE(runUntil([&] { return packet->windowTitle().startsWith("Error:"); }));
     EXPECT_EQ(packet->windowTitle(), "Error: Unknown status code = HTTP/1.0 404 Not Found");
+    packet->ConnectTo(ParseClusterAddress("http://" + address + "/secure"));
+    ASSERT_TRUE(runUntil([&] { return packet->windowTitle().contains("https"); }));
+    EXPECT_EQ(packet->windowTitle(), "Error: Redirected to https://127.0.0.1/spots, but https pages are not read");
 }
 
 TEST_F(TerminalTest, TheTypingAreaKeepsWhatWasSentAndPastesWithAQuestionFrom80Characters)

@@ -32,7 +32,7 @@ TEST(HttpPageReader, APreBlockBecomesTerminalLines)
     EXPECT_TRUE(start.open);
     EXPECT_EQ(start.captions.back(), "Connecting to h:80");
     HttpStep connected = reader.Connected();
-    EXPECT_EQ(connected.send, "GET /spots HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(connected.send, "GET /spots HTTP/1.0\r\nHost: h\r\n\r\n");
     EXPECT_TRUE(connected.suspendSpots);
     // Split anywhere, CR LF pairs across blocks.
     const std::string spot = "DX de W1AW:     14025.0  JA1XYZ       cq up                  1234Z 09 Dec";
@@ -61,6 +61,7 @@ TEST(HttpPageReader, FailuresRedirectsAndLoops)
     EXPECT_EQ(run("SSH-2.0-x\r\n"), "Error: Unexpected header = SSH-2.0-x");
     EXPECT_EQ(run("HTTP/1.0\r\n"), "Error: No Status code");
     EXPECT_EQ(run("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n"), "Error: Not an HTML/TEXT document");
+    EXPECT_EQ(run("HTTP/1.1 301 Moved\r\nLocation: https://h/p\r\n\r\n"), "Error: Redirected to https://h/p, but https pages are not read");
 
     HttpPageReader reader(ParseClusterAddress("http://h/p"));
     reader.Start();
@@ -75,6 +76,7 @@ TEST(HttpPageReader, FailuresRedirectsAndLoops)
     EXPECT_EQ(redirects, HttpPageReader::MaxRedirects);
     EXPECT_EQ(last, "Error: Too many redirects") << "a redirect loop ends";
     EXPECT_EQ(reader.Address().Text(), "other:8080");
+    EXPECT_EQ(reader.Connected().send, "GET /next HTTP/1.0\r\nHost: other:8080\r\n\r\n") << "a port not 80 is named";
     reader.Disconnected();
     EXPECT_TRUE(reader.Start().open) << "a failed transfer starts again once the connection is gone";
     HttpPageReader aborted(ParseClusterAddress("http://h/p"));
