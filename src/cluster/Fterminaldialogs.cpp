@@ -59,8 +59,7 @@ std::string TAddressDialog::ChosenLine() const
 // --- function keys --------------------------------------------------------------------
 
 TPacketKeysDialog::TPacketKeysDialog(TConfigRecord &config, TerminalKind kind, QWidget *parent)
-    : TFunctionKeysDialog(QString::fromLatin1(TerminalName(kind)) + QStringLiteral(" function keys"),
-                          TerminalKeys(config, kind), parent)
+    : TFunctionKeysDialog(QString::fromLatin1(TerminalName(kind)), TerminalKeys(config, kind), parent)
 {
     setObjectName(QStringLiteral("PacketKeysDialog"));
 }

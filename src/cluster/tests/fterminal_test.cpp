@@ -14,6 +14,7 @@
 #include "station/Ftcpchannel.h"
 #include "testsupport/Fwindowtest.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +212,25 @@ TEST_F(TerminalTest, TheTypingAreaKeepsWhatWasSentAndPastesWithAQuestionFrom80Ch
     QApplication::clipboard()->clear();
     packet->PasteFromClipboard();
     EXPECT_EQ(notifier.shown.back().text, "ClipBoard does not contain text");
+}
+
+TEST_F(TerminalTest, TheKeyEditorIsTitledOnce)
+{
+    start(TerminalTcpPort);
+    QString title;
+    QTimer closer; // local: never fires after the test
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&title] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            title = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    closer.start();
+    QAction *edit = packet->findChild<QAction *>(QStringLiteral("EditFunctionKeys1"));
+    ASSERT_NE(edit, nullptr);
+    edit->trigger();
+    EXPECT_EQ(title, "Packet function keys");
 }
 
 TEST_F(TerminalTest, TheMessageHandOverTakesTextAndSaysWhenTheTargetIsMissing)
