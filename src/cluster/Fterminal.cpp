@@ -93,6 +93,15 @@ TPacketW::TPacketW(TerminalKind kind, TClusterStation &station, QWidget *parent)
         m_view->TextChanged(0);
     });
     m_view->OnTyping([this](QKeyEvent *event) {
+        int key = event->key();
+        if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta || key == Qt::Key_AltGr) {
+            typingKey(event); // a modifier alone is no typing: holding and the selection stay
+            return;
+        }
+        if (key == Qt::Key_Insert && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            copyReceived(); // copying keeps holding and the selection it copies
+            return;
+        }
         SetHolding(false); // typing into the received text leaves holding
         m_typing->setFocus();
         QApplication::sendEvent(m_typing, event);
@@ -537,8 +546,10 @@ void TPacketW::CopyToClipboard()
         m_typing->copy();
         return;
     }
-    QApplication::clipboard()->setText(ScreenText(m_text.CopyText(Holding())));
+    copyReceived();
 }
+
+void TPacketW::copyReceived() { QApplication::clipboard()->setText(ScreenText(m_text.CopyText(Holding()))); }
 
 void TPacketW::ClearText()
 {

@@ -102,6 +102,8 @@ protected:
 private:
     bool typingKey(QKeyEvent *event);
     bool editingKey(QKeyEvent *event);
+    /// The received text to the clipboard: the selected lines while holding, else all.
+    void copyReceived();
     void typed(QChar c, bool injected);
     void controlCharacter(int code, bool injected);
     int unsentStart() const { return m_unsentStart; }

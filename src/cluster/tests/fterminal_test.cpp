@@ -214,6 +214,24 @@ TEST_F(TerminalTest, TheTypingAreaKeepsWhatWasSentAndPastesWithAQuestionFrom80Ch
     EXPECT_EQ(notifier.shown.back().text, "ClipBoard does not contain text");
 }
 
+TEST_F(TerminalTest, CtrlInsertInTheReceivedTextCopiesTheHeldSelection)
+{
+    start(TerminalTcpPort);
+    const std::string received = "first line\r\nsecond line\r\nthird line\r\n";
+    packet->Receive(std::span(reinterpret_cast<const std::uint8_t *>(received.data()), received.size()));
+    TReceivedView *view = packet->View();
+    QTest::keyClick(packet->Typing(), Qt::Key_Insert); // holding: lines can be selected
+    ASSERT_TRUE(packet->Holding());
+    std::size_t top = static_cast<std::size_t>(view->TopLine());
+    ASSERT_LT(top, packet->Text().Count());
+    const std::string topLine = packet->Text().Lines()[top].text;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 2));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), topLine);
+    EXPECT_TRUE(packet->Holding()) << "copying keeps holding";
+}
+
 TEST_F(TerminalTest, TheKeyEditorIsTitledOnce)
 {
     start(TerminalTcpPort);
