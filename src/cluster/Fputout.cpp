@@ -301,6 +301,7 @@ void TPutoutW::ProcessQueue()
     bool flood = m_intake.Waiting() > 4;
     if (flood)
         m_table->setUpdatesEnabled(false);
+    std::optional<std::int32_t> kept = selectedArrival();
     bool added = false;
     bool talked = false;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(QueueSliceMs);
@@ -314,7 +315,7 @@ void TPutoutW::ProcessQueue()
         if (outcome.announce)
             announce(outcome.spot);
     }
-    afterAdding(added);
+    afterAdding(added, kept);
     if (flood)
         m_table->setUpdatesEnabled(true);
     if (talked)
@@ -323,11 +324,13 @@ void TPutoutW::ProcessQueue()
         QTimer::singleShot(0, this, [this] { ProcessQueue(); });
 }
 
-void TPutoutW::afterAdding(bool added)
+void TPutoutW::afterAdding(bool added, std::optional<std::int32_t> kept)
 {
     if (!added)
         return;
     m_model->Reset();
+    if (m_holding)
+        selectArrival(kept); // holding keeps the spot the user chose, wherever it went
     listChanged(!m_holding);
     m_changed = true;
     m_station.Host().Post(HostMessage::BackupDue);
@@ -352,23 +355,22 @@ void TPutoutW::AddDecodedSpot(const std::string &call, double kHz, int mode, int
         spot.Mode = static_cast<std::uint8_t>(mode);
         spot.Class = m_ranker.ClassOf(spot);
     }
+    std::optional<std::int32_t> kept = selectedArrival();
     LineOutcome outcome = m_intake.AddSpot(spot);
     if (outcome.announce)
         announce(outcome.spot);
-    afterAdding(outcome.added != SpotAdded::Dropped);
+    afterAdding(outcome.added != SpotAdded::Dropped, kept);
 }
 
 void TPutoutW::Rerank()
 {
     m_rankDue = false;
-    std::optional<TSpotRecord> selected = Selected();
+    std::optional<std::int32_t> selected = selectedArrival();
     m_list.ChangeEach([this](TSpotRecord &spot) { spot.Class = m_ranker.ClassOf(spot); });
     if (m_config.Packet_IgnoreGray)
         m_list.RemoveIf([](const TSpotRecord &spot) { return spot.Class == '6'; });
     m_model->Reset();
-    if (selected)
-        if (std::optional<std::size_t> row = m_list.RowOfArrival(selected->Arrival))
-            SelectRow(static_cast<int>(*row));
+    selectArrival(selected);
 }
 
 void TPutoutW::SettingsChanged()
@@ -390,6 +392,19 @@ std::optional<TSpotRecord> TPutoutW::Selected() const
     if (row < 0 || row >= static_cast<int>(m_list.Count()))
         return std::nullopt;
     return m_list.At(static_cast<std::size_t>(row));
+}
+
+std::optional<std::int32_t> TPutoutW::selectedArrival() const
+{
+    std::optional<TSpotRecord> spot = Selected();
+    return spot ? std::optional<std::int32_t>(spot->Arrival.get()) : std::nullopt;
+}
+
+void TPutoutW::selectArrival(std::optional<std::int32_t> arrival)
+{
+    if (arrival)
+        if (std::optional<std::size_t> row = m_list.RowOfArrival(*arrival))
+            SelectRow(static_cast<int>(*row));
 }
 
 void TPutoutW::SelectRow(int row)
@@ -432,12 +447,10 @@ void TPutoutW::SetHolding(bool holding)
 
 void TPutoutW::SetOrder(SpotOrder order)
 {
-    std::optional<TSpotRecord> selected = Selected();
+    std::optional<std::int32_t> selected = selectedArrival();
     m_list.SetOrder(order);
     m_model->Reset();
-    if (selected)
-        if (std::optional<std::size_t> row = m_list.RowOfArrival(selected->Arrival))
-            SelectRow(static_cast<int>(*row));
+    selectArrival(selected);
     if (order == SpotOrder::Frequency) {
         m_holding = true;
         if (TStation *station = StationOf(m_station.Host()))

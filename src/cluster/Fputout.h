@@ -129,7 +129,10 @@ private:
     void listChanged(bool selectLast);
     void selectionMoved();
     void announce(const TSpotRecord &spot);
-    void afterAdding(bool added);
+    void afterAdding(bool added, std::optional<std::int32_t> kept);
+    /// The arrival number of the selected spot, and the selection back on that spot.
+    std::optional<std::int32_t> selectedArrival() const;
+    void selectArrival(std::optional<std::int32_t> arrival);
     void talk();
     bool radioRunning() const;
     bool tune(const TSpotRecord &spot, bool checkRange);

@@ -199,6 +199,35 @@ TEST_F(SpotListTest, KeysHandTheSpotToTheQsoWindowAndEditTheList)
     EXPECT_EQ(list->List().Count(), 0u);
 }
 
+TEST_F(SpotListTest, HoldingKeepsTheChosenSpotWhileNewSpotsArrive)
+{
+    start();
+    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    feedFromNode(nodeLines());
+    QsoEntry &entry = *main->Host().Entry();
+    list->SelectRow(1);
+    const std::string chosen = list->List().At(1).Call.str();
+    QTest::keyClick(list->Table(), Qt::Key_Insert);
+    ASSERT_TRUE(list->windowTitle().endsWith("(HOLDING)"));
+
+    // An earlier spot goes in above the chosen one, a later one below it.
+    received = 0;
+    feedFromNode("DX de W3LPL:     14010.0  K1ABC        early                          1200Z\r\n"
+                 "DX de W3LPL:     14011.0  K2ABC        late                           1300Z\r\n");
+    ASSERT_EQ(list->List().Count(), 7u);
+    ASSERT_TRUE(list->Selected().has_value()) << "the selection outlives new spots";
+    EXPECT_EQ(list->Selected()->Call.str(), chosen);
+    EXPECT_EQ(list->Table()->currentIndex().row(), 2);
+    QTest::keyClick(list->Table(), Qt::Key_Return); // grab
+    EXPECT_EQ(entry.Text(QsoField::Call), chosen);
+
+    // Without holding the view follows the newest spot again.
+    QTest::keyClick(list->Table(), Qt::Key_Insert);
+    received = 0;
+    feedFromNode("DX de W3LPL:     14012.0  K3ABC        later                          1301Z\r\n");
+    EXPECT_EQ(list->Selected()->Call.str(), "K3ABC");
+}
+
 TEST_F(SpotListTest, AWebPageOfSpotsFillsTheList)
 {
     start();
