@@ -40,6 +40,8 @@ TMorseDialog::TMorseDialog(TCwKeyer &keyer, QWidget *parent) : QDialog(parent), 
     m_measure->setObjectName(QStringLiteral("MorseMeasure"));
     m_tune = new QPushButton(QStringLiteral("&Tune"), this);
     m_tune->setObjectName(QStringLiteral("MorseTune"));
+    for (QPushButton *button : {m_measure, m_tune})
+        button->setAutoDefault(false); // Enter in a field ends the edit, never keys or measures
     m_tune->setEnabled(KeyerSettings::From(c).keyInterface != KeyerSettings::Interface::None);
     m_sidetone = check("MorseSideTone", QStringLiteral("SideTone"), c.sidetone);
     m_marquee = check("MorseMarquee", QStringLiteral("Marquee"), c.marquee);
@@ -66,6 +68,11 @@ TMorseDialog::TMorseDialog(TCwKeyer &keyer, QWidget *parent) : QDialog(parent), 
     connect(m_poll, &QTimer::timeout, this, &TMorseDialog::pollMeasurement);
     connect(m_measure, &QPushButton::clicked, this, &TMorseDialog::measure);
     connect(m_tune, &QPushButton::clicked, this, &TMorseDialog::tune);
+    // A typed speed counts when its editing ends (Enter, leaving the field, closing the
+    // dialog); the arrows apply at once. So "30" never passes through 3 and never drags
+    // the spacing speed down on its way: only the finished character speed limits it.
+    for (QSpinBox *speed : {m_charWpm, m_spacingWpm})
+        speed->setKeyboardTracking(false);
     connect(m_charWpm, &QSpinBox::valueChanged, this, [this](int speed) {
         m_spacingWpm->setMaximum(speed); // lowers the spacing speed with it
         apply();
@@ -158,6 +165,8 @@ void TMorseDialog::done(int result)
 {
     if (Measuring())
         return; // the measurement must end first
+    for (QSpinBox *box : {m_charWpm, m_spacingWpm, m_weight, m_tone})
+        box->interpretText(); // a value still being typed counts too
     m_keyer.Sender().ManualKey(false);
     QDialog::done(result);
 }
