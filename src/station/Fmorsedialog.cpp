@@ -6,6 +6,7 @@
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
+#include "config/configrules.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,7 +31,7 @@ TMorseDialog::TMorseDialog(TCwKeyer &keyer, QWidget *parent) : QDialog(parent), 
     const TConfigRecord &c = configOf(keyer);
     m_charWpm = spin("MorseCharWpm", 1, 60, c.Speed);
     m_spacingWpm = spin("MorseSpacingWpm", 1, c.Speed, c.wpm);
-    m_weight = spin("MorseWeight", 1, 1000, c.weight);
+    m_weight = spin("MorseWeight", MinCwWeight, MaxCwWeight, c.weight);
     m_tone = spin("MorseTone", 1, 20000, c.tone);
     m_wpm = new QLabel(this);
     m_wpm->setObjectName(QStringLiteral("MorseWpm"));

@@ -15,6 +15,7 @@
 #include "app/testing/Fprogram.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
+#include "config/configrules.h"
 #include "logstore/qsodata.h"
 #include "qso/Fqso.h"
 #include "qso/qsoentry.h"
@@ -276,6 +277,18 @@ TEST_F(CwKeyboardTest, TypedSpeedsNeverClampTheOtherOnTheirWay)
     EXPECT_EQ(config.Speed, 13);
     EXPECT_EQ(spacing->value(), 12);
 
+    // The weight: a dash stays longer than a dot; "20" is no weight the field takes.
+    auto *weight = dialog.findChild<QSpinBox *>("MorseWeight");
+    EXPECT_EQ(weight->minimum(), MinCwWeight);
+    weight->setFocus();
+    weight->selectAll();
+    QTest::keyClicks(weight, "20");
+    QTest::keyClick(weight, Qt::Key_Return);
+    EXPECT_GE(weight->value(), MinCwWeight);
+    EXPECT_EQ(config.weight, weight->value());
+    MorseTiming timing = KeyerSettings::From(config).Timing();
+    EXPECT_GT(timing.dash, timing.dot);
+
     charWpm->setFocus();
     charWpm->selectAll();
     QTest::keyClicks(charWpm, "40");
@@ -350,6 +363,8 @@ TEST(CwCliTest, TimelineAndExpansionAreTheKeyersOwn)
     EXPECT_EQ(expanded["text"].toString(), "DL1ABC 579 14 007\r");
     EXPECT_TRUE(expanded["enter_qso"].toBool());
     EXPECT_TRUE(runCli(dir, {"cw", "timeline", "E", "--wpm", "99"}).contains("--wpm takes a whole number from 1 to 60"));
+    EXPECT_TRUE(runCli(dir, {"cw", "timeline", "E", "--weight", "34"}).contains("--weight takes a whole number from 35 to 1000"))
+        << "a dash no longer than a dot";
 }
 
 } // namespace
