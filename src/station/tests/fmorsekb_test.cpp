@@ -363,7 +363,8 @@ TEST(CwCliTest, TimelineAndExpansionAreTheKeyersOwn)
     EXPECT_EQ(expanded["text"].toString(), "DL1ABC 579 14 007\r");
     EXPECT_TRUE(expanded["enter_qso"].toBool());
     EXPECT_TRUE(runCli(dir, {"cw", "timeline", "E", "--wpm", "99"}).contains("--wpm takes a whole number from 1 to 60"));
-    EXPECT_TRUE(runCli(dir, {"cw", "timeline", "E", "--weight", "34"}).contains("--weight takes a whole number from 35 to 1000"))
+    EXPECT_TRUE(runCli(dir, {"cw", "timeline", "E", "--weight", "34"})
+                    .contains("--weight takes a whole number from 35 to 1000"))
         << "a dash no longer than a dot";
 }
 

@@ -141,7 +141,8 @@ TEST_F(MacroExpandTest, FilesFromTheSaveDirectory)
     writeSaveFile("loop.txt", sixTimes);
     for (int run = 1; run <= 2; ++run) {
         notifier.shown.clear();
-        EXPECT_EQ(expand("<%floop%>"), "<" + std::string(MacroFileDepth, 'X') + std::string(MacroFileDepth * 6, 'Y') + ">");
+        std::string cut = std::string(MacroFileDepth, 'X') + std::string(MacroFileDepth * 6, 'Y');
+        EXPECT_EQ(expand("<%floop%>"), "<" + cut + ">");
         ASSERT_EQ(notifier.shown.size(), 1u) << "one warning per expansion, run " << run;
         EXPECT_EQ(notifier.shown[0].kind, MessageKind::Warning);
         EXPECT_EQ(notifier.shown[0].text, "Files to send are nested too deeply:\r" + save.file("loop.txt"));
