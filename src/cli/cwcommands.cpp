@@ -9,6 +9,7 @@
 
 #include "config/configfile.h"
 #include "config/configrecord.h"
+#include "config/configrules.h"
 #include "station/macroexpand.h"
 #include "station/morsecode.h"
 
@@ -39,7 +40,7 @@ int timelineCommand(CliContext &context, const std::string &text)
     KeyerSettings settings = KeyerSettings::From(Config());
     int spacing = context.takeNumber("--wpm", -1, 1, 60);
     int character = context.takeNumber("--char-wpm", spacing > 0 ? spacing : settings.speed, 1, 60);
-    int weight = context.takeNumber("--weight", settings.weight, 1, 1000);
+    int weight = context.takeNumber("--weight", settings.weight, MinCwWeight, MaxCwWeight);
     if (spacing < 0)
         spacing = std::min(settings.wpm, character);
     MacroExpansion expansion = expandText(context, text);

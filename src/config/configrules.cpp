@@ -150,7 +150,7 @@ void clampStationControl(TConfigRecord &r, const TConfigRecord &d)
     keepWithin(r.wpm, 1, 60, d.wpm);
     if (r.wpm > r.Speed)
         r.wpm = r.Speed.get();
-    keepWithin(r.weight, 1, 1000, d.weight);
+    keepWithin(r.weight, MinCwWeight, MaxCwWeight, d.weight);
     keepWithin(r.tone, 1, 20000, d.tone);
     keepWithin(r.hardware_cwport, 1, 6, d.hardware_cwport);
     keepWithin(r.imp_action, 0, 2, d.imp_action);

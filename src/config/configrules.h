@@ -11,6 +11,12 @@ namespace vellum {
 /// The screen resolution the windows were designed for (F_FormScale 100).
 inline constexpr std::int32_t DesignPixelsPerInch = 120;
 
+/// The CW keyer's weight, a dash in percent of three dots (dash = dot x weight x 3 / 100,
+/// rounded to whole milliseconds): from 35 on a dash is longer than a dot at every speed,
+/// down to the shortest dot of 20 ms at 60 WPM (34 would give 20.4, a dash of 20 ms).
+inline constexpr std::int32_t MinCwWeight = 35;
+inline constexpr std::int32_t MaxCwWeight = 1000;
+
 /// Sets the scale and the three screen fonts for a screen of pixelsPerInch:
 /// F_FormScale = 100 * pixelsPerInch / 120 (rounded down, kept within 25..255;
 /// an unknown resolution, 0 or less, counts as 120); "Heading" font Arial 9;

@@ -6,6 +6,7 @@
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
+#include "config/configrules.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,7 +31,7 @@ TMorseDialog::TMorseDialog(TCwKeyer &keyer, QWidget *parent) : QDialog(parent), 
     const TConfigRecord &c = configOf(keyer);
     m_charWpm = spin("MorseCharWpm", 1, 60, c.Speed);
     m_spacingWpm = spin("MorseSpacingWpm", 1, c.Speed, c.wpm);
-    m_weight = spin("MorseWeight", 1, 1000, c.weight);
+    m_weight = spin("MorseWeight", MinCwWeight, MaxCwWeight, c.weight);
     m_tone = spin("MorseTone", 1, 20000, c.tone);
     m_wpm = new QLabel(this);
     m_wpm->setObjectName(QStringLiteral("MorseWpm"));
@@ -40,6 +41,8 @@ TMorseDialog::TMorseDialog(TCwKeyer &keyer, QWidget *parent) : QDialog(parent), 
     m_measure->setObjectName(QStringLiteral("MorseMeasure"));
     m_tune = new QPushButton(QStringLiteral("&Tune"), this);
     m_tune->setObjectName(QStringLiteral("MorseTune"));
+    for (QPushButton *button : {m_measure, m_tune})
+        button->setAutoDefault(false); // Enter in a field ends the edit, never keys or measures
     m_tune->setEnabled(KeyerSettings::From(c).keyInterface != KeyerSettings::Interface::None);
     m_sidetone = check("MorseSideTone", QStringLiteral("SideTone"), c.sidetone);
     m_marquee = check("MorseMarquee", QStringLiteral("Marquee"), c.marquee);
@@ -66,6 +69,11 @@ TMorseDialog::TMorseDialog(TCwKeyer &keyer, QWidget *parent) : QDialog(parent), 
     connect(m_poll, &QTimer::timeout, this, &TMorseDialog::pollMeasurement);
     connect(m_measure, &QPushButton::clicked, this, &TMorseDialog::measure);
     connect(m_tune, &QPushButton::clicked, this, &TMorseDialog::tune);
+    // A typed speed counts when its editing ends (Enter, leaving the field, closing the
+    // dialog); the arrows apply at once. So "30" never passes through 3 and never drags
+    // the spacing speed down on its way: only the finished character speed limits it.
+    for (QSpinBox *speed : {m_charWpm, m_spacingWpm})
+        speed->setKeyboardTracking(false);
     connect(m_charWpm, &QSpinBox::valueChanged, this, [this](int speed) {
         m_spacingWpm->setMaximum(speed); // lowers the spacing speed with it
         apply();
@@ -158,6 +166,8 @@ void TMorseDialog::done(int result)
 {
     if (Measuring())
         return; // the measurement must end first
+    for (QSpinBox *box : {m_charWpm, m_spacingWpm, m_weight, m_tone})
+        box->interpretText(); // a value still being typed counts too
     m_keyer.Sender().ManualKey(false);
     QDialog::done(result);
 }

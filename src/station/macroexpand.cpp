@@ -126,9 +126,13 @@ private:
 
     void insertFile(const std::string &name)
     {
+        if (m_filesCut)
+            return; // one warning per expansion; no further file is read
         std::string path = macroFilePath(m_env.saveDir, name);
         if (m_fileDepth >= MacroFileDepth) {
+            // A file that includes itself twice would otherwise be read 2^depth times.
             m_notifier.warning("Files to send are nested too deeply:\r" + path);
+            m_filesCut = true;
             return;
         }
         std::optional<std::string> lines = fileLines(path);
@@ -197,6 +201,7 @@ private:
     bool m_stopped = false;
     bool m_enter = false;
     int m_fileDepth = 0;
+    bool m_filesCut = false; ///< the depth was exceeded: every later "%f" is left out
     std::string m_out;
 };
 

@@ -36,7 +36,8 @@ struct MacroExpansion {
 /// Expands function key 1..16 of keys. Each key is expanded at most once in one expansion:
 /// a second use warns "Recursion for register " + its number and the rest of the text is
 /// kept unexpanded. A missing "%f" file is the error "File to send not found:\r" + path;
-/// files nested more than MacroFileDepth deep warn and are left out.
+/// a file nested more than MacroFileDepth deep warns once, naming it, and from then on every
+/// further "%f" of this expansion is left out (the other codes are still expanded).
 MacroExpansion MacroExpand(int key, const FunctionKeys &keys, const MacroEnvironment &environment,
                            UserNotifier &notifier);
 

@@ -1,6 +1,7 @@
 #include "morsecode.h"
 
 #include "config/configrecord.h"
+#include "config/configrules.h"
 #include "logstore/trim.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ MorseTiming MorseTiming::For(int speed, int wpm, int weight)
 {
     speed = std::max(speed, 1);
     wpm = std::clamp(wpm, 1, speed);
+    weight = std::clamp(weight, MinCwWeight, MaxCwWeight);
     MorseTiming timing;
     timing.dot = roundMs(60000.0 / (speed * 49));
     timing.dash = roundMs(timing.dot * static_cast<double>(weight) * 3 / 100);
@@ -110,7 +112,7 @@ KeyerSettings KeyerSettings::From(const TConfigRecord &config)
     KeyerSettings settings;
     settings.speed = std::clamp(config.Speed.get(), 1, 60);
     settings.wpm = std::clamp(config.wpm.get(), 1, settings.speed);
-    settings.weight = std::clamp(config.weight.get(), 1, 1000);
+    settings.weight = std::clamp(config.weight.get(), MinCwWeight, MaxCwWeight);
     settings.tone = std::clamp(config.tone.get(), 1, 20000);
     settings.sidetone = config.sidetone;
     settings.immediate = config.immediate;

@@ -20,7 +20,8 @@ struct MorseTiming {
     /// dot = 60000 / (speed x 49); dash = dot x weight x 3 / 100;
     /// unit = (60000 / (wpm x 49)) x 3, rounded before the multiplication. Each value is
     /// rounded to the nearest millisecond (halves to even). Speeds below 1 count as 1,
-    /// a spacing speed above the character speed as the character speed.
+    /// a spacing speed above the character speed as the character speed, a weight is kept
+/// within MinCwWeight..MaxCwWeight (so a dash is always longer than a dot).
     static MorseTiming For(int speed, int wpm, int weight);
 
     int ElementGap() const { return dot; }

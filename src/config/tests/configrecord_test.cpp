@@ -138,6 +138,7 @@ TEST(ConfigRules, SettingsThatCannotWorkTakeTheirDefaults)
     r.ScanChannel[4].Mode = 200;
     r.PSK31.KEYING = 11;
     r.PSK31.Scale = 3;
+    r.weight = MinCwWeight - 1; // a dash no longer than a dot
     ClampSettings(r);
     EXPECT_EQ(r.Speed, 20);
     EXPECT_EQ(r.tone, 850);
@@ -162,6 +163,10 @@ TEST(ConfigRules, SettingsThatCannotWorkTakeTheirDefaults)
     EXPECT_EQ(r.ScanChannel[4].Mode, 0);
     EXPECT_EQ(r.PSK31.KEYING, 1);
     EXPECT_EQ(r.PSK31.Scale, 1);
+    EXPECT_EQ(r.weight, 100);
+    r.weight = MaxCwWeight + 1;
+    ClampSettings(r);
+    EXPECT_EQ(r.weight, 100);
 }
 
 TEST(ConfigRules, ValidSettingsAtTheirLimitsStay)
@@ -176,11 +181,15 @@ TEST(ConfigRules, ValidSettingsAtTheirLimitsStay)
     r.Personal_Longitude = -180.0;
     r.VuccGridLength = 6;
     r.PSK31.Scale = 4;
+    r.weight = MinCwWeight;
     TConfigRecord before = r;
     ClampSettings(r);
     EXPECT_EQ(std::memcmp(&r, &before, ConfigRecordSize), 0);
 
     // Spacing speed never above character speed.
+    r.weight = MaxCwWeight;
+    ClampSettings(r);
+    EXPECT_EQ(r.weight, MaxCwWeight);
     r.Speed = 18;
     r.wpm = 25;
     ClampSettings(r);

@@ -15,6 +15,7 @@
 #include "app/testing/Fprogram.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
+#include "config/configrules.h"
 #include "logstore/qsodata.h"
 #include "qso/Fqso.h"
 #include "qso/qsoentry.h"
@@ -237,6 +238,65 @@ TEST_F(CwKeyboardTest, ParametersDialogAndFunctionKeyEditor)
     EXPECT_EQ(config.CWKEYS[8].str(), "K9|NINE");
 }
 
+TEST_F(CwKeyboardTest, TypedSpeedsNeverClampTheOtherOnTheirWay)
+{
+    config.Speed = 25;
+    config.wpm = 20;
+    openLog();
+    TMorseDialog dialog(station->Keyer(), station->Keyer().OpenKeyboard());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *charWpm = dialog.findChild<QSpinBox *>("MorseCharWpm");
+    auto *spacing = dialog.findChild<QSpinBox *>("MorseSpacingWpm");
+    auto typeInto = [&](QSpinBox *box, const char *digits) {
+        box->setFocus();
+        box->selectAll();
+        for (const char *digit = digits; *digit; ++digit) {
+            QTest::keyClick(box, *digit);
+            EXPECT_EQ(spacing->value(), 20) << "while typing " << digits;
+            EXPECT_EQ(config.wpm, 20) << "while typing " << digits;
+        }
+    };
+
+    typeInto(charWpm, "30");
+    QTest::keyClick(charWpm, Qt::Key_Return);
+    EXPECT_EQ(config.Speed, 30);
+    EXPECT_EQ(spacing->maximum(), 30);
+    EXPECT_EQ(spacing->value(), 20) << "the spacing speed stays what the user had";
+    EXPECT_EQ(config.wpm, 20);
+    EXPECT_FALSE(dialog.Measuring()) << "Enter ends the edit, it presses no button";
+
+    typeInto(charWpm, "12");
+    EXPECT_EQ(config.Speed, 30) << "not applied before the edit ends";
+    QTest::keyClick(charWpm, Qt::Key_Tab); // leaving the field ends it too
+    EXPECT_EQ(config.Speed, 12);
+    EXPECT_EQ(spacing->value(), 12) << "the finished character speed forces the spacing down";
+    EXPECT_EQ(config.wpm, 12);
+
+    QTest::keyClick(charWpm, Qt::Key_Up); // the arrows apply at once
+    EXPECT_EQ(config.Speed, 13);
+    EXPECT_EQ(spacing->value(), 12);
+
+    // The weight: a dash stays longer than a dot; "20" is no weight the field takes.
+    auto *weight = dialog.findChild<QSpinBox *>("MorseWeight");
+    EXPECT_EQ(weight->minimum(), MinCwWeight);
+    weight->setFocus();
+    weight->selectAll();
+    QTest::keyClicks(weight, "20");
+    QTest::keyClick(weight, Qt::Key_Return);
+    EXPECT_GE(weight->value(), MinCwWeight);
+    EXPECT_EQ(config.weight, weight->value());
+    MorseTiming timing = KeyerSettings::From(config).Timing();
+    EXPECT_GT(timing.dash, timing.dot);
+
+    charWpm->setFocus();
+    charWpm->selectAll();
+    QTest::keyClicks(charWpm, "40");
+    dialog.reject(); // closing keeps a value still being typed
+    EXPECT_EQ(config.Speed, 40);
+    EXPECT_EQ(config.wpm, 12);
+}
+
 TEST(SidetoneTest, SoftEdgesAndTheSoundServer)
 {
     SidetoneWave wave(48000);
@@ -303,6 +363,9 @@ TEST(CwCliTest, TimelineAndExpansionAreTheKeyersOwn)
     EXPECT_EQ(expanded["text"].toString(), "DL1ABC 579 14 007\r");
     EXPECT_TRUE(expanded["enter_qso"].toBool());
     EXPECT_TRUE(runCli(dir, {"cw", "timeline", "E", "--wpm", "99"}).contains("--wpm takes a whole number from 1 to 60"));
+    EXPECT_TRUE(runCli(dir, {"cw", "timeline", "E", "--weight", "34"})
+                    .contains("--weight takes a whole number from 35 to 1000"))
+        << "a dash no longer than a dot";
 }
 
 } // namespace

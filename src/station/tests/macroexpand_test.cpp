@@ -133,6 +133,29 @@ TEST_F(MacroExpandTest, FilesFromTheSaveDirectory)
     ASSERT_EQ(notifier.shown.size(), 1u);
     EXPECT_EQ(notifier.shown[0].text, "Files to send are nested too deeply:\r" + save.file("loop.txt"));
 
+    // A file that includes itself six times: the first chain stops at the depth, one warning,
+    // and every later inclusion of this expansion is left out; the rest of each level remains.
+    std::string sixTimes = "X";
+    for (int i = 0; i < 6; ++i)
+        sixTimes += "%floop%Y";
+    writeSaveFile("loop.txt", sixTimes);
+    for (int run = 1; run <= 2; ++run) {
+        notifier.shown.clear();
+        std::string cut = std::string(MacroFileDepth, 'X') + std::string(MacroFileDepth * 6, 'Y');
+        EXPECT_EQ(expand("<%floop%>"), "<" + cut + ">");
+        ASSERT_EQ(notifier.shown.size(), 1u) << "one warning per expansion, run " << run;
+        EXPECT_EQ(notifier.shown[0].kind, MessageKind::Warning);
+        EXPECT_EQ(notifier.shown[0].text, "Files to send are nested too deeply:\r" + save.file("loop.txt"));
+    }
+    // Two files including each other several times, reached through a key: still one warning.
+    writeSaveFile("ping.txt", "P%fpong%%fpong%%fpong%");
+    writeSaveFile("pong.txt", "Q%fping%%fping%%fping%");
+    keys[1] = "%fping%";
+    notifier.shown.clear();
+    EXPECT_EQ(expand("%2 %~"), "PQPQPQPQ QQ0QQ") << "codes after the cut are still expanded";
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].text, "Files to send are nested too deeply:\r" + save.file("ping.txt"));
+
     // A file name without its closing "%" runs to the end of the text.
     notifier.shown.clear();
     EXPECT_EQ(expand("%fbrag"), "RIG IS FT1000\rANT IS DIPOLE QQ0QQ");

@@ -3,6 +3,7 @@
 #include "station/morsecode.h"
 
 #include "config/configrecord.h"
+#include "config/configrules.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,22 @@ TEST(MorseTimingTest, StepsAndTheKeyLineTimeline)
     EXPECT_TRUE(KeyTimeline("", t).empty());
 }
 
+TEST(MorseTimingTest, ADashIsLongerThanADotAtEveryWeightAndSpeed)
+{
+    EXPECT_EQ(MorseTiming::For(60, 60, MinCwWeight).dash, 21) << "the shortest dot, 20 ms";
+    EXPECT_EQ(MorseTiming::For(60, 60, 34).dash, 21) << "a lighter weight counts as the lightest allowed";
+    EXPECT_EQ(MorseTiming::For(20, 20, MaxCwWeight + 500).dash, 61 * 30);
+    TConfigRecord config{};
+    for (int weight : {-40, 0, 1, 33, 34, MinCwWeight, 100, MaxCwWeight, 5000}) {
+        config.weight = weight;
+        for (int speed = 1; speed <= 60; ++speed) {
+            config.Speed = config.wpm = speed;
+            MorseTiming t = KeyerSettings::From(config).Timing();
+            ASSERT_GT(t.dash, t.dot) << "weight " << weight << ", " << speed << " WPM";
+        }
+    }
+}
+
 TEST(MorseTimingTest, SettingsAndFunctionKeyTexts)
 {
     TConfigRecord config{};
@@ -101,7 +118,7 @@ TEST(MorseTimingTest, SettingsAndFunctionKeyTexts)
     KeyerSettings s = KeyerSettings::From(config);
     EXPECT_EQ(s.speed, 60);
     EXPECT_EQ(s.wpm, 60);
-    EXPECT_EQ(s.weight, 1);
+    EXPECT_EQ(s.weight, MinCwWeight);
     EXPECT_EQ(s.tone, 1);
     EXPECT_EQ(s.keyInterface, KeyerSettings::Interface::None);
     config.hardware_cwport = 6;
