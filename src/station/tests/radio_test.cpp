@@ -299,6 +299,31 @@ TEST(AsciiRadio, ReadsSetsAndFollowsSplitAndClarifier)
     EXPECT_EQ(radio->ReadSMeter(), 6) << "15 x 0.3667";
 }
 
+TEST(AsciiRadio, DigitalModesRunInTheDataModeOrUsb)
+{
+    Bench bench(Ascii);
+    ASSERT_TRUE(bench.ok);
+    std::unique_ptr<TRadio> radio = bench.open();
+    ASSERT_TRUE(radio);
+    // No data-mode entry: FT8 on 40 m, PSK and an old digital mode all run in USB ("MD2;").
+    for (const char *mode : {"FT8", "FT4", "JT65", "PSK", "CLOV"}) {
+        ASSERT_TRUE(radio->SetRadio(ModeOfName(mode), false, 0, 7074.0)) << mode;
+        EXPECT_EQ(bench.settled().mode, 2) << mode;
+    }
+    ASSERT_TRUE(radio->SetRadio(ModeOfName("SSB"), false, 0, 7074.0));
+    EXPECT_EQ(bench.settled().mode, 1) << "phone below 10 MHz stays LSB";
+    ASSERT_TRUE(radio->SetRadio(ModeOfName("RTTY"), false, 0, 7040.0));
+    EXPECT_EQ(bench.settled().mode, 6) << "RTTY keeps its own code";
+
+    // With a data-mode entry the digital modes take it, and the radio reports it as PSK.
+    bench.definition.modes[static_cast<std::size_t>(ModeOfName("PSK"))] = {8, NoModeCode, 8, NoModeCode, false};
+    radio->SetDefinition(bench.definition);
+    ASSERT_TRUE(radio->SetRadio(ModeOfName("FT8"), false, 0, 7074.0));
+    EXPECT_EQ(bench.settled().mode, 8);
+    ASSERT_TRUE(radio->ReadStatus());
+    EXPECT_EQ(radio->Last().mode, ModeOfName("PSK"));
+}
+
 TEST(AsciiRadio, GarbageShortRepliesSilenceAndTries)
 {
     Bench bench(Ascii);
@@ -514,6 +539,7 @@ TEST(RigDaemonRadio, SetsAndReadsTheDummyRadio)
     std::string error;
     std::unique_ptr<RadioLink> radio = MakeRadio(definition, config, ports, {2000, 2000, 2000}, error);
     ASSERT_TRUE(radio) << error;
+    std::string sent;
     ASSERT_TRUE(radio->Init());
     ASSERT_TRUE(radio->SetRadio(ModeOfName("CW"), true, 7025.0, 7020.0));
     ASSERT_TRUE(radio->ReadStatus());
@@ -529,6 +555,17 @@ TEST(RigDaemonRadio, SetsAndReadsTheDummyRadio)
     EXPECT_GE(s, 0);
     EXPECT_LE(s, 11);
     EXPECT_EQ(RigDaemonModeName(ModeOfName("SSB"), 3700), "LSB");
+
+    // Digital modes run in the daemon's data mode on every band and read back as it.
+    radio->SetConsole([&sent](const std::string &line) { sent += line + "\n"; });
+    for (const char *mode : {"FT8", "JT65", "PSK", "CLOV"}) {
+        sent.clear();
+        ASSERT_TRUE(radio->SetRadio(ModeOfName(mode), false, 0, 7074.0)) << mode;
+        EXPECT_NE(sent.find("Send: M PKTUSB 0"), std::string::npos) << mode << sent;
+        ASSERT_TRUE(radio->ReadStatus());
+        EXPECT_EQ(radio->Last().mode, ModeOfName("PSK")) << mode;
+    }
+    EXPECT_EQ(RigDaemonModeName(ModeOfName("RTTY"), 7040), "RTTY");
 
     int nobody = test::freeTcpPort();
     definition.daemon = "127.0.0.1:" + std::to_string(nobody);
