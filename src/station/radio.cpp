@@ -54,6 +54,7 @@ std::string RadioErrorText(int code)
     case RadioError::ValueDoesNotFit: return "A value does not fit its field";
     case RadioError::DaemonRefused: return "The rig-control daemon refused a command";
     case RadioError::TimedOut: return "Radio timed out";
+    case RadioError::BadReply: return "The radio's reply holds no value where one belongs";
     }
     return "Radio error " + std::to_string(code);
 }
@@ -239,7 +240,13 @@ std::int64_t TRadio::readInteger(RadioField field)
     const std::vector<std::uint8_t> &reply = locationOf(static_cast<RadioCommand>(def.command)).bytes;
     std::size_t start = std::min<std::size_t>(def.position - 1u, reply.size());
     std::size_t length = std::min<std::size_t>(format == FieldFormat::ByteM ? 1 : def.lengthOrMask, reply.size() - start);
-    std::int64_t value = DecodeFieldValue(format, std::span(reply).subspan(start, length), def.lengthOrMask);
+    std::span<const std::uint8_t> bytes = std::span(reply).subspan(start, length);
+    if (!FieldBytesValid(format, bytes)) {
+        setError(RadioError::BadReply);
+        log("***Bad reply for field " + name + ": " + ConsoleBytes(bytes, m_def.format));
+        return 0;
+    }
+    std::int64_t value = DecodeFieldValue(format, bytes, def.lengthOrMask);
     double scale = field == RadioField::Clarifier ? m_def.clarifierMul
                    : field == RadioField::CurrentVfo || field == RadioField::VfoA || field == RadioField::VfoB
                        ? m_def.readMul

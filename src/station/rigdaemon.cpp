@@ -33,8 +33,8 @@ std::optional<double> hertz(const std::string &line)
 {
     char *end = nullptr;
     double value = std::strtod(line.c_str(), &end);
-    if (end == line.c_str() || !std::isfinite(value))
-        return std::nullopt;
+    if (end == line.c_str() || *end != '\0' || !std::isfinite(value))
+        return std::nullopt; // "14074000x" or an empty line is no frequency
     return value;
 }
 

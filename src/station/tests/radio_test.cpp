@@ -299,6 +299,42 @@ TEST(AsciiRadio, ReadsSetsAndFollowsSplitAndClarifier)
     EXPECT_EQ(radio->ReadSMeter(), 6) << "15 x 0.3667";
 }
 
+TEST(AsciiRadio, AReplyThatHoldsNoValueIsAnErrorNeverZero)
+{
+    Bench bench(Ascii);
+    ASSERT_TRUE(bench.ok);
+    std::unique_ptr<TRadio> radio = bench.open();
+    ASSERT_TRUE(radio);
+    ASSERT_TRUE(radio->ReadStatus());
+    int changes = 0;
+    radio->OnValuesChanged([&changes] { ++changes; });
+    // A letter among the frequency's digits, then a frequency of blanks.
+    for (const char *patch : {"0001X", "           "}) {
+        bench.peer->patch = patch;
+        bench.peer->patchAt = 2;
+        bench.console.clear();
+        EXPECT_FALSE(radio->ReadStatus()) << patch;
+        EXPECT_EQ(radio->ErrorCode(), static_cast<int>(RadioError::BadReply)) << patch;
+        EXPECT_DOUBLE_EQ(radio->Last().rxKHz, 14250.0) << "the last good state stays";
+        EXPECT_NE(bench.console.find("***Bad reply for field Current VFO"), std::string::npos) << bench.console;
+    }
+    EXPECT_EQ(changes, 0) << "nothing is handed on";
+    bench.peer->patch.clear();
+    EXPECT_TRUE(radio->ReadStatus());
+    EXPECT_EQ(radio->ErrorCode(), 0);
+
+    // The codecs' view: decimal text with blanks, a sign and a point is a value; BCD nibbles above 9 are not.
+    auto bytes = [](const std::string &text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    EXPECT_TRUE(FieldBytesValid(FieldFormat::String, bytes(" -0150")));
+    EXPECT_TRUE(FieldBytesValid(FieldFormat::String, bytes("7030.5 ")));
+    EXPECT_FALSE(FieldBytesValid(FieldFormat::String, bytes("70,30")));
+    EXPECT_FALSE(FieldBytesValid(FieldFormat::String, bytes("-")));
+    EXPECT_FALSE(FieldBytesValid(FieldFormat::String, {}));
+    EXPECT_TRUE(FieldBytesValid(FieldFormat::Bcd, std::vector<std::uint8_t>{0x14, 0x07}));
+    EXPECT_FALSE(FieldBytesValid(FieldFormat::BcdR, std::vector<std::uint8_t>{0x14, 0x0A}));
+    EXPECT_TRUE(FieldBytesValid(FieldFormat::Binary, std::vector<std::uint8_t>{0xFF}));
+}
+
 TEST(AsciiRadio, DigitalModesRunInTheDataModeOrUsb)
 {
     Bench bench(Ascii);
