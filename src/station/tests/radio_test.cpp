@@ -6,6 +6,7 @@
 #include "stationpeers.h"
 
 #include "station/channels.h"
+#include "station/frequencyinput.h"
 #include "station/radio.h"
 #include "station/radiocontrol.h"
 #include "station/radiofields.h"
@@ -216,6 +217,23 @@ TEST(RadioDefinition, TheListSavesDeletesAndKeepsTheGeneration)
     EXPECT_EQ(again.Names(), std::vector<std::string>{"Alpha"});
     EXPECT_EQ(again.Find("Alpha")->notes, "second");
     EXPECT_FALSE(again.Changed("Alpha"));
+}
+
+TEST(RadioDefinition, TypedFrequenciesTakeDecimalCommasAndThousands)
+{
+    const std::vector<std::pair<const char *, double>> good = {
+        {"7030", 7030}, {" 7030.5 ", 7030.5}, {"7030,5", 7030.5}, {"14074,000", 14074}, {"7,030", 7030},
+        {"14,074.5", 14074.5}, {"1,296,100", 1296100}, {"7030.", 7030},
+    };
+    for (const auto &[text, kHz] : good) {
+        std::optional<double> parsed = ParseTypedKiloHertz(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_DOUBLE_EQ(*parsed, kHz) << text;
+    }
+    // No number, a second decimal mark, a sign, and numbers no band holds (7,03 is 7.03 kHz).
+    for (const char *text : {"", "abc", "7,03", "7.030", "7,030,5", "7030,5.1", "7030,", ",5", "-7030", "7030 kHz",
+                             "1e4", "100000", "7030..5"})
+        EXPECT_FALSE(ParseTypedKiloHertz(text)) << text;
 }
 
 TEST(RadioDefinition, ScannerStepsThroughChannelsInUse)
