@@ -700,6 +700,25 @@ TEST_F(RadioControlTest, StartsPollsDefersAndIsDisabledWhenTheRadioFallsSilent)
     control->Idle();
     EXPECT_EQ(armed.size(), 2u);
 
+    // A reply with a letter among the frequency's digits: an error of the poll, counted,
+    // nothing handed on and no re-arm; the next good poll hands the values on again.
+    std::size_t takenBefore = taken.size(), armedBefore = armed.size();
+    bench.peer->patch = "0001X";
+    bench.peer->patchAt = 2;
+    control->RequestPoll();
+    control->Idle();
+    EXPECT_EQ(taken.size(), takenBefore);
+    EXPECT_EQ(armed.size(), armedBefore);
+    EXPECT_EQ(control->PollErrors(), 1);
+    EXPECT_EQ(control->LastPollError(), static_cast<int>(RadioError::BadReply));
+    EXPECT_TRUE(control->Running());
+    bench.peer->patch.clear();
+    control->RequestPoll();
+    control->Idle();
+    ASSERT_GT(taken.size(), takenBefore);
+    EXPECT_EQ(taken.back(), std::make_pair(ModeOfName("SSB"), 14250.0));
+    EXPECT_EQ(control->PollErrors(), 1);
+
     EXPECT_EQ(control->FrequencyText(), "14,250KHz");
     bench.peer->silent = true;
     control->RequestPoll();

@@ -57,7 +57,7 @@ TEST(RadioCli, PollsAndSetsBothCommandSets)
     EXPECT_EQ(radio.State().vfoB, 7013500);
 }
 
-TEST(RadioCli, AFailedSetFailsTheCommand)
+TEST(RadioCli, AFailedSetOrAGarbledReplyFailsTheCommand)
 {
     test::PtyPair cable;
     ASSERT_TRUE(cable.ok);
@@ -76,6 +76,14 @@ TEST(RadioCli, AFailedSetFailsTheCommand)
     EXPECT_EQ(fine.exitCode, 0) << fine.err;
     EXPECT_EQ(fine.err, "");
     EXPECT_EQ(radio.State().vfoA, 7010000);
+
+    // A reply with a letter among the frequency's digits is no frequency of 0: the poll fails.
+    radio.patch = "0001X";
+    radio.patchAt = 2;
+    CliRun garbled = cli(QStringList{"radio", "poll"} + rig);
+    EXPECT_EQ(garbled.exitCode, 1) << garbled.out;
+    EXPECT_NE(garbled.out.find("\"error\": 13"), std::string::npos) << garbled.out;
+    EXPECT_NE(garbled.out.find("\"mode\": \"\""), std::string::npos) << "no values read" << garbled.out;
 }
 
 TEST(RadioCli, CheckNamesWhatIsWrongAndMissingPortsAreRefused)
