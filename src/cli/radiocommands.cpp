@@ -106,8 +106,9 @@ void printStatus(const RadioLink &radio, bool read, std::optional<int> sMeter, i
               << ", \"error_text\": " << JsonString(errorText) << "}\n";
 }
 
-/// Starts the radio, runs before (a set), reads it once and prints the status.
-int runRadio(CliContext &context, const std::function<void(RadioLink &)> &before)
+/// Starts the radio, runs before (a set; its error code, 0 when it succeeded), reads
+/// the radio once and prints the status. A failed set is told on stderr and fails the command.
+int runRadio(CliContext &context, const std::function<int(RadioLink &)> &before)
 {
     bool trace = context.takeFlag("--trace");
     TRadioDefinition definition = chosenDefinition(context);
@@ -119,26 +120,29 @@ int runRadio(CliContext &context, const std::function<void(RadioLink &)> &before
     std::optional<int> sMeter;
     int error = 0;
     std::string errorText;
+    int setError = 0;
     try {
         if (radio->Init()) {
-            before(*radio);
+            setError = before(*radio);
             read = radio->ReadStatus();
             if (read && radio->CanReadSMeter())
                 sMeter = radio->ReadSMeter();
         }
-        error = radio->ErrorCode();
+        error = setError != 0 ? setError : radio->ErrorCode();
         errorText = RadioErrorText(error);
     } catch (const ERadioException &e) {
         error = static_cast<int>(RadioError::TimedOut);
         errorText = e.what();
     }
     printStatus(*radio, read, sMeter, error, errorText);
+    if (setError != 0)
+        std::cerr << "radio set failed: " << RadioErrorText(setError) << "\n";
     return error == 0 ? 0 : 1;
 }
 
 int pollCommand(CliContext &context)
 {
-    return runRadio(context, [](RadioLink &) {});
+    return runRadio(context, [](RadioLink &) { return 0; });
 }
 
 int setCommand(CliContext &context)
@@ -158,7 +162,7 @@ int setCommand(CliContext &context)
         double receive = rx >= 0 ? rx : now.rxKHz;
         double transmit = tx >= 0 ? tx : now.secondKHz;
         bool split = splitText.empty() ? (tx >= 0 ? transmit != receive : now.split) : splitText == "on";
-        radio.SetRadio(mode != 0 ? mode : now.mode, split, transmit, receive);
+        return radio.SetRadio(mode != 0 ? mode : now.mode, split, transmit, receive) ? 0 : radio.ErrorCode();
     });
 }
 

@@ -539,9 +539,12 @@ void QsoEntry::RadioReport(int mode, double kHz)
         bandChanged();
     }
     bool followMode = !m_context.Station().ignoreRadioMode;
-    // The radio knows no FT8: an extended mode stays while the radio is in its radio mode.
+    // The radio knows no FT8: an extended mode stays while the radio is in its radio mode,
+    // and any digital mode stays while the radio is in its data mode (reported as PSK).
     int chosen = Index(QsoList::Mode) + 1;
-    if (followMode && mode > 0 && mode < ModeCount && chosen != mode && RadioModeOf(chosen) != mode) {
+    int dataMode = ModeOfName("PSK");
+    bool keptDigital = mode == dataMode && ModeGroupOf(chosen) == ModeGroupOf(dataMode);
+    if (followMode && mode > 0 && mode < ModeCount && chosen != mode && RadioModeOf(chosen) != mode && !keptDigital) {
         list(QsoList::Mode) = mode - 1;
         modeChanged();
     }

@@ -2,11 +2,14 @@
 
 #include "Fstation.h"
 
+#include "frequencyinput.h"
+
 #include "app/windowhost.h"
 #include "app/programcontext.h"
 #include "config/configrecord.h"
 #include "config/configsettings.h"
 #include "logstore/qsotables.h"
+#include "logstore/services.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,7 +74,25 @@ void TSetRadioFrequency::fillModes()
 
 int TSetRadioFrequency::chosenMode() const { return m_mode->currentData().toInt(); }
 
-double TSetRadioFrequency::value(const QLineEdit *field) { return field->text().trimmed().toDouble(); }
+std::optional<double> TSetRadioFrequency::typed(const QLineEdit *field)
+{
+    return ParseTypedKiloHertz(field->text().toStdString());
+}
+
+double TSetRadioFrequency::value(const QLineEdit *field) { return typed(field).value_or(0); }
+
+std::optional<double> TSetRadioFrequency::checked(QLineEdit *field)
+{
+    std::optional<double> kHz = typed(field);
+    RadioLink *link = m_station.Radio().Link();
+    if (!kHz || (link && link->OutOfRange(*kHz))) {
+        m_station.Host().Notifier().error(
+            (kHz ? "Bad frequency for radio: " : "Not a frequency of a band (kHz): ") + field->text().trimmed().toStdString());
+        field->setFocus();
+        return std::nullopt;
+    }
+    return kHz;
+}
 
 void TSetRadioFrequency::showFrequency(QLineEdit *field, double kHz) { field->setText(QString::number(kHz, 'f', 2)); }
 
@@ -106,10 +127,15 @@ void TSetRadioFrequency::send()
         return;
     int mode = chosenMode();
     bool split = m_split->isChecked();
-    double tx = value(m_vfoB), rx = value(m_vfoA);
-    if (value(m_vfoB) != 0)
-        m_lastVfoB = value(m_vfoB);
-    m_station.Radio().Guard([=](RadioLink &link) { link.SetRadio(mode, split, tx, rx); });
+    // What is no frequency of a band is told, never sent; VFO B counts only when split.
+    std::optional<double> rx = checked(m_vfoA);
+    std::optional<double> tx = split && rx ? checked(m_vfoB) : typed(m_vfoB);
+    if (!rx || (split && !tx))
+        return;
+    if (tx)
+        m_lastVfoB = *tx;
+    double transmit = tx.value_or(*rx), receive = *rx;
+    m_station.Radio().Guard([=](RadioLink &link) { link.SetRadio(mode, split, transmit, receive); });
 }
 
 void TSetRadioFrequency::splitToggled(bool on)

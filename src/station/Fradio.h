@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -33,6 +35,11 @@ private:
     /// Up/Down in a frequency field: a step by the mode's class and the keys held.
     void step(QLineEdit *field, int direction, Qt::KeyboardModifiers modifiers);
     int chosenMode() const;
+    /// The kHz typed in a field; nothing when it is no frequency of a band.
+    static std::optional<double> typed(const QLineEdit *field);
+    /// The typed kHz, or a message (no frequency of a band, or outside the radio's range) and nothing.
+    std::optional<double> checked(QLineEdit *field);
+    /// The typed kHz, 0 when it is none.
     static double value(const QLineEdit *field);
     static void showFrequency(QLineEdit *field, double kHz);
 

@@ -14,6 +14,7 @@ namespace vellum {
 namespace {
 
 constexpr int Ssb = 14;
+constexpr int Psk = 10; ///< the radio's data mode (the sound-card modes, USB-D)
 
 std::string yesNo(bool value) { return value ? "Y" : "N"; }
 
@@ -53,6 +54,7 @@ std::string RadioErrorText(int code)
     case RadioError::ValueDoesNotFit: return "A value does not fit its field";
     case RadioError::DaemonRefused: return "The rig-control daemon refused a command";
     case RadioError::TimedOut: return "Radio timed out";
+    case RadioError::BadReply: return "The radio's reply holds no value where one belongs";
     }
     return "Radio error " + std::to_string(code);
 }
@@ -238,7 +240,13 @@ std::int64_t TRadio::readInteger(RadioField field)
     const std::vector<std::uint8_t> &reply = locationOf(static_cast<RadioCommand>(def.command)).bytes;
     std::size_t start = std::min<std::size_t>(def.position - 1u, reply.size());
     std::size_t length = std::min<std::size_t>(format == FieldFormat::ByteM ? 1 : def.lengthOrMask, reply.size() - start);
-    std::int64_t value = DecodeFieldValue(format, std::span(reply).subspan(start, length), def.lengthOrMask);
+    std::span<const std::uint8_t> bytes = std::span(reply).subspan(start, length);
+    if (!FieldBytesValid(format, bytes)) {
+        setError(RadioError::BadReply);
+        log("***Bad reply for field " + name + ": " + ConsoleBytes(bytes, m_def.format));
+        return 0;
+    }
+    std::int64_t value = DecodeFieldValue(format, bytes, def.lengthOrMask);
     double scale = field == RadioField::Clarifier ? m_def.clarifierMul
                    : field == RadioField::CurrentVfo || field == RadioField::VfoA || field == RadioField::VfoB
                        ? m_def.readMul
@@ -347,16 +355,23 @@ int TRadio::ModeOfCode(std::int64_t code) const
 
 std::uint8_t TRadio::WriteCodeFor(int mode, double kHz) const
 {
-    mode = RadioModeOf(mode); // FT8 and the other extended modes are run in a classic radio mode
     auto codesOf = [this](int m) -> const ModeCodes & { return m_def.modes[static_cast<std::size_t>(std::clamp(m, 0, ModeCount - 1))]; };
-    if (mode != Ssb) {
-        const ModeCodes &codes = codesOf(mode);
-        std::uint8_t code = codes.preferSecond && codes.write2 != NoModeCode ? codes.write2 : codes.write1;
+    auto preferred = [](const ModeCodes &codes) { return codes.preferSecond && codes.write2 != NoModeCode ? codes.write2 : codes.write1; };
+    int radioMode = RadioModeOf(mode); // FT8 and the other extended modes are run in a classic radio mode
+    if (radioMode != Ssb) {
+        std::uint8_t code = preferred(codesOf(radioMode));
         if (code != NoModeCode)
             return code;
     }
     const ModeCodes &ssb = codesOf(Ssb);
-    return kHz > 10000 && ssb.write2 != NoModeCode ? ssb.write2 : ssb.write1;
+    std::uint8_t usb = ssb.write2 != NoModeCode ? ssb.write2 : ssb.write1;
+    // A digital mode without a code of its own runs in the radio's data mode (the PSK
+    // entry), else in USB whatever the band.
+    if (ModeGroupOf(mode) == ModeGroupOf(Psk)) {
+        std::uint8_t data = preferred(codesOf(Psk));
+        return data != NoModeCode ? data : usb;
+    }
+    return kHz > 10000 ? usb : ssb.write1;
 }
 
 bool TRadio::CanSetMode(int mode) const

@@ -38,6 +38,7 @@ enum class RadioError : std::uint8_t {
     ValueDoesNotFit = 10,  ///< a value written does not fit its field
     DaemonRefused = 11,    ///< the rig-control daemon answered RPRT with an error
     TimedOut = 12,         ///< the radio did not answer (the radio is then disabled)
+    BadReply = 13,         ///< a field of a reply holds no value of its format
 };
 std::string RadioErrorText(int code);
 

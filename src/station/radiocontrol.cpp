@@ -233,8 +233,13 @@ void RadioControl::Poll()
     if (!m_link || !anyoneWants())
         return;
     bool read = false;
-    if (!Guard([&read](RadioLink &link) { read = link.ReadStatus(); }) || !read)
-        return; // an error stops polling until a poll is requested again
+    if (!Guard([&read](RadioLink &link) { read = link.ReadStatus(); }))
+        return;
+    if (!read) { // an error stops polling until a poll is requested again
+        ++m_pollErrors;
+        m_lastPollError = m_link->ErrorCode();
+        return;
+    }
     deliver();
     if (m_armPoll)
         m_armPoll(m_config.Hardware_RadioPollRate);

@@ -70,6 +70,10 @@ public:
     void Idle();
     /// Reads the radio and hands the values on; re-arms the trigger after a good read.
     void Poll();
+    /// Polls whose read failed with an error code (a reply that held no value, a refused
+    /// command) since the start, and the code of the last one; nothing was handed on.
+    int PollErrors() const { return m_pollErrors; }
+    int LastPollError() const { return m_lastPollError; }
     /// The radio's values changed: the receiver gets them without a new read.
     void ValuesChanged();
 
@@ -96,6 +100,8 @@ private:
     RadioTiming m_timing;
     std::unique_ptr<RadioLink> m_link;
     bool m_pollRequest = false;
+    int m_pollErrors = 0;
+    int m_lastPollError = 0;
     bool m_wanted = false; ///< somebody followed the radio at the last idle step
     std::function<void(int)> m_armPoll;
     std::function<void()> m_stopPoll;

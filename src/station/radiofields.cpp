@@ -107,6 +107,37 @@ std::int64_t DecodeFieldValue(FieldFormat format, std::span<const std::uint8_t> 
     }
 }
 
+bool FieldBytesValid(FieldFormat format, std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty())
+        return false;
+    switch (format) {
+    case FieldFormat::Bcd:
+    case FieldFormat::BcdR:
+        return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; });
+    case FieldFormat::String:
+    case FieldFormat::StringR: {
+        std::string text(bytes.begin(), bytes.end());
+        std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+        if (first == std::string::npos)
+            return false;
+        text = text.substr(first, last - first + 1);
+        if (text.front() == '+' || text.front() == '-')
+            text.erase(0, 1);
+        bool digit = false;
+        int points = 0;
+        for (char c : text) {
+            digit = digit || (c >= '0' && c <= '9');
+            points += c == '.';
+            if ((c < '0' || c > '9') && c != '.')
+                return false;
+        }
+        return digit && points <= 1;
+    }
+    default: return true;
+    }
+}
+
 std::optional<std::vector<std::uint8_t>> EncodeFieldValue(FieldFormat format, std::int64_t value,
                                                           std::uint8_t lengthOrMask)
 {

@@ -16,6 +16,10 @@ namespace vellum {
 /// A flag has no integer value (0).
 std::int64_t DecodeFieldValue(FieldFormat format, std::span<const std::uint8_t> bytes, std::uint8_t lengthOrMask);
 
+/// Whether a field's bytes hold a value of its format: decimal text (blanks around it,
+/// a sign, one decimal point) for String, decimal nibbles for BCD; empty bytes never do.
+bool FieldBytesValid(FieldFormat format, std::span<const std::uint8_t> bytes);
+
 /// The bytes a value is written as, in the order they go into the command;
 /// nothing when the value does not fit the field (it is never cut).
 std::optional<std::vector<std::uint8_t>> EncodeFieldValue(FieldFormat format, std::int64_t value,

@@ -22,17 +22,19 @@ struct DaemonMode {
     const char *mode;
 };
 /// How the daemon's modes read; the first entry of a mode is the one it is set with.
-constexpr std::array<DaemonMode, 11> DaemonModes = {{
+constexpr std::array<DaemonMode, 12> DaemonModes = {{
     {"USB", "SSB"}, {"LSB", "SSB"}, {"CW", "CW"}, {"CWR", "CW"}, {"RTTY", "RTTY"}, {"RTTYR", "RTTY"},
-    {"AM", "AM"}, {"FM", "FM"}, {"WFM", "FM"}, {"PKTUSB", "PSK"}, {"PKTFM", "PACK"},
+    {"AM", "AM"}, {"FM", "FM"}, {"WFM", "FM"}, {"PKTUSB", "PSK"}, {"PKTLSB", "PSK"}, {"PKTFM", "PACK"},
 }};
+/// Where digital modes without a daemon mode of their own run (FT8 and the others).
+constexpr const char *DataMode = "PKTUSB";
 
 std::optional<double> hertz(const std::string &line)
 {
     char *end = nullptr;
     double value = std::strtod(line.c_str(), &end);
-    if (end == line.c_str() || !std::isfinite(value))
-        return std::nullopt;
+    if (end == line.c_str() || *end != '\0' || !std::isfinite(value))
+        return std::nullopt; // "14074000x" or an empty line is no frequency
     return value;
 }
 
@@ -55,12 +57,14 @@ std::pair<std::string, int> RigDaemonAddress(std::string_view text)
 
 std::string RigDaemonModeName(int mode, double kHz)
 {
-    std::string name = ModeName(RadioModeOf(mode)); // FT8 is run in USB, digital voice in FM
+    std::string name = ModeName(RadioModeOf(mode)); // digital voice is run in FM
+    for (const DaemonMode &entry : DaemonModes)
+        if (name == entry.mode && name != "SSB")
+            return entry.daemon;
+    if (ModeGroupOf(mode) == ModeGroupOf(ModeOfName("PSK")))
+        return DataMode;
     if (name == "SSB")
         return kHz > 10000 ? "USB" : "LSB";
-    for (const DaemonMode &entry : DaemonModes)
-        if (name == entry.mode)
-            return entry.daemon;
     return {};
 }
 

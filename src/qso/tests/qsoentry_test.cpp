@@ -396,6 +396,25 @@ TEST_F(QsoEntryTest, SearchBrowsesTheMatchesAndCancelReturns)
     EXPECT_EQ(lastMessage(), "No matching QSO found");
 }
 
+TEST_F(QsoEntryTest, TheRadiosDataModeKeepsTheDigitalModeChosen)
+{
+    entry->AddRealTime();
+    context->Station().radioConnected = true;
+    // The radio in its data mode (PKTUSB, USB-D) reports PSK: FT8, RTTY chosen here stay.
+    for (const char *mode : {"FT8", "JT65", "RTTY"}) {
+        entry->Select(QsoList::Mode, ModeOfName(mode) - 1);
+        entry->RadioReport(ModeOfName("PSK"), 7074);
+        EXPECT_EQ(ModeName(entry->Index(QsoList::Mode) + 1), mode);
+    }
+    // A phone or CW mode chosen here follows the radio to PSK; leaving the data mode leaves FT8.
+    entry->Select(QsoList::Mode, ModeOfName("SSB") - 1);
+    entry->RadioReport(ModeOfName("PSK"), 14070);
+    EXPECT_EQ(ModeName(entry->Index(QsoList::Mode) + 1), "PSK");
+    entry->Select(QsoList::Mode, ModeOfName("FT8") - 1);
+    entry->RadioReport(ModeOfName("CW"), 14020);
+    EXPECT_EQ(ModeName(entry->Index(QsoList::Mode) + 1), "CW");
+}
+
 TEST_F(QsoEntryTest, TheRadioAndASpotFeedTheQsoBeingEntered)
 {
     entry->AddRealTime();

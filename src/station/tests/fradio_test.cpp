@@ -179,6 +179,24 @@ TEST_F(RadioWindowTest, TheFrequencyWindowSetsTheRadioAsItIsEdited)
     QCoreApplication::processEvents();
     EXPECT_EQ(vfoA->text(), "21025.00");
     test::SaveScreenshot(window, "radio-frequency.png");
+
+    // Commas as the user types them: thousands in "7,030", a decimal comma in "7030,5".
+    vfoA->setText("7,030");
+    QTest::keyClick(vfoA, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return peer.State().vfoA == 7030000; })) << peer.State().vfoA;
+    vfoA->setText("7030,5");
+    QTest::keyClick(vfoA, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return peer.State().vfoA == 7030500; })) << peer.State().vfoA;
+    // What is no frequency of a band is told and never sent.
+    for (const char *text : {"7,03", "abc", "", "100000"}) {
+        std::size_t sent = peer.Commands().size();
+        vfoA->setText(text);
+        QTest::keyClick(vfoA, Qt::Key_Return);
+        QTest::qWait(50);
+        EXPECT_EQ(lastMessage(), std::string("Not a frequency of a band (kHz): ") + text);
+        EXPECT_EQ(peer.Commands().size(), sent) << text;
+        EXPECT_EQ(peer.State().vfoA, 7030500) << text;
+    }
 }
 
 TEST_F(RadioWindowTest, TheScannerTunesItsChannelsAndThePanoramaSweeps)

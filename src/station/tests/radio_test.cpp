@@ -6,6 +6,7 @@
 #include "stationpeers.h"
 
 #include "station/channels.h"
+#include "station/frequencyinput.h"
 #include "station/radio.h"
 #include "station/radiocontrol.h"
 #include "station/radiofields.h"
@@ -218,6 +219,23 @@ TEST(RadioDefinition, TheListSavesDeletesAndKeepsTheGeneration)
     EXPECT_FALSE(again.Changed("Alpha"));
 }
 
+TEST(RadioDefinition, TypedFrequenciesTakeDecimalCommasAndThousands)
+{
+    const std::vector<std::pair<const char *, double>> good = {
+        {"7030", 7030}, {" 7030.5 ", 7030.5}, {"7030,5", 7030.5}, {"14074,000", 14074}, {"7,030", 7030},
+        {"14,074.5", 14074.5}, {"1,296,100", 1296100}, {"7030.", 7030},
+    };
+    for (const auto &[text, kHz] : good) {
+        std::optional<double> parsed = ParseTypedKiloHertz(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_DOUBLE_EQ(*parsed, kHz) << text;
+    }
+    // No number, a second decimal mark, a sign, and numbers no band holds (7,03 is 7.03 kHz).
+    for (const char *text : {"", "abc", "7,03", "7.030", "7,030,5", "7030,5.1", "7030,", ",5", "-7030", "7030 kHz",
+                             "1e4", "100000", "7030..5"})
+        EXPECT_FALSE(ParseTypedKiloHertz(text)) << text;
+}
+
 TEST(RadioDefinition, ScannerStepsThroughChannelsInUse)
 {
     std::array<TScanChannel, ScanChannelCount> channels{};
@@ -297,6 +315,67 @@ TEST(AsciiRadio, ReadsSetsAndFollowsSplitAndClarifier)
     EXPECT_FALSE(radio->CanSetMode(ModeOfName("SSTV")));
     EXPECT_TRUE(radio->CanSetMode(ModeOfName("RTTY")));
     EXPECT_EQ(radio->ReadSMeter(), 6) << "15 x 0.3667";
+}
+
+TEST(AsciiRadio, AReplyThatHoldsNoValueIsAnErrorNeverZero)
+{
+    Bench bench(Ascii);
+    ASSERT_TRUE(bench.ok);
+    std::unique_ptr<TRadio> radio = bench.open();
+    ASSERT_TRUE(radio);
+    ASSERT_TRUE(radio->ReadStatus());
+    int changes = 0;
+    radio->OnValuesChanged([&changes] { ++changes; });
+    // A letter among the frequency's digits, then a frequency of blanks.
+    for (const char *patch : {"0001X", "           "}) {
+        bench.peer->patch = patch;
+        bench.peer->patchAt = 2;
+        bench.console.clear();
+        EXPECT_FALSE(radio->ReadStatus()) << patch;
+        EXPECT_EQ(radio->ErrorCode(), static_cast<int>(RadioError::BadReply)) << patch;
+        EXPECT_DOUBLE_EQ(radio->Last().rxKHz, 14250.0) << "the last good state stays";
+        EXPECT_NE(bench.console.find("***Bad reply for field Current VFO"), std::string::npos) << bench.console;
+    }
+    EXPECT_EQ(changes, 0) << "nothing is handed on";
+    bench.peer->patch.clear();
+    EXPECT_TRUE(radio->ReadStatus());
+    EXPECT_EQ(radio->ErrorCode(), 0);
+
+    // The codecs' view: decimal text with blanks, a sign and a point is a value; BCD nibbles above 9 are not.
+    auto bytes = [](const std::string &text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    EXPECT_TRUE(FieldBytesValid(FieldFormat::String, bytes(" -0150")));
+    EXPECT_TRUE(FieldBytesValid(FieldFormat::String, bytes("7030.5 ")));
+    EXPECT_FALSE(FieldBytesValid(FieldFormat::String, bytes("70,30")));
+    EXPECT_FALSE(FieldBytesValid(FieldFormat::String, bytes("-")));
+    EXPECT_FALSE(FieldBytesValid(FieldFormat::String, {}));
+    EXPECT_TRUE(FieldBytesValid(FieldFormat::Bcd, std::vector<std::uint8_t>{0x14, 0x07}));
+    EXPECT_FALSE(FieldBytesValid(FieldFormat::BcdR, std::vector<std::uint8_t>{0x14, 0x0A}));
+    EXPECT_TRUE(FieldBytesValid(FieldFormat::Binary, std::vector<std::uint8_t>{0xFF}));
+}
+
+TEST(AsciiRadio, DigitalModesRunInTheDataModeOrUsb)
+{
+    Bench bench(Ascii);
+    ASSERT_TRUE(bench.ok);
+    std::unique_ptr<TRadio> radio = bench.open();
+    ASSERT_TRUE(radio);
+    // No data-mode entry: FT8 on 40 m, PSK and an old digital mode all run in USB ("MD2;").
+    for (const char *mode : {"FT8", "FT4", "JT65", "PSK", "CLOV"}) {
+        ASSERT_TRUE(radio->SetRadio(ModeOfName(mode), false, 0, 7074.0)) << mode;
+        EXPECT_EQ(bench.settled().mode, 2) << mode;
+    }
+    ASSERT_TRUE(radio->SetRadio(ModeOfName("SSB"), false, 0, 7074.0));
+    EXPECT_EQ(bench.settled().mode, 1) << "phone below 10 MHz stays LSB";
+    ASSERT_TRUE(radio->SetRadio(ModeOfName("RTTY"), false, 0, 7040.0));
+    EXPECT_EQ(bench.settled().mode, 6) << "RTTY keeps its own code";
+
+    // With a data-mode entry the digital modes take it, and the radio reports it as PSK.
+    bench.definition.modes[static_cast<std::size_t>(ModeOfName("PSK"))] = {8, NoModeCode, 8, NoModeCode, false};
+    radio->SetDefinition(bench.definition);
+    ASSERT_TRUE(radio->SetRadio(ModeOfName("FT8"), false, 0, 7074.0));
+    EXPECT_EQ(bench.settled().mode, 8);
+    ASSERT_TRUE(radio->ReadStatus());
+    EXPECT_EQ(radio->Last().mode, ModeOfName("PSK"));
 }
 
 TEST(AsciiRadio, GarbageShortRepliesSilenceAndTries)
@@ -514,6 +593,7 @@ TEST(RigDaemonRadio, SetsAndReadsTheDummyRadio)
     std::string error;
     std::unique_ptr<RadioLink> radio = MakeRadio(definition, config, ports, {2000, 2000, 2000}, error);
     ASSERT_TRUE(radio) << error;
+    std::string sent;
     ASSERT_TRUE(radio->Init());
     ASSERT_TRUE(radio->SetRadio(ModeOfName("CW"), true, 7025.0, 7020.0));
     ASSERT_TRUE(radio->ReadStatus());
@@ -529,6 +609,17 @@ TEST(RigDaemonRadio, SetsAndReadsTheDummyRadio)
     EXPECT_GE(s, 0);
     EXPECT_LE(s, 11);
     EXPECT_EQ(RigDaemonModeName(ModeOfName("SSB"), 3700), "LSB");
+
+    // Digital modes run in the daemon's data mode on every band and read back as it.
+    radio->SetConsole([&sent](const std::string &line) { sent += line + "\n"; });
+    for (const char *mode : {"FT8", "JT65", "PSK", "CLOV"}) {
+        sent.clear();
+        ASSERT_TRUE(radio->SetRadio(ModeOfName(mode), false, 0, 7074.0)) << mode;
+        EXPECT_NE(sent.find("Send: M PKTUSB 0"), std::string::npos) << mode << sent;
+        ASSERT_TRUE(radio->ReadStatus());
+        EXPECT_EQ(radio->Last().mode, ModeOfName("PSK")) << mode;
+    }
+    EXPECT_EQ(RigDaemonModeName(ModeOfName("RTTY"), 7040), "RTTY");
 
     int nobody = test::freeTcpPort();
     definition.daemon = "127.0.0.1:" + std::to_string(nobody);
@@ -608,6 +699,25 @@ TEST_F(RadioControlTest, StartsPollsDefersAndIsDisabledWhenTheRadioFallsSilent)
     following = true;
     control->Idle();
     EXPECT_EQ(armed.size(), 2u);
+
+    // A reply with a letter among the frequency's digits: an error of the poll, counted,
+    // nothing handed on and no re-arm; the next good poll hands the values on again.
+    std::size_t takenBefore = taken.size(), armedBefore = armed.size();
+    bench.peer->patch = "0001X";
+    bench.peer->patchAt = 2;
+    control->RequestPoll();
+    control->Idle();
+    EXPECT_EQ(taken.size(), takenBefore);
+    EXPECT_EQ(armed.size(), armedBefore);
+    EXPECT_EQ(control->PollErrors(), 1);
+    EXPECT_EQ(control->LastPollError(), static_cast<int>(RadioError::BadReply));
+    EXPECT_TRUE(control->Running());
+    bench.peer->patch.clear();
+    control->RequestPoll();
+    control->Idle();
+    ASSERT_GT(taken.size(), takenBefore);
+    EXPECT_EQ(taken.back(), std::make_pair(ModeOfName("SSB"), 14250.0));
+    EXPECT_EQ(control->PollErrors(), 1);
 
     EXPECT_EQ(control->FrequencyText(), "14,250KHz");
     bench.peer->silent = true;

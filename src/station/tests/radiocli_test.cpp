@@ -57,6 +57,35 @@ TEST(RadioCli, PollsAndSetsBothCommandSets)
     EXPECT_EQ(radio.State().vfoB, 7013500);
 }
 
+TEST(RadioCli, AFailedSetOrAGarbledReplyFailsTheCommand)
+{
+    test::PtyPair cable;
+    ASSERT_TRUE(cable.ok);
+    test::AsciiRadio radio(cable.b);
+    ASSERT_TRUE(radio.Start());
+    const QStringList rig = {"--rig", Radios + "ASCII Semicolon CAT.rig", "--port", QString::fromStdString(cable.a)};
+    // 100 GHz does not fit the radio's eleven digits of hertz: nothing is set, and the
+    // read that follows succeeds, which must not hide the failed set.
+    CliRun tooHigh = cli(QStringList{"radio", "set"} + rig + QStringList{"--freq", "100000000"});
+    EXPECT_EQ(tooHigh.exitCode, 1) << tooHigh.out;
+    EXPECT_EQ(tooHigh.err, "radio set failed: A value does not fit its field\n");
+    EXPECT_NE(tooHigh.out.find("\"error\": 10"), std::string::npos) << tooHigh.out;
+    EXPECT_EQ(radio.State().vfoA, 14250000);
+
+    CliRun fine = cli(QStringList{"radio", "set"} + rig + QStringList{"--freq", "7010"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+    EXPECT_EQ(fine.err, "");
+    EXPECT_EQ(radio.State().vfoA, 7010000);
+
+    // A reply with a letter among the frequency's digits is no frequency of 0: the poll fails.
+    radio.patch = "0001X";
+    radio.patchAt = 2;
+    CliRun garbled = cli(QStringList{"radio", "poll"} + rig);
+    EXPECT_EQ(garbled.exitCode, 1) << garbled.out;
+    EXPECT_NE(garbled.out.find("\"error\": 13"), std::string::npos) << garbled.out;
+    EXPECT_NE(garbled.out.find("\"mode\": \"\""), std::string::npos) << "no values read" << garbled.out;
+}
+
 TEST(RadioCli, CheckNamesWhatIsWrongAndMissingPortsAreRefused)
 {
     test::TempDir dir("radiocheck");

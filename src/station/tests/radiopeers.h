@@ -74,6 +74,8 @@ public:
     std::atomic<bool> silent{false};
     std::atomic<int> shortBy{0}; ///< bytes left off each reply
     std::string garbage;         ///< sent once, after the next frame's answer (set before use)
+    std::string patch;           ///< written over every reply from patchAt on (set before use)
+    std::size_t patchAt = 0;
 
 protected:
     /// The reply to one frame (empty: none).
@@ -114,6 +116,8 @@ private:
             reply.clear();
         if (shortBy > 0 && !reply.empty())
             reply.resize(reply.size() > static_cast<std::size_t>(shortBy.load()) ? reply.size() - static_cast<std::size_t>(shortBy.load()) : 0);
+        if (!patch.empty() && reply.size() >= patchAt + patch.size())
+            reply.replace(patchAt, patch.size(), patch);
         out += reply + garbage;
         garbage.clear();
         if (!out.empty() && ::write(m_fd, out.data(), out.size()) < 0)
