@@ -301,9 +301,11 @@ TEST_F(SpotListTest, SpotsTuneTheRadioAndTheListFollowsIt)
     };
     list->SelectRow(3); // JA1ABC 14025.0, QSX 14030.0
     QTest::keyClick(list->Table(), Qt::Key_Return);
+    // The grab itself hands the spot's frequency to the QSO; the radio's polls follow
+    // it from then on (in split the radio may report its other VFO).
+    EXPECT_EQ(main->Host().Entry()->Text(QsoField::Freq), "14025") << "the QSO takes the spot's frequency";
     EXPECT_TRUE(tunedTo(14025000, 14030000));
     EXPECT_EQ(main->Host().Entry()->Text(QsoField::Call), "JA1ABC");
-    EXPECT_EQ(main->Host().Entry()->Text(QsoField::Freq), "14025") << "the QSO takes the spot's frequency";
     // Back to where the radio was before.
     QTest::keyClick(list->Table(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(tunedTo(14250000, 0)) << radio.State().vfoA;
