@@ -130,7 +130,6 @@ void ExtraFileWriter::writeNames()
     std::uint32_t count = 0;
     while (count < 0xFFFF && !ExtraFieldNames::Name(static_cast<std::uint16_t>(count + 1)).empty())
         ++count;
-    m_namesWritten = static_cast<std::uint16_t>(count);
     m_out.WriteU32(count);
     for (std::uint32_t id = 1; id <= count; ++id) {
         std::string_view name = ExtraFieldNames::Name(static_cast<std::uint16_t>(id));

@@ -83,7 +83,6 @@ private:
     SafeFileWriter m_writer;
     HashingStream m_out;
     std::uint32_t m_entries = 0;
-    std::uint16_t m_namesWritten = 0; ///< numbers above this were given out after the names were written
     std::vector<std::uint8_t> m_buffer;
 };
 

@@ -88,8 +88,8 @@ std::int64_t HashingStream::Seek(std::int64_t offset, SeekOrigin origin)
 void HashingStream::ReadToEnd()
 {
     std::vector<std::uint8_t> buffer(65536);
-    while (std::size_t got = ReadSome(buffer.data(), buffer.size()))
-        (void)got;
+    while (ReadSome(buffer.data(), buffer.size()) > 0) {
+    }
 }
 
 } // namespace vellum

@@ -22,7 +22,7 @@ namespace vellum {
 namespace {
 
 constexpr std::uint8_t Band20 = 5, Band40 = 3;
-constexpr std::uint8_t ModeCw = 4, ModeFm = 5, ModeSsb = 14, ModeFt8 = 16;
+constexpr std::uint8_t ModeCw = 4, ModeSsb = 14, ModeFt8 = 16;
 
 const std::uint16_t Day = *DayNumber(2024, 3, 1);
 
@@ -251,7 +251,6 @@ TEST_F(QslMerge, EqslComparesTheModeAndTheCallExactly)
             EXPECT_FALSE(qso->Extra.Has(ExtraField::LotwDxcc));
         }
     }
-    (void)ModeFm;
 }
 
 TEST(QslMergeJournal, TheMergeSurvivesACrashThroughTheJournal)
