@@ -4,6 +4,7 @@
 // It is made once at start and handed to whoever needs it; tests make their own.
 
 #include "logstore/services.h"
+#include "serviceregistry.h"
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,10 @@ public:
     /// Drops the open log without saving (the caller saved or asked first).
     void DropLog();
 
+    /// The running services (radio, keyer, spot list), found by interface.
+    ServiceRegistry &Running() { return m_running; }
+    const ServiceRegistry &Running() const { return m_running; }
+
     StationState &Station() { return m_station; }
     const StationState &Station() const { return m_station; }
 
@@ -79,6 +84,7 @@ private:
     LogServices m_services;
     std::unique_ptr<TQsoData> m_log;
     StationState m_station;
+    ServiceRegistry m_running;
 };
 
 } // namespace vellum

@@ -6,6 +6,7 @@
 #include "app/testing/Fprogram.h"
 
 #include "app/Fmain.h"
+#include "app/serviceregistry.h"
 #include "app/singleinstance.h"
 
 #include "config/configfile.h"
@@ -602,3 +603,34 @@ TEST_F(MainWindowTest, ACountryFileThatCannotBeReadAgainEndsTheProgramWithoutWri
 
 } // namespace
 } // namespace vellum
+
+namespace {
+struct Greeter {
+    virtual ~Greeter() = default;
+    virtual int Greet() const = 0;
+};
+struct Hello : Greeter {
+    int Greet() const override { return 1; }
+};
+struct Hi : Greeter {
+    int Greet() const override { return 2; }
+};
+} // namespace
+
+TEST(ServiceRegistryTest, FoundByInterfaceAndWithdrawnOnlyByItsProvider)
+{
+    vellum::ServiceRegistry running;
+    EXPECT_EQ(running.Find<Greeter>(), nullptr);
+    Hello hello;
+    Hi hi;
+    running.Provide<Greeter>(&hello);
+    ASSERT_NE(running.Find<Greeter>(), nullptr);
+    EXPECT_EQ(running.Find<Greeter>()->Greet(), 1);
+    // A newer provider replaces the older; the older one withdrawing leaves it.
+    running.Provide<Greeter>(&hi);
+    running.Withdraw<Greeter>(&hello);
+    ASSERT_NE(running.Find<Greeter>(), nullptr);
+    EXPECT_EQ(running.Find<Greeter>()->Greet(), 2);
+    running.Withdraw<Greeter>(&hi);
+    EXPECT_EQ(running.Find<Greeter>(), nullptr);
+}
