@@ -109,6 +109,8 @@ public:
     QsoEntry &operator=(const QsoEntry &) = delete;
 
     void SetEvents(QsoEntryEvents *events) { m_events = events ? events : &m_noEvents; }
+    /// Another window hands the user on to a field of the QSO window.
+    void RequestFocus(QsoField field) { m_events->Focus(field); }
     /// What decides whether a QSO is shown; the default is the log's selection in force.
     void SetAdmits(std::function<bool(const TQsoRec &)> admits);
     /// Asks the date range of a Range date search; without one the range is [date, open end].

@@ -773,12 +773,9 @@ void TPSK31Window::CaptureWord(const QString &selected)
         focusTransmitPane();
         return;
     }
-    const char *field = m_host.Context().Config().ContestEnabled ? "Fqso_recvd" : "Fqso_rsts";
-    if (QWidget *qso = m_host.QsoWindow()) {
+    if (QWidget *qso = m_host.QsoWindow())
         qso->activateWindow();
-        if (auto *target = qso->findChild<QWidget *>(QString::fromLatin1(field)))
-            target->setFocus();
-    }
+    entry->RequestFocus(m_host.Context().Config().ContestEnabled ? QsoField::Recvd : QsoField::RstSent);
 }
 
 // --- other commands --------------------------------------------------------------

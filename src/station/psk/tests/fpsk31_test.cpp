@@ -465,6 +465,9 @@ TEST_F(PskWindowTest, DoubleClickedWordsFillTheQsoWindow)
     window->CaptureWord("5991234,");
     EXPECT_EQ(entry.Text(QsoField::RstRcvd), "599");
     EXPECT_EQ(entry.Text(QsoField::Recvd), "1234");
+    // The user goes on in the QSO window at the report sent (the number received in a contest).
+    ASSERT_NE(main->Host().QsoWindow()->focusWidget(), nullptr);
+    EXPECT_EQ(main->Host().QsoWindow()->focusWidget()->objectName(), "Fqso_rsts");
 
     QTextCursor cursor = window->ReceivePane()->document()->find("john");
     QRect box = window->ReceivePane()->cursorRect(cursor);
