@@ -70,7 +70,7 @@ private:
     std::function<void(const std::string &)> m_spotReceiver;
     std::unique_ptr<Tsndthread> m_announcer;
     std::atomic<bool> m_soundCardOwned{false};
-    bool m_followsRadio = false;
+    int m_radioReceiver = 0; ///< the spot list follows the radio through this receiver
 };
 
 /// The cluster terminals of a window host (null before RegisterClusterWindows).

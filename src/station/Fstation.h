@@ -8,6 +8,7 @@
 #include "Fradio.h"
 #include "Frotator.h"
 #include "Fserialchannel.h"
+#include "portmap.h"
 #include "radiocontrol.h"
 #include "rotator.h"
 
@@ -61,6 +62,8 @@ public:
 private:
     void setUpRadio();
     void radioRunningChanged(bool running);
+    /// "Radio: not answering, retrying" in the main window's radio panel and the frequency window.
+    void showRadioStatus();
     bool qsoFollowsRadio() const;
     /// Whether the CW keyer keys a line of the radio's own port.
     bool keysOnRadioPort() const;
@@ -74,6 +77,7 @@ private:
     QTimer *m_pollTimer = nullptr;
     QPointer<TSetRadioFrequency> m_frequencyWindow;
     QPointer<TSerialChannel> m_radioPort; ///< the running radio's serial port, when it has one
+    PortMap m_radioDevices;               ///< read when the radio starts, used on its thread
 };
 
 /// The station parts of a window host (null before RegisterStationWindows).

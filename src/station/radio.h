@@ -5,6 +5,7 @@
 // or a directory of text files (the rig-control daemon is in rigdaemon.h).
 
 #include "radiodefinition.h"
+#include "radioservice.h"
 #include "radiotransport.h"
 
 #include <array>
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace vellum {
-
-/// The radio's last known state.
-struct RadioState {
-    double rxKHz = 14175.0;
-    double secondKHz = 0;
-    int mode = 14; ///< SSB
-    bool split = false;
-};
 
 /// The error codes of the last operation.
 enum class RadioError : std::uint8_t {
@@ -41,12 +34,6 @@ enum class RadioError : std::uint8_t {
     BadReply = 13,         ///< a field of a reply holds no value of its format
 };
 std::string RadioErrorText(int code);
-
-/// The radio did not answer, or its link broke: the radio is disabled.
-class ERadioException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 /// The operations every kind of running radio offers.
 class RadioLink {
