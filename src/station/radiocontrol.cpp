@@ -94,7 +94,15 @@ RadioControl::RadioControl(TConfigRecord &config, UserNotifier &notifier, RadioP
     m_timing.abort = &m_abort;
 }
 
-RadioControl::~RadioControl() { Stop(); }
+RadioControl::~RadioControl()
+{
+    // Whoever was told about the radio may be gone already: the thread just ends.
+    m_runningChanged = nullptr;
+    m_stopping = nullptr;
+    m_statusChanged = nullptr;
+    m_stopPoll = nullptr;
+    Stop();
+}
 
 void RadioControl::SetTiming(const RadioTiming &timing)
 {

@@ -580,9 +580,11 @@ TEST_F(PskWindowTest, CenterRadioMovesTheRadioSoTheSignalSitsAtTheCentralFrequen
     window->CenterRadio();
     EXPECT_EQ(peer.State().vfoA, 14250000) << "no radio running: nothing happens";
 
-    if (!station->Radio().Running())
+    auto *radio = main->Host().Context().Running().Find<RadioService>();
+    ASSERT_NE(radio, nullptr);
+    if (!radio->Running())
         main->findChild<QAction *>("StartRadio1")->trigger();
-    ASSERT_TRUE(station->Radio().Running()) << lastMessage();
+    ASSERT_TRUE(radio->Running()) << lastMessage();
     window->TuneMain(1700, 0);
     window->SetMarker(1);
     window->TuneChannel2(1900, 0);
@@ -592,7 +594,8 @@ TEST_F(PskWindowTest, CenterRadioMovesTheRadioSoTheSignalSitsAtTheCentralFrequen
     EXPECT_EQ(window->ReceiveFrequency(), 1500);
     EXPECT_EQ(window->Displays().markers[0].hz, 1500);
     EXPECT_EQ(window->Engine().GetRXFrequency(1), 1700);
-    station->StartStopRadio();
+    main->findChild<QAction *>("StartRadio1")->trigger();
+    EXPECT_FALSE(radio->Running()) << "Stop Radio";
 }
 
 TEST_F(PskWindowTest, KeyingByTheCwKeyersManualKeyAndTheSquelchOnTheMeter)
@@ -602,6 +605,7 @@ TEST_F(PskWindowTest, KeyingByTheCwKeyersManualKeyAndTheSquelchOnTheMeter)
     TPSK31Window *window = openWindow();
     ASSERT_NE(window, nullptr);
     TMorseSender &sender = station->Keyer().Sender();
+    ASSERT_EQ(main->Host().Context().Running().Find<KeyerService>(), &station->Keyer()) << "the keyer the window finds";
     window->SetTx(true);
     EXPECT_TRUE(sender.ManualKeyDown());
     window->SetTx(false);
