@@ -26,7 +26,8 @@ namespace vellum {
 
 // --- the station parts -----------------------------------------------------------------
 
-TStation::TStation(WindowHost &host) : QObject(&host), m_host(host), m_keyer(new TCwKeyer(host))
+TStation::TStation(WindowHost &host)
+    : QObject(&host), m_host(host), m_context(host.Context()), m_keyer(new TCwKeyer(host))
 {
     setObjectName(QStringLiteral("Station"));
     auto serial = [&host](const SerialSettings &settings) -> std::unique_ptr<ByteChannel> {
@@ -53,9 +54,12 @@ TStation::TStation(WindowHost &host) : QObject(&host), m_host(host), m_keyer(new
 
 TStation::~TStation()
 {
-    m_host.Context().Running().Withdraw<KeyerService>(m_keyer);
-    m_host.Context().Running().Withdraw<RadioService>(m_radio.get());
-    m_radio->Stop();
+    // The host is going (its children go with it); the program context stays until after.
+    m_context.Running().Withdraw<KeyerService>(m_keyer);
+    m_context.Running().Withdraw<RadioService>(m_radio.get());
+    if (m_radio->Running() && keysOnRadioPort())
+        m_keyer->UseRadioLines(nullptr);
+    m_radio.reset();
 }
 
 int TStation::QsoBand() const
@@ -100,7 +104,7 @@ TRotateForm *TStation::OpenRotatorControl()
 
 bool TStation::keysOnRadioPort() const
 {
-    std::uint8_t port = m_host.Context().Config().hardware_cwport;
+    std::uint8_t port = m_context.Config().hardware_cwport;
     return port == 5 || port == 6; // DTR or RTS of the radio's port
 }
 
@@ -114,6 +118,7 @@ void TStation::setUpRadio()
         return channel;
     };
     m_radio = std::make_unique<RadioControl>(m_host.Context().Config(), m_host.Notifier(), ports);
+    m_radio->SetThreadStarter(ChannelThreadStarter());
     m_radio->SetWake([this] { QMetaObject::invokeMethod(this, [this] { m_radio->DeliverResults(); }, Qt::QueuedConnection); });
     m_radio->KeepIgnoreModeIn(m_host.Context().Station().ignoreRadioMode);
     // The keyer may hold the radio's device for its lines: it lets go before the radio opens it.

@@ -20,6 +20,7 @@
 
 namespace vellum {
 
+class ProgramContext;
 class WindowHost;
 
 /// The station parts of the run: the rotator with its serial port or daemon link.
@@ -69,6 +70,7 @@ private:
     bool keysOnRadioPort() const;
 
     WindowHost &m_host;
+    ProgramContext &m_context;
     std::unique_ptr<Rotator> m_rotator;
     TCwKeyer *m_keyer;
     QPointer<TRotateForm> m_control;

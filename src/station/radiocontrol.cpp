@@ -144,7 +144,7 @@ bool RadioControl::Start()
     m_abort = false;
     m_retryMs = 0;
     m_hasValues = false;
-    m_worker = std::make_unique<RadioWorker>();
+    m_worker = std::make_unique<RadioWorker>(m_threadStarter);
     setStatus(RadioStatus::Starting);
     m_worker->Queue([this, definition = std::move(*definition)] { open(definition); });
     return true;

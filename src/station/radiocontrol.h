@@ -121,6 +121,8 @@ public:
     void OnIgnoreModeChanged(std::function<void()> handler) { m_ignoreModeChanged = std::move(handler); }
     /// Told when Status() changed (the status panel, the frequency window's caption).
     void OnStatusChanged(std::function<void()> handler) { m_statusChanged = std::move(handler); }
+    /// How the radio's thread is started (channels that need a Qt thread).
+    void SetThreadStarter(ThreadStarter start) { m_threadStarter = std::move(start); }
     /// Shortens the waits (tests).
     void SetTiming(const RadioTiming &timing);
     void SetRetry(const RadioRetry &retry) { m_retry = retry; }
@@ -159,6 +161,7 @@ private:
     RadioRetry m_retry;
     std::atomic<bool> m_abort{false};
     std::unique_ptr<RadioWorker> m_worker;
+    ThreadStarter m_threadStarter;
     RadioMailbox m_mailbox;
     unsigned m_run = 0; ///< counts the starts: results of an earlier run are dropped
 

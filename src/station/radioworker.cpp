@@ -1,8 +1,18 @@
 #include "radioworker.h"
 
+#include <memory>
+
 namespace vellum {
 
-RadioWorker::RadioWorker() : m_thread([this] { run(); }) {}
+RadioWorker::RadioWorker(const ThreadStarter &start)
+{
+    if (start) {
+        m_join = start([this] { run(); });
+        return;
+    }
+    auto thread = std::make_shared<std::thread>([this] { run(); });
+    m_join = [thread] { thread->join(); };
+}
 
 RadioWorker::~RadioWorker() { Finish(); }
 
@@ -29,8 +39,9 @@ void RadioWorker::Finish(std::function<void()> last)
             m_jobs.push_back(std::move(last));
     }
     m_wake.notify_one();
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_join)
+        m_join();
+    m_join = nullptr;
 }
 
 void RadioWorker::run()

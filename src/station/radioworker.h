@@ -10,9 +10,14 @@
 
 namespace vellum {
 
+/// Runs a body on a new thread and gives back what joins that thread.
+using ThreadStarter = std::function<std::function<void()>(std::function<void()> body)>;
+
 class RadioWorker {
 public:
-    RadioWorker();
+    /// The thread is a std::thread unless start makes another kind (channels made on a
+    /// Qt thread: ChannelThreadStarter in channels.h).
+    explicit RadioWorker(const ThreadStarter &start = {});
     ~RadioWorker();
     RadioWorker(const RadioWorker &) = delete;
     RadioWorker &operator=(const RadioWorker &) = delete;
@@ -29,7 +34,7 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
     bool m_finishing = false;
-    std::thread m_thread;
+    std::function<void()> m_join;
 };
 
 /// Functions queued from another thread and run by the owner's thread when it is told

@@ -176,6 +176,8 @@ TEST_F(RadioWindowTest, TheQsoWindowFollowsTheRadioAndASilentRadioIsRetriedWitho
     }
     EXPECT_GT(samples, 0);
     EXPECT_LT(worst, 50) << "the user-interface thread waited on the radio";
+    RecordProperty("worst_event_loop_ms", static_cast<int>(worst));
+    RecordProperty("samples", samples);
 
     // It answers again: the state goes, the polls feed the QSO window again.
     peer.silent = false;

@@ -645,6 +645,7 @@ protected:
             return MakeSerialChannel(settings, bench.cable.a);
         };
         control = std::make_unique<RadioControl>(config, notifier, ports);
+        control->SetThreadStarter(ChannelThreadStarter()); // the serial port's notifiers need a Qt thread
         control->SetTiming({200, 200, 200});
         control->SetPollTimer([this](int ms) { armed.push_back(ms); }, [this] { armed.push_back(-1); });
         control->AddReceiver([this] { return following; }, [this](int mode, double kHz) { taken.emplace_back(mode, kHz); });
@@ -826,6 +827,7 @@ TEST_F(RadioControlTest, StartFailuresLeaveNoRadio)
     config.Hardware_RadioType = Ascii;
     ports.serial = [](const SerialSettings &settings) { return MakeSerialChannel(settings, "/nonexistent/tty"); };
     RadioControl broken(config, notifier, ports);
+    broken.SetThreadStarter(ChannelThreadStarter());
     EXPECT_TRUE(broken.Start()) << "the port opens on the radio's thread";
     for (int i = 0; i < 500 && broken.Running(); ++i) {
         broken.DeliverResults();
