@@ -22,7 +22,7 @@
 
 namespace vellum {
 
-TClusterStation::TClusterStation(WindowHost &host) : QObject(&host), m_host(host)
+TClusterStation::TClusterStation(WindowHost &host) : QObject(&host), m_host(host), m_running(host.Context().Running())
 {
     setObjectName(QStringLiteral("Cluster"));
     // Rescaling gives every control the program's fonts: the terminals take a fixed pitch again.
@@ -35,7 +35,8 @@ TClusterStation::TClusterStation(WindowHost &host) : QObject(&host), m_host(host
 
 TClusterStation::~TClusterStation()
 {
-    if (auto *radio = m_host.Context().Running().Find<RadioService>(); radio && m_radioReceiver != 0)
+    // The host is going already; the services of the run stay until after it.
+    if (auto *radio = m_running.Find<RadioService>(); radio && m_radioReceiver != 0)
         radio->RemoveReceiver(m_radioReceiver);
     for (QPointer<TPacketW> &terminal : m_terminals)
         delete terminal.data();

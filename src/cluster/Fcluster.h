@@ -20,6 +20,7 @@ class TPacketW;
 class TPutoutW;
 class Tsndthread;
 class UserNotifier;
+class ServiceRegistry;
 class WindowHost;
 
 class TClusterStation : public QObject {
@@ -65,6 +66,7 @@ private:
     void followRadio();
 
     WindowHost &m_host;
+    ServiceRegistry &m_running;
     QPointer<TPacketW> m_terminals[2];
     QPointer<TPutoutW> m_spotList;
     std::function<void(const std::string &)> m_spotReceiver;

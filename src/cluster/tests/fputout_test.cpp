@@ -16,6 +16,7 @@
 #include "logstore/qsotables.h"
 #include "qso/Fqso.h"
 #include "qso/qsoentry.h"
+#include "station/Fstation.h" // RegisterStationWindows
 #include "station/radioservice.h"
 #include "station/portmap.h"
 #include "station/radiocontrol.h"
@@ -291,9 +292,11 @@ TEST_F(SpotListTest, SpotsTuneTheRadioAndTheListFollowsIt)
     start(true);
     auto *radioService = main->Host().Context().Running().Find<RadioService>();
     ASSERT_NE(radioService, nullptr);
+    // The start with the program came before the ports file: it fails once it tried.
+    idleUntil([&] { return radioService->Status() != RadioStatus::Starting; });
     if (!radioService->Running())
         main->findChild<QAction *>("StartRadio1")->trigger();
-    ASSERT_TRUE(radioService->Running()) << lastMessage();
+    ASSERT_TRUE(idleUntil([&] { return radioService->Status() == RadioStatus::Answering; })) << lastMessage();
     cluster->SetSpotReceiver([this](const std::string &) { ++received; });
     feedFromNode(nodeLines() + "DX de W1AW: 144300.0 K1ABC 2m meteor scatter 1240Z\r\n");
 

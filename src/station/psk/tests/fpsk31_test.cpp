@@ -582,9 +582,11 @@ TEST_F(PskWindowTest, CenterRadioMovesTheRadioSoTheSignalSitsAtTheCentralFrequen
 
     auto *radio = main->Host().Context().Running().Find<RadioService>();
     ASSERT_NE(radio, nullptr);
+    // The start with the program came before the ports file: it fails once it tried.
+    waitFor([&] { return radio->Status() != RadioStatus::Starting; }, 10);
     if (!radio->Running())
         main->findChild<QAction *>("StartRadio1")->trigger();
-    ASSERT_TRUE(radio->Running()) << lastMessage();
+    ASSERT_TRUE(waitFor([&] { return radio->Status() == RadioStatus::Answering; }, 10)) << lastMessage();
     window->TuneMain(1700, 0);
     window->SetMarker(1);
     window->TuneChannel2(1900, 0);
