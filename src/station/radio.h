@@ -30,7 +30,7 @@ enum class RadioError : std::uint8_t {
     DirectoryWrite = 9,    ///< the directory transport's write timed out
     ValueDoesNotFit = 10,  ///< a value written does not fit its field
     DaemonRefused = 11,    ///< the rig-control daemon answered RPRT with an error
-    TimedOut = 12,         ///< the radio did not answer (the radio is then disabled)
+    TimedOut = 12,         ///< the radio did not answer (its polls are then retried)
     BadReply = 13,         ///< a field of a reply holds no value of its format
 };
 std::string RadioErrorText(int code);

@@ -1,5 +1,5 @@
 // The radio in the program: the "R&adio" menu, the poll loop feeding the QSO
-// window, "Radio Frequency control", the radio disabled when it falls silent,
+// window, "Radio Frequency control", a silent radio retried without freezing the program,
 // and the definition editor with its test console - against a simulated radio
 // speaking the shipped ASCII command set on a pseudo-terminal.
 
@@ -163,7 +163,7 @@ TEST_F(RadioWindowTest, TheQsoWindowFollowsTheRadioAndASilentRadioIsRetriedWitho
     EXPECT_EQ(call->text(), "DL1ABC");
     qint64 worst = 0;
     int samples = 0;
-    while (station->Radio().Polling() && samples < 20) {
+    while (station->Radio().Polling() && samples < 200) {
         QElapsedTimer clock;
         clock.start();
         bool fired = false;
@@ -173,11 +173,12 @@ TEST_F(RadioWindowTest, TheQsoWindowFollowsTheRadioAndASilentRadioIsRetriedWitho
         worst = std::max(worst, clock.elapsed());
         ++samples;
         main->AppIdle(); // the idle step that used to run the poll on this thread
+        QTest::qWait(10);
     }
-    EXPECT_GT(samples, 0);
+    EXPECT_GE(samples, 5) << "sampled through the poll's wait of 300 ms";
     EXPECT_LT(worst, 50) << "the user-interface thread waited on the radio";
     RecordProperty("worst_event_loop_ms", static_cast<int>(worst));
-    RecordProperty("samples", samples);
+    RecordProperty("event_loop_samples", samples);
 
     // It answers again: the state goes, the polls feed the QSO window again.
     peer.silent = false;
