@@ -201,6 +201,8 @@ void TMainForm::buildPanels()
     m_nr = panel("M_Nr", 50);
     m_nr->hide();
     m_time = panel("M_Time", 60);
+    m_radio = panel("M_Radio", 220); // the radio's state while it does not answer
+    m_radio->hide();
     m_sb = new QScrollBar(Qt::Horizontal, bar);
     m_sb->setObjectName(QStringLiteral("SB"));
     m_sb->hide();
@@ -208,7 +210,7 @@ void TMainForm::buildPanels()
     layout->addStretch();
     setCentralWidget(bar);
     m_host->SetScrollBar(m_sb);
-    for (QLabel *panel : {m_panStatus, m_panDisk, m_nr, m_time})
+    for (QLabel *panel : {m_panStatus, m_panDisk, m_nr, m_time, m_radio})
         m_host->SetStatusPanel(panel->objectName(), panel);
 }
 

@@ -195,6 +195,7 @@ private:
     QLabel *m_panStatus = nullptr;
     QLabel *m_panDisk = nullptr;
     QLabel *m_time = nullptr;
+    QLabel *m_radio = nullptr;
     QLabel *m_nr = nullptr;
     QScrollBar *m_sb = nullptr;
 

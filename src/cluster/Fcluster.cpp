@@ -15,16 +15,14 @@
 #include "logstore/paths.h"
 #include "logstore/qsotables.h"
 #include "qso/qsoentry.h"
-#include "station/Fcwkeyer.h"
-#include "station/Fstation.h"
-#include "station/morsesender.h"
-#include "station/radiocontrol.h"
+#include "station/keyerservice.h"
+#include "station/radioservice.h"
 
 #include <QTimer>
 
 namespace vellum {
 
-TClusterStation::TClusterStation(WindowHost &host) : QObject(&host), m_host(host)
+TClusterStation::TClusterStation(WindowHost &host) : QObject(&host), m_host(host), m_running(host.Context().Running())
 {
     setObjectName(QStringLiteral("Cluster"));
     // Rescaling gives every control the program's fonts: the terminals take a fixed pitch again.
@@ -37,6 +35,9 @@ TClusterStation::TClusterStation(WindowHost &host) : QObject(&host), m_host(host
 
 TClusterStation::~TClusterStation()
 {
+    // The host is going already; the services of the run stay until after it.
+    if (auto *radio = m_running.Find<RadioService>(); radio && m_radioReceiver != 0)
+        radio->RemoveReceiver(m_radioReceiver);
     for (QPointer<TPacketW> &terminal : m_terminals)
         delete terminal.data();
     delete m_spotList.data();
@@ -92,15 +93,14 @@ void TClusterStation::updateSpotList()
 
 void TClusterStation::followRadio()
 {
-    TStation *station = StationOf(m_host);
-    if (m_followsRadio || !station)
+    auto *radio = m_host.Context().Running().Find<RadioService>();
+    if (m_radioReceiver != 0 || !radio)
         return;
-    m_followsRadio = true;
-    station->Radio().AddReceiver([this] { return m_spotList && m_spotList->FollowsRadio(); },
-                                 [this](int, double kHz) {
-                                     if (m_spotList)
-                                         m_spotList->RadioFrequency(kHz);
-                                 });
+    m_radioReceiver = radio->AddReceiver([this] { return m_spotList && m_spotList->FollowsRadio(); },
+                                         [this](int, double kHz) {
+                                             if (m_spotList)
+                                                 m_spotList->RadioFrequency(kHz);
+                                         });
 }
 
 TPacketW *TClusterStation::Terminal(TerminalKind kind) const { return m_terminals[kind == TerminalKind::Packet ? 0 : 1]; }
@@ -167,6 +167,12 @@ bool TClusterStation::AnnounceDx()
     Announcement start;
     if (QsoEntry *entry = m_host.Entry())
         start.call = Trim(entry->Text(QsoField::Call));
+    // The DX's frequency is where the radio listens; in split it listens on the other one.
+    if (auto *radio = m_host.Context().Running().Find<RadioService>(); radio && !radio->FrequencyText().empty()) {
+        const RadioState &state = radio->Last();
+        start.kHz = state.rxKHz;
+        start.qsxKHz = state.split ? state.secondKHz : 0;
+    }
     TAnnounceDialog dialog(start, targets.front());
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -193,8 +199,8 @@ void registerSpotListHooks(WindowHost &host, TClusterStation *cluster)
 {
     host.AddIdleHook(cluster, [cluster] {
         TPutoutW *list = cluster->SpotList();
-        TStation *station = StationOf(cluster->Host());
-        if (list && (!station || station->Keyer().Activity().Idle()))
+        auto *keyer = cluster->Host().Context().Running().Find<KeyerService>();
+        if (list && (!keyer || keyer->Idle()))
             list->ProcessQueue();
     });
     auto rerank = [cluster] {

@@ -20,6 +20,7 @@ class TPacketW;
 class TPutoutW;
 class Tsndthread;
 class UserNotifier;
+class ServiceRegistry;
 class WindowHost;
 
 class TClusterStation : public QObject {
@@ -65,12 +66,13 @@ private:
     void followRadio();
 
     WindowHost &m_host;
+    ServiceRegistry &m_running;
     QPointer<TPacketW> m_terminals[2];
     QPointer<TPutoutW> m_spotList;
     std::function<void(const std::string &)> m_spotReceiver;
     std::unique_ptr<Tsndthread> m_announcer;
     std::atomic<bool> m_soundCardOwned{false};
-    bool m_followsRadio = false;
+    int m_radioReceiver = 0; ///< the spot list follows the radio through this receiver
 };
 
 /// The cluster terminals of a window host (null before RegisterClusterWindows).

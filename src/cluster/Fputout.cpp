@@ -13,10 +13,8 @@
 #include "logstore/qsotables.h"
 #include "logstore/services.h"
 #include "qso/qsoentry.h"
-#include "station/Fcwkeyer.h"
-#include "station/Fstation.h"
-#include "station/morsesender.h"
-#include "station/radiocontrol.h"
+#include "station/keyerservice.h"
+#include "station/radioservice.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -453,8 +451,8 @@ void TPutoutW::SetOrder(SpotOrder order)
     selectArrival(selected);
     if (order == SpotOrder::Frequency) {
         m_holding = true;
-        if (TStation *station = StationOf(m_station.Host()))
-            station->Radio().RequestPoll();
+        if (RadioService *radio = runningRadio())
+            radio->RequestPoll();
     }
     m_changed = true;
     updateCaption();
@@ -505,8 +503,8 @@ void TPutoutW::announce(const TSpotRecord &spot)
         return;
     }
     if (voice == SpotVoice::CwAnnounce) {
-        if (TStation *station = StationOf(m_station.Host()))
-            station->Keyer().Sender().Queue(CwAnnouncement(spot));
+        if (auto *keyer = m_station.Host().Context().Running().Find<KeyerService>())
+            keyer->QueueText(CwAnnouncement(spot));
         return;
     }
     m_station.Announcer().Queue(spot);
@@ -542,31 +540,37 @@ void TPutoutW::ViewAnnouncements()
 
 // --- the radio ----------------------------------------------------------------------------------------
 
-bool TPutoutW::radioRunning() const
+RadioService *TPutoutW::runningRadio() const
 {
-    TStation *station = StationOf(m_station.Host());
-    return station && station->Radio().Running();
+    auto *radio = m_station.Host().Context().Running().Find<RadioService>();
+    return radio && radio->Running() ? radio : nullptr;
 }
+
+bool TPutoutW::radioRunning() const { return runningRadio() != nullptr; }
 
 bool TPutoutW::tune(const TSpotRecord &spot, bool checkRange)
 {
-    TStation *station = StationOf(m_station.Host());
-    if (!station || !station->Radio().Running())
+    RadioService *radio = runningRadio();
+    if (!radio)
         return false;
     double freq = spot.Freq;
     double qsx = spot.Qsx;
-    bool tuned = false;
-    station->Radio().Guard([&](RadioLink &radio) {
-        if (checkRange && (radio.OutOfRange(freq) || (qsx != 0 && radio.OutOfRange(qsx)))) {
-            m_notifier.error("Bad frequency for radio");
+    if (checkRange && (radio->OutOfRange(freq) || (qsx != 0 && radio->OutOfRange(qsx)))) {
+        m_notifier.error("Bad frequency for radio");
+        return false;
+    }
+    // Where the radio is now is read first, for "Return to last frequency".
+    int mode = spot.Mode;
+    radio->Read([self = QPointer<TPutoutW>(this), mode, freq, qsx](bool read) {
+        RadioService *radio = self ? self->runningRadio() : nullptr;
+        if (!radio)
             return;
-        }
-        if (radio.ReadStatus())
-            m_returnTo = radio.Last();
+        if (read)
+            self->m_returnTo = radio->Last();
         bool split = qsx != 0 && qsx != freq;
-        tuned = radio.SetRadio(spot.Mode, split, split ? qsx : freq, freq);
+        radio->Tune(mode, split, split ? qsx : freq, freq);
     });
-    return tuned;
+    return true;
 }
 
 void TPutoutW::Grab(bool tuneRadio)
@@ -612,11 +616,11 @@ void TPutoutW::Monitor()
 
 void TPutoutW::ReturnToLastFrequency()
 {
-    TStation *station = StationOf(m_station.Host());
-    if (!station || !station->Radio().Running() || !m_returnTo)
+    RadioService *radio = runningRadio();
+    if (!radio || !m_returnTo)
         return; // nothing was tuned yet: the radio stays where it is
     RadioState back = *m_returnTo;
-    station->Radio().Guard([&back](RadioLink &radio) { radio.SetRadio(back.mode, back.split, back.secondKHz, back.rxKHz); });
+    radio->Tune(back.mode, back.split, back.secondKHz, back.rxKHz);
 }
 
 // --- list commands ----------------------------------------------------------------------------------------

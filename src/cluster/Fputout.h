@@ -7,7 +7,7 @@
 #include "spotintake.h"
 #include "spotlist.h"
 
-#include "station/radio.h"
+#include "station/radioservice.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -134,7 +134,11 @@ private:
     std::optional<std::int32_t> selectedArrival() const;
     void selectArrival(std::optional<std::int32_t> arrival);
     void talk();
+    /// The radio when one runs; null otherwise.
+    RadioService *runningRadio() const;
     bool radioRunning() const;
+    /// Asks the radio to go to the spot (its QSX in split); false when no radio runs or
+    /// the spot lies beyond its range.
     bool tune(const TSpotRecord &spot, bool checkRange);
     void chooseFileAndWrite();
     void updateCaption();

@@ -4,6 +4,7 @@
 #include "Ftcpchannel.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 namespace vellum {
 
@@ -18,6 +19,15 @@ std::unique_ptr<ByteChannel> MakeTcpChannel(const std::string &host, const std::
     auto channel = std::make_unique<TTcpChannel>(host, port, telnet);
     channel->SetConnectTimeout(connectTimeoutMs);
     return channel;
+}
+
+std::function<std::function<void()>(std::function<void()>)> ChannelThreadStarter()
+{
+    return [](std::function<void()> body) -> std::function<void()> {
+        std::shared_ptr<QThread> thread(QThread::create(std::move(body)));
+        thread->start();
+        return [thread] { thread->wait(); };
+    };
 }
 
 struct ChannelRuntime::Application {

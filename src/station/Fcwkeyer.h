@@ -9,6 +9,7 @@
 // keying), then UseRadioLines(its lines); before it closes the port,
 // UseRadioLines(nullptr). The keyer then keys through the radio's own port.
 
+#include "keyerservice.h"
 #include "keyline.h"
 #include "macroexpand.h"
 #include "morsesender.h"
@@ -27,7 +28,7 @@ namespace vellum {
 class TSidetone;
 class WindowHost;
 
-class TCwKeyer : public QObject {
+class TCwKeyer : public QObject, public KeyerService {
     Q_OBJECT
 public:
     explicit TCwKeyer(WindowHost &host);
@@ -38,6 +39,11 @@ public:
     /// The idle test for the radio poll and the spot list.
     const CwActivity &Activity() const { return *m_sender; }
     TSidetone &SidetoneOutput() { return *m_sidetone; }
+
+    // --- KeyerService ---
+    bool Idle() const override { return m_sender->Idle(); }
+    void ManualKey(bool down) override { m_sender->ManualKey(down); }
+    void QueueText(std::string_view text) override { m_sender->Queue(text); }
 
     /// The keyer settings of the configuration changed: the thread reads them from now on.
     void PublishSettings();

@@ -33,7 +33,7 @@ double FrequencyStep(int mode, bool shift, bool control)
 TSetRadioFrequency::TSetRadioFrequency(TStation &station, QWidget *parent) : QDialog(parent), m_station(station)
 {
     setObjectName(QStringLiteral("SetRadioFrequency"));
-    setWindowTitle(QStringLiteral("Radio Frequency control"));
+    ShowStatus(QString::fromStdString(m_station.Radio().StatusText()));
     auto *form = new QFormLayout(this);
     m_mode = new QComboBox(this);
     m_mode->setObjectName(QStringLiteral("RadioMode"));
@@ -58,17 +58,24 @@ TSetRadioFrequency::TSetRadioFrequency(TStation &station, QWidget *parent) : QDi
     connect(m_split, &QCheckBox::toggled, this, &TSetRadioFrequency::splitToggled);
     connect(read, &QPushButton::clicked, this, &TSetRadioFrequency::ReadRadio);
     fillModes();
+    ShowValues();
     ReadRadio();
+}
+
+void TSetRadioFrequency::ShowStatus(const QString &status)
+{
+    QString caption = QStringLiteral("Radio Frequency control");
+    setWindowTitle(status.isEmpty() ? caption : caption + QStringLiteral(" - ") + status);
 }
 
 void TSetRadioFrequency::fillModes()
 {
     m_updating = true;
     m_mode->clear();
-    if (RadioLink *link = m_station.Radio().Link())
-        for (int mode = 1; mode < ModeCount; ++mode)
-            if (link->CanSetMode(mode))
-                m_mode->addItem(QString::fromStdString(ModeName(mode)), mode);
+    const RadioService &radio = m_station.Radio();
+    for (int mode = 1; mode < ModeCount; ++mode)
+        if (radio.CanSetMode(mode))
+            m_mode->addItem(QString::fromStdString(ModeName(mode)), mode);
     m_updating = false;
 }
 
@@ -84,8 +91,7 @@ double TSetRadioFrequency::value(const QLineEdit *field) { return typed(field).v
 std::optional<double> TSetRadioFrequency::checked(QLineEdit *field)
 {
     std::optional<double> kHz = typed(field);
-    RadioLink *link = m_station.Radio().Link();
-    if (!kHz || (link && link->OutOfRange(*kHz))) {
+    if (!kHz || m_station.Radio().OutOfRange(*kHz)) {
         m_station.Host().Notifier().error(
             (kHz ? "Bad frequency for radio: " : "Not a frequency of a band (kHz): ") + field->text().trimmed().toStdString());
         field->setFocus();
@@ -98,16 +104,15 @@ void TSetRadioFrequency::showFrequency(QLineEdit *field, double kHz) { field->se
 
 void TSetRadioFrequency::ReadRadio()
 {
-    m_station.Radio().Guard([](RadioLink &link) { link.ReadStatus(); });
-    ShowValues();
+    // The values are shown when the read comes back (OnValuesShown).
+    m_station.Radio().Read();
 }
 
 void TSetRadioFrequency::ShowValues()
 {
-    RadioLink *link = m_station.Radio().Link();
-    if (!link)
+    if (!m_station.Radio().Opened())
         return;
-    const RadioState &state = link->Last();
+    const RadioState &state = m_station.Radio().Last();
     m_updating = true;
     if (std::fabs(value(m_vfoA) - state.rxKHz) > 0.001)
         showFrequency(m_vfoA, state.rxKHz);
@@ -135,7 +140,7 @@ void TSetRadioFrequency::send()
     if (tx)
         m_lastVfoB = *tx;
     double transmit = tx.value_or(*rx), receive = *rx;
-    m_station.Radio().Guard([=](RadioLink &link) { link.SetRadio(mode, split, transmit, receive); });
+    m_station.Radio().Tune(mode, split, transmit, receive);
 }
 
 void TSetRadioFrequency::splitToggled(bool on)

@@ -19,8 +19,10 @@ class TSetRadioFrequency : public QDialog {
 public:
     explicit TSetRadioFrequency(TStation &station, QWidget *parent = nullptr);
 
-    /// Reads the radio and shows its values ("Read").
+    /// Asks the radio for its values ("Read"); they are shown when they come back.
     void ReadRadio();
+    /// The radio's state in the caption ("Radio: not answering, retrying"); empty: none.
+    void ShowStatus(const QString &status);
     /// Shows the last known state: VFO A when it differs, VFO B when it differs and is
     /// not 0, split and mode.
     void ShowValues();

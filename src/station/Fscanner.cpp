@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -118,7 +119,7 @@ void TScanner::showChannels()
 void TScanner::Tune(int channel)
 {
     ScanTuning tuning = TuningOf(configOf(m_station).ScanChannel[static_cast<std::size_t>(channel)]);
-    m_station.Radio().Guard([&](RadioLink &link) { link.SetRadio(tuning.mode, tuning.split, tuning.txKHz, tuning.rxKHz); });
+    m_station.Radio().Tune(tuning.mode, tuning.split, tuning.txKHz, tuning.rxKHz);
     m_current = channel;
     m_table->selectRow(channel);
 }
@@ -140,8 +141,8 @@ void TScanner::TriggerFired()
 {
     if (m_state != State::Scanning)
         return;
-    RadioLink *link = m_station.Radio().Link();
-    if (link && link->Busy())
+    // A radio that does not answer is not sent more channels until it does.
+    if (m_station.Radio().Status() == RadioStatus::NotAnswering)
         m_trigger->start(BusyDeferMs);
     else
         Scan();
@@ -152,12 +153,15 @@ void TScanner::ReadIntoSelected()
     int row = m_table->currentRow();
     if (row < 0)
         return;
-    bool read = false;
-    m_station.Radio().Guard([&read](RadioLink &link) { read = link.ReadStatus(); });
-    RadioLink *link = m_station.Radio().Link();
-    if (!read || !link)
-        return;
-    const RadioState &state = link->Last();
+    m_station.Radio().Read([self = QPointer<TScanner>(this), row](bool read) {
+        if (self && read)
+            self->takeInto(row);
+    });
+}
+
+void TScanner::takeInto(int row)
+{
+    const RadioState &state = m_station.Radio().Last();
     TScanChannel &channel = configOf(m_station).ScanChannel[static_cast<std::size_t>(row)];
     channel.InUse = true;
     channel.Freq = state.rxKHz;
@@ -206,16 +210,18 @@ TPanorama::TPanorama(TStation &station, QWidget *parent) : QDialog(parent), m_st
     connect(button(this, buttons, "PanScan", "&Scan"), &QPushButton::clicked, this, &TPanorama::StartScan);
     connect(button(this, buttons, "PanCentre", "&Center Freq"), &QPushButton::clicked, this, [this] {
         StopScan();
-        m_station.Radio().Guard([this](RadioLink &link) { link.SetVfoA(CentreKHz()); });
+        m_station.Radio().SetVfoA(CentreKHz());
         m_centreTimer->start();
     });
     connect(button(this, buttons, "PanCancel", "Cancel"), &QPushButton::clicked, this, [this] {
         StopScan();
-        m_station.Radio().Guard([this](RadioLink &link) { link.SetVfoA(CentreKHz()); });
+        m_station.Radio().SetVfoA(CentreKHz());
         reject();
     });
     layout->addLayout(buttons);
+    // One column at a time: the next is asked for when the last came back.
     m_scanTimer = new QTimer(this);
+    m_scanTimer->setSingleShot(true);
     connect(m_scanTimer, &QTimer::timeout, this, [this] {
         ScanColumn(m_next);
         m_next = (m_next + 1) % Columns();
@@ -223,13 +229,12 @@ TPanorama::TPanorama(TStation &station, QWidget *parent) : QDialog(parent), m_st
     m_centreTimer = new QTimer(this);
     m_centreTimer->setInterval(500);
     connect(m_centreTimer, &QTimer::timeout, this, [this] {
-        bool read = false;
-        m_station.Radio().Guard([&read](RadioLink &link) { read = link.ReadStatus(); });
-        if (RadioLink *link = m_station.Radio().Link(); read && link)
-            m_centre->setText(QString::number(link->Last().rxKHz, 'f', 1));
+        m_station.Radio().Read([self = QPointer<TPanorama>(this)](bool read) {
+            if (self && read)
+                self->m_centre->setText(QString::number(self->m_station.Radio().Last().rxKHz, 'f', 1));
+        });
     });
-    if (RadioLink *link = m_station.Radio().Link())
-        m_centre->setText(QString::number(link->Last().rxKHz, 'f', 1));
+    m_centre->setText(QString::number(m_station.Radio().Last().rxKHz, 'f', 1));
     m_pointer->setText(m_centre->text());
     drawScale();
 }
@@ -274,27 +279,38 @@ void TPanorama::drawColumn(int column, int level)
 
 void TPanorama::ScanColumn(int column)
 {
-    int level = 0;
     double kHz = FrequencyAt(column * ColumnWidth);
-    bool ok = m_station.Radio().Guard([&](RadioLink &link) {
-        link.SetVfoA(kHz);
-        level = link.ReadSMeter();
+    m_station.Radio().ReadSMeterAt(kHz, [self = QPointer<TPanorama>(this), column](std::optional<int> level) {
+        if (self)
+            self->columnRead(column, level);
     });
-    if (!ok) {
+}
+
+void TPanorama::columnRead(int column, std::optional<int> level)
+{
+    ++m_columnsRead;
+    if (!level) {
         StopScan();
         return;
     }
-    drawColumn(column, level);
+    drawColumn(column, *level);
+    if (m_scanning)
+        m_scanTimer->start(0);
 }
 
 void TPanorama::StartScan()
 {
     m_centreTimer->stop();
     m_next = 0;
+    m_scanning = true;
     m_scanTimer->start(0);
 }
 
-void TPanorama::StopScan() { m_scanTimer->stop(); }
+void TPanorama::StopScan()
+{
+    m_scanning = false;
+    m_scanTimer->stop();
+}
 
 bool TPanorama::eventFilter(QObject *watched, QEvent *event)
 {
@@ -304,8 +320,7 @@ bool TPanorama::eventFilter(QObject *watched, QEvent *event)
         m_pointer->setText(QString::number(kHz, 'f', 1));
         if (mouse->button() == Qt::RightButton) {
             StopScan();
-            int mode = m_station.Radio().Link() ? m_station.Radio().Link()->Last().mode : 0;
-            m_station.Radio().Guard([=](RadioLink &link) { link.SetRadio(mode, false, 0, kHz); });
+            m_station.Radio().Tune(m_station.Radio().Last().mode, false, 0, kHz);
         }
         return true;
     }

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -37,6 +39,8 @@ public:
 private:
     void setState(State state);
     void showChannels();
+    /// The radio's last values into a channel.
+    void takeInto(int row);
 
     TStation &m_station;
     QTableWidget *m_table;
@@ -58,8 +62,10 @@ public:
     double CentreKHz() const;
     /// The frequency under a pixel column of the graph.
     double FrequencyAt(int x) const;
-    /// One column: tune, read the S meter, draw.
+    /// One column: tune, read the S meter, draw when the reading comes back.
     void ScanColumn(int column);
+    /// Columns whose reading came back.
+    int ColumnsRead() const { return m_columnsRead; }
     void StartScan();
     void StopScan();
     const QImage &Graph() const { return m_image; }
@@ -70,6 +76,7 @@ protected:
 private:
     void drawScale();
     void drawColumn(int column, int level);
+    void columnRead(int column, std::optional<int> level);
 
     TStation &m_station;
     QLineEdit *m_centre;
@@ -79,6 +86,8 @@ private:
     QTimer *m_centreTimer;
     QImage m_image;
     int m_next = 0;
+    int m_columnsRead = 0;
+    bool m_scanning = false;
 };
 
 } // namespace vellum

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMetaObject>
 
 #include <cmath>
@@ -25,7 +26,8 @@ namespace vellum {
 
 // --- the station parts -----------------------------------------------------------------
 
-TStation::TStation(WindowHost &host) : QObject(&host), m_host(host), m_keyer(new TCwKeyer(host))
+TStation::TStation(WindowHost &host)
+    : QObject(&host), m_host(host), m_context(host.Context()), m_keyer(new TCwKeyer(host))
 {
     setObjectName(QStringLiteral("Station"));
     auto serial = [&host](const SerialSettings &settings) -> std::unique_ptr<ByteChannel> {
@@ -46,9 +48,19 @@ TStation::TStation(WindowHost &host) : QObject(&host), m_host(host), m_keyer(new
     });
     m_rotator->OnActiveChanged([this](bool) { m_host.QsoMenusChanged(); });
     setUpRadio();
+    host.Context().Running().Provide<RadioService>(m_radio.get());
+    host.Context().Running().Provide<KeyerService>(m_keyer);
 }
 
-TStation::~TStation() = default;
+TStation::~TStation()
+{
+    // The host is going (its children go with it); the program context stays until after.
+    m_context.Running().Withdraw<KeyerService>(m_keyer);
+    m_context.Running().Withdraw<RadioService>(m_radio.get());
+    if (m_radio->Running() && keysOnRadioPort())
+        m_keyer->UseRadioLines(nullptr);
+    m_radio.reset();
+}
 
 int TStation::QsoBand() const
 {
@@ -92,25 +104,41 @@ TRotateForm *TStation::OpenRotatorControl()
 
 bool TStation::keysOnRadioPort() const
 {
-    std::uint8_t port = m_host.Context().Config().hardware_cwport;
+    std::uint8_t port = m_context.Config().hardware_cwport;
     return port == 5 || port == 6; // DTR or RTS of the radio's port
 }
 
 void TStation::setUpRadio()
 {
     RadioPorts ports = m_ports;
-    // The keyer may hold the radio's device for its lines: it lets go before the radio opens it.
-    ports.serial = [this, serial = m_ports.serial](const SerialSettings &settings) {
-        if (keysOnRadioPort())
-            m_keyer->ReleaseComPort();
-        std::unique_ptr<ByteChannel> channel = serial(settings);
+    // The radio opens its port on its own thread, with the port map read when it starts.
+    ports.serial = [this](const SerialSettings &settings) {
+        std::unique_ptr<ByteChannel> channel = MakeSerialChannel(settings, m_radioDevices.DevicePath(settings.comNumber));
         m_radioPort = dynamic_cast<TSerialChannel *>(channel.get());
         return channel;
     };
     m_radio = std::make_unique<RadioControl>(m_host.Context().Config(), m_host.Notifier(), ports);
+    m_radio->SetThreadStarter(ChannelThreadStarter());
+    m_radio->SetWake([this] { QMetaObject::invokeMethod(this, [this] { m_radio->DeliverResults(); }, Qt::QueuedConnection); });
+    m_radio->KeepIgnoreModeIn(m_host.Context().Station().ignoreRadioMode);
+    // The keyer may hold the radio's device for its lines: it lets go before the radio opens it.
+    m_radio->OnStarting([this] {
+        std::vector<std::string> problems;
+        m_radioDevices = PortMap::Load(problems);
+        for (const std::string &problem : problems)
+            m_host.Notifier().warning(PortMap::FileName() + ": " + problem);
+        if (keysOnRadioPort())
+            m_keyer->ReleaseComPort();
+    });
     m_radio->OnStopping([this] {
         if (keysOnRadioPort())
             m_keyer->UseRadioLines(nullptr);
+    });
+    m_radio->OnStatusChanged([this] { showRadioStatus(); });
+    m_radio->OnIgnoreModeChanged([this] {
+        m_host.QsoMenusChanged();
+        if (QsoEntry *entry = m_host.Entry())
+            entry->RadioStateChanged();
     });
     m_pollTimer = new QTimer(this);
     m_pollTimer->setSingleShot(true);
@@ -121,14 +149,23 @@ void TStation::setUpRadio()
                              if (QsoEntry *entry = m_host.Entry())
                                  entry->RadioReport(mode, kHz);
                          });
-    // The engine's notice runs after the current event, as the main window's message would.
-    m_radio->OnValuesPosted([this] { QMetaObject::invokeMethod(this, [this] { m_radio->ValuesChanged(); }, Qt::QueuedConnection); });
     m_radio->OnValuesShown([this] {
         if (m_frequencyWindow)
             m_frequencyWindow->ShowValues();
     });
     m_radio->OnRunningChanged([this](bool running) { radioRunningChanged(running); });
     m_host.Context().Station().frequencyText = [this] { return m_radio->FrequencyText(); };
+}
+
+void TStation::showRadioStatus()
+{
+    QString text = QString::fromStdString(m_radio->StatusText());
+    if (QLabel *panel = m_host.StatusPanel(QStringLiteral("M_Radio"))) {
+        panel->setText(text);
+        panel->setVisible(!text.isEmpty());
+    }
+    if (m_frequencyWindow)
+        m_frequencyWindow->ShowStatus(text);
 }
 
 bool TStation::qsoFollowsRadio() const
@@ -193,7 +230,7 @@ void TStation::OpenScanner()
 
 void TStation::OpenPanorama()
 {
-    if (!m_radio->Link() || !m_radio->Link()->CanReadSMeter())
+    if (!m_radio->CanReadSMeter())
         return;
     TPanorama panorama(*this, m_host.MainWindow());
     m_host.Windows().ApplyWindowStyle(&panorama);
@@ -204,21 +241,19 @@ void TStation::OpenRadioDatabase()
 {
     bool wasRunning = m_radio->Running();
     m_radio->Stop();
-    TRadioDB editor(*this, m_host.MainWindow());
-    m_host.Windows().ApplyWindowStyle(&editor);
-    if (editor.exec() != QDialog::Accepted && wasRunning)
+    bool saved = false;
+    {
+        // The editor's test radio lets go of the port when the editor goes.
+        TRadioDB editor(*this, m_host.MainWindow());
+        m_host.Windows().ApplyWindowStyle(&editor);
+        saved = editor.exec() == QDialog::Accepted;
+    }
+    if (!saved && wasRunning)
         StartStopRadio();
     m_host.QsoMenusChanged();
 }
 
-void TStation::ToggleIgnoreMode()
-{
-    bool &ignore = m_host.Context().Station().ignoreRadioMode;
-    ignore = !ignore;
-    m_host.QsoMenusChanged();
-    if (QsoEntry *entry = m_host.Entry())
-        entry->RadioStateChanged();
-}
+void TStation::ToggleIgnoreMode() { m_radio->SetIgnoreMode(!m_radio->IgnoreMode()); }
 
 namespace {
 
@@ -287,7 +322,7 @@ void registerRadioMenu(WindowHost &host, TStation &station)
     auto running = [&radio] { return radio.Running(); };
     TConfigRecord &config = host.Context().Config();
     host.AddMenuItem({menu, "Panorama1", "&Panorama", {}, [&station] { station.OpenPanorama(); }, {},
-                      [&radio] { return radio.Link() && radio.Link()->CanReadSMeter(); }});
+                      [&radio] { return radio.CanReadSMeter(); }});
     host.AddMenuItem({menu, "Scanner1", "&Scanner", {}, [&station] { station.OpenScanner(); }, {}, running});
     host.AddMenuItem({menu, "SetFrequency1", "Set &Frequency", QKeySequence(Qt::SHIFT | Qt::Key_F12),
                       [&station] { station.OpenFrequencyWindow(); }, {}, running});
@@ -349,7 +384,7 @@ void RegisterStationWindows(WindowHost &host)
     });
     registerKeyer(host, station);
     // Polls of the radio wait while the keyer has text to send.
-    station->SetCwBusy([&keyer = station->Keyer()] { return !keyer.Activity().Idle(); });
+    station->SetCwBusy([&keyer = station->Keyer()] { return !keyer.Idle(); });
 }
 
 } // namespace vellum

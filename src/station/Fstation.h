@@ -8,6 +8,7 @@
 #include "Fradio.h"
 #include "Frotator.h"
 #include "Fserialchannel.h"
+#include "portmap.h"
 #include "radiocontrol.h"
 #include "rotator.h"
 
@@ -19,6 +20,7 @@
 
 namespace vellum {
 
+class ProgramContext;
 class WindowHost;
 
 /// The station parts of the run: the rotator with its serial port or daemon link.
@@ -61,11 +63,14 @@ public:
 private:
     void setUpRadio();
     void radioRunningChanged(bool running);
+    /// "Radio: not answering, retrying" in the main window's radio panel and the frequency window.
+    void showRadioStatus();
     bool qsoFollowsRadio() const;
     /// Whether the CW keyer keys a line of the radio's own port.
     bool keysOnRadioPort() const;
 
     WindowHost &m_host;
+    ProgramContext &m_context;
     std::unique_ptr<Rotator> m_rotator;
     TCwKeyer *m_keyer;
     QPointer<TRotateForm> m_control;
@@ -74,6 +79,7 @@ private:
     QTimer *m_pollTimer = nullptr;
     QPointer<TSetRadioFrequency> m_frequencyWindow;
     QPointer<TSerialChannel> m_radioPort; ///< the running radio's serial port, when it has one
+    PortMap m_radioDevices;               ///< read when the radio starts, used on its thread
 };
 
 /// The station parts of a window host (null before RegisterStationWindows).

@@ -5,6 +5,7 @@
 #include "bytechannel.h"
 #include "serialsettings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,10 @@ std::unique_ptr<ByteChannel> MakeSerialChannel(const SerialSettings &settings, c
 /// A TCP client of host and port ("telnet" or a number); telnet: the stream carries telnet commands.
 std::unique_ptr<ByteChannel> MakeTcpChannel(const std::string &host, const std::string &port, bool telnet,
                                             int connectTimeoutMs = 5000);
+
+/// Starts the threads channels are made and used on (a Qt thread, so that the channels'
+/// notifiers work there); what it gives back joins the thread.
+std::function<std::function<void()>(std::function<void()> body)> ChannelThreadStarter();
 
 /// What the channels need to run in a program without an event loop of its own
 /// (a command-line run): made once, before any channel.

@@ -5,6 +5,7 @@
 // or a directory of text files (the rig-control daemon is in rigdaemon.h).
 
 #include "radiodefinition.h"
+#include "radioservice.h"
 #include "radiotransport.h"
 
 #include <array>
@@ -18,14 +19,6 @@
 
 namespace vellum {
 
-/// The radio's last known state.
-struct RadioState {
-    double rxKHz = 14175.0;
-    double secondKHz = 0;
-    int mode = 14; ///< SSB
-    bool split = false;
-};
-
 /// The error codes of the last operation.
 enum class RadioError : std::uint8_t {
     None = 0,
@@ -37,16 +30,10 @@ enum class RadioError : std::uint8_t {
     DirectoryWrite = 9,    ///< the directory transport's write timed out
     ValueDoesNotFit = 10,  ///< a value written does not fit its field
     DaemonRefused = 11,    ///< the rig-control daemon answered RPRT with an error
-    TimedOut = 12,         ///< the radio did not answer (the radio is then disabled)
+    TimedOut = 12,         ///< the radio did not answer (its polls are then retried)
     BadReply = 13,         ///< a field of a reply holds no value of its format
 };
 std::string RadioErrorText(int code);
-
-/// The radio did not answer, or its link broke: the radio is disabled.
-class ERadioException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 /// The operations every kind of running radio offers.
 class RadioLink {

@@ -4,6 +4,7 @@
 #include "logstore/qsotables.h"
 #include "logstore/trim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,14 +24,17 @@ int msSince(Clock::time_point start)
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-/// Runs step until it succeeds or limitMs passed, pausing briefly between tries.
+/// Runs step until it succeeds or limitMs passed, pausing briefly between tries;
+/// stopping the radio ends it at once.
 template <typename Step>
-bool retryFor(int limitMs, Step step)
+bool retryFor(int limitMs, const RadioTiming &timing, Step step)
 {
     Clock::time_point start = Clock::now();
     while (true) {
         if (step())
             return true;
+        if (timing.Aborted())
+            throw ERadioException("Radio stopped");
         if (msSince(start) >= limitMs)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -82,6 +86,21 @@ std::vector<std::uint8_t> RadioRxBuffer::Take(std::size_t count)
 
 // --- serial link ---------------------------------------------------------------------
 
+bool WaitForRadioData(ByteChannel &channel, int milliseconds, const RadioTiming &timing)
+{
+    constexpr int StepMs = 50;
+    Clock::time_point start = Clock::now();
+    while (true) {
+        if (timing.Aborted())
+            throw ERadioException("Radio stopped");
+        int left = milliseconds - msSince(start);
+        if (channel.WaitForData(std::clamp(left, 0, StepMs)))
+            return true;
+        if (left <= StepMs || !channel.IsOpen())
+            return false;
+    }
+}
+
 SerialRadioPort::SerialRadioPort(std::unique_ptr<ByteChannel> channel) : m_channel(std::move(channel))
 {
     m_channel->OnTriggerAvail([this](std::size_t) { drain(); });
@@ -125,7 +144,7 @@ SerialExchange SerialRadioPort::Exchange(std::span<const std::uint8_t> command, 
             int left = timing.attemptMs - msSince(start);
             if (left <= 0)
                 break;
-            if (!m_channel->WaitForData(left) && !m_channel->IsOpen())
+            if (!WaitForRadioData(*m_channel, left, timing) && !m_channel->IsOpen())
                 break;
         }
         result.reply = m_rx.Take(count);
@@ -151,7 +170,7 @@ std::unique_ptr<SharedRadioFile> SharedRadioFile::Open(const std::string &path)
 
 bool SharedRadioFile::lock(const RadioTiming &timing)
 {
-    return retryFor(timing.lockMs, [this] {
+    return retryFor(timing.lockMs, timing, [this] {
         std::uint8_t word[2] = {0, 0};
         m_file.clear();
         m_file.seekg(0);
@@ -275,7 +294,7 @@ std::optional<DirectoryStatus> ParseDirectoryStatus(const std::string &text)
 bool RadioDirectory::Write(const DirectoryStatus &status, bool split, const RadioTiming &timing)
 {
     std::string text = DirectoryStatusText(status, split);
-    return retryFor(timing.fileRetryMs, [&] {
+    return retryFor(timing.fileRetryMs, timing, [&] {
         try {
             WriteWholeFile(WritePath(), std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), false);
             return true;
@@ -288,7 +307,7 @@ bool RadioDirectory::Write(const DirectoryStatus &status, bool split, const Radi
 std::optional<DirectoryStatus> RadioDirectory::Read(const RadioTiming &timing)
 {
     std::optional<DirectoryStatus> status;
-    retryFor(timing.fileRetryMs, [&] {
+    retryFor(timing.fileRetryMs, timing, [&] {
         std::ifstream file(ReadPath(), std::ios::binary);
         if (!file)
             return false;

@@ -6,23 +6,39 @@
 
 #include "bytechannel.h"
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace vellum {
+
+/// The radio did not answer, its link broke, or it was stopped during a transaction.
+class ERadioException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// How long the waiting loops wait (tests shorten them).
 struct RadioTiming {
     int attemptMs = 3000;   ///< one serial attempt
     int lockMs = 3000;      ///< the shared file's lock
     int fileRetryMs = 3000; ///< a directory file that cannot be read or written
+    /// Set when the radio stops: a wait in progress ends at once (ERadioException).
+    const std::atomic<bool> *abort = nullptr;
+
+    bool Aborted() const { return abort != nullptr && abort->load(); }
 };
+
+/// Waits up to milliseconds for received bytes in short steps, so that stopping the
+/// radio ends the wait at once (throws ERadioException "Radio stopped" then).
+bool WaitForRadioData(ByteChannel &channel, int milliseconds, const RadioTiming &timing);
 
 /// Bytes received from the radio and not yet taken: capped, the bytes that did
 /// not fit are counted and dropped.

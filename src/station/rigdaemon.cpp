@@ -110,7 +110,7 @@ std::string RigDaemonRadio::readLine()
         int left = m_timing.attemptMs - static_cast<int>(waited.count());
         if (!m_channel->IsOpen())
             throw ERadioException("The rig-control daemon closed the connection");
-        if (left <= 0 || !m_channel->WaitForData(left)) {
+        if (left <= 0 || !WaitForRadioData(*m_channel, left, m_timing)) {
             if (!m_channel->IsOpen())
                 throw ERadioException("The rig-control daemon closed the connection");
             if (left <= 0)

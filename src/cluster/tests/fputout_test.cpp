@@ -16,18 +16,22 @@
 #include "logstore/qsotables.h"
 #include "qso/Fqso.h"
 #include "qso/qsoentry.h"
-#include "station/Fstation.h"
+#include "station/Fstation.h" // RegisterStationWindows
+#include "station/radioservice.h"
 #include "station/portmap.h"
 #include "station/radiocontrol.h"
 #include "station/tests/radiopeers.h"
 #include "station/tests/stationpeers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QProcess>
 #include <QDir>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -286,12 +290,13 @@ TEST_F(SpotListTest, SpotsTuneTheRadioAndTheListFollowsIt)
     ports.SetDevicePath(2, cable.a);
     ports.Save();
     start(true);
-    TStation *station = StationOf(main->Host());
-    ASSERT_NE(station, nullptr);
-    if (!station->Radio().Running())
-        station->StartStopRadio();
-    ASSERT_TRUE(station->Radio().Running()) << lastMessage();
-    station->Radio().SetTiming({300, 300, 300});
+    auto *radioService = main->Host().Context().Running().Find<RadioService>();
+    ASSERT_NE(radioService, nullptr);
+    // The start with the program came before the ports file: it fails once it tried.
+    idleUntil([&] { return radioService->Status() != RadioStatus::Starting; });
+    if (!radioService->Running())
+        main->findChild<QAction *>("StartRadio1")->trigger();
+    ASSERT_TRUE(idleUntil([&] { return radioService->Status() == RadioStatus::Answering; })) << lastMessage();
     cluster->SetSpotReceiver([this](const std::string &) { ++received; });
     feedFromNode(nodeLines() + "DX de W1AW: 144300.0 K1ABC 2m meteor scatter 1240Z\r\n");
 
@@ -334,6 +339,18 @@ TEST_F(SpotListTest, SpotsTuneTheRadioAndTheListFollowsIt)
     list->SetOrder(SpotOrder::Frequency);
     ASSERT_TRUE(idleUntil([&] { return list->Selected() && list->Selected()->Call == std::string_view("PY2XYZ"); }));
     EXPECT_TRUE(list->Holding());
+
+    // "Announce DX" offers the frequency the radio reported last.
+    QString offered;
+    QTimer::singleShot(0, main.get(), [&offered] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        if (auto *frequency = dialog->findChild<QLineEdit *>("AnnounceFrequency"))
+            offered = frequency->text();
+        dialog->close();
+    });
+    cluster->AnnounceDx();
+    EXPECT_EQ(offered, "21290.00");
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 #include "pskwords.h"
 
 #include "station/Fbuttonframe.h"
-#include "station/Fstation.h"
+#include "station/keyerservice.h"
 #include "station/macroexpand.h"
+#include "station/radioservice.h"
 
 #include "app/programcontext.h"
 #include "cluster/Fcluster.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -130,8 +132,8 @@ TPSK31Window::TPSK31Window(WindowHost &host, std::unique_ptr<PskSoundDevice> sou
     : QWidget(parent, Qt::Window), m_host(host), m_engine(std::make_unique<psk::PskEngine>(8000)),
       m_sound(std::move(sound)),
       m_key([&host](bool down) {
-                if (TStation *station = StationOf(host))
-                    station->Keyer().Sender().ManualKey(down);
+                if (auto *keyer = host.Context().Running().Find<KeyerService>())
+                    keyer->ManualKey(down);
             },
             std::move(portOpener))
 {
@@ -290,8 +292,7 @@ void TPSK31Window::buildActions()
                                });
     // The menus show what applies now; the keys stay live, the commands check for themselves.
     connect(rx, &QMenu::aboutToShow, this, [this, center, enter] {
-        TStation *station = StationOf(m_host);
-        center->setEnabled(station && station->Radio().Running());
+        center->setEnabled(radioRunning());
         QsoEntry *entry = m_host.Entry();
         enter->setEnabled(entry && entry->Mode() == QsoWindowMode::AddRealTime);
     });
@@ -738,8 +739,8 @@ void TPSK31Window::CaptureWord(const QString &selected)
     if (word.empty() || !entry)
         return;
     if (!m_host.Context().Station().ignoreRadioMode) {
-        if (TStation *station = StationOf(m_host))
-            station->ToggleIgnoreMode();
+        if (auto *radio = m_host.Context().Running().Find<RadioService>())
+            radio->SetIgnoreMode(true);
         else
             m_host.Context().Station().ignoreRadioMode = true;
     }
@@ -780,22 +781,31 @@ void TPSK31Window::CaptureWord(const QString &selected)
 
 // --- other commands --------------------------------------------------------------
 
+bool TPSK31Window::radioRunning() const
+{
+    auto *radio = m_host.Context().Running().Find<RadioService>();
+    return radio && radio->Running();
+}
+
 void TPSK31Window::CenterRadio()
 {
-    TStation *station = StationOf(m_host);
-    if (!station || !station->Radio().Running())
+    if (!radioRunning())
         return;
     const int d = m_data.receiveHz - Settings().CenterFreq;
-    bool read = false;
-    station->Radio().Guard([&](RadioLink &link) {
-        if (!link.ReadStatus())
-            return;
-        read = true;
-        RadioState state = link.Last();
-        link.SetRadio(state.mode, false, state.secondKHz, state.rxKHz + d / 1000.0);
+    // The radio's values are read first; the displays follow when it is tuned.
+    m_host.Context().Running().Find<RadioService>()->Read([self = QPointer<TPSK31Window>(this), d](bool read) {
+        if (self && read)
+            self->moveRadioBy(d);
     });
-    if (!read)
+}
+
+void TPSK31Window::moveRadioBy(int d)
+{
+    auto *radio = m_host.Context().Running().Find<RadioService>();
+    if (!radio)
         return;
+    RadioState state = radio->Last();
+    radio->Tune(state.mode, false, state.secondKHz, state.rxKHz + d / 1000.0);
     TuneMain(Settings().CenterFreq, 0);
     for (PskMarker &marker : m_data.markers)
         if (marker.hz != 0)

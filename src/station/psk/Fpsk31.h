@@ -113,6 +113,9 @@ protected:
     void customEvent(QEvent *event) override;
 
 private:
+    bool radioRunning() const;
+    /// Tunes the radio by d Hz from its last values; the displays move the other way.
+    void moveRadioBy(int d);
     void buildPanes();
     void buildActions();
     void startEngine();

@@ -1,5 +1,5 @@
 // The radio in the program: the "R&adio" menu, the poll loop feeding the QSO
-// window, "Radio Frequency control", the radio disabled when it falls silent,
+// window, "Radio Frequency control", a silent radio retried without freezing the program,
 // and the definition editor with its test console - against a simulated radio
 // speaking the shipped ASCII command set on a pseudo-terminal.
 
@@ -22,7 +22,12 @@
 #include "testsupport/Fwindowtest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,6 +70,15 @@ protected:
         station = StationOf(main->Host());
         ASSERT_NE(station, nullptr);
         station->Radio().SetTiming({300, 300, 300});
+        station->Radio().SetRetry({300, 600});
+    }
+    /// Starts the radio (when the start with the program came before the ports file) and waits for its port.
+    void startRadio()
+    {
+        if (!station->Radio().Running())
+            mainAction("StartRadio1")->trigger();
+        ASSERT_TRUE(station->Radio().Running()) << lastMessage();
+        ASSERT_TRUE(runUntil([&] { return station->Radio().Opened(); })) << lastMessage();
     }
     QAction *mainAction(const char *name) { return main->findChild<QAction *>(name); }
     QsoEntry &entry() { return *main->Host().Entry(); }
@@ -84,14 +98,12 @@ protected:
     TStation *station = nullptr;
 };
 
-TEST_F(RadioWindowTest, TheQsoWindowFollowsTheRadioUntilItFallsSilent)
+TEST_F(RadioWindowTest, TheQsoWindowFollowsTheRadioAndASilentRadioIsRetriedWithoutFreezingIt)
 {
     openLog();
     QAction *startStop = mainAction("StartRadio1");
     ASSERT_NE(startStop, nullptr);
-    if (!station->Radio().Running())
-        startStop->trigger(); // when the start with the program came before the ports file
-    ASSERT_TRUE(station->Radio().Running()) << lastMessage();
+    startRadio();
     main->UpdateRadioMenus();
     EXPECT_EQ(startStop->text(), "Stop Radio");
     EXPECT_TRUE(mainAction("SetFrequency1")->isEnabled());
@@ -123,13 +135,69 @@ TEST_F(RadioWindowTest, TheQsoWindowFollowsTheRadioUntilItFallsSilent)
     entry().AppendRadioFrequency(QsoField::QsoNote);
     EXPECT_EQ(entry().Text(QsoField::QsoNote), "14,200KHz");
 
-    // The radio falls silent: it is disabled with a message and the menu follows.
+    // The radio falls silent: shown as not answering in the status panel and the
+    // frequency window's caption, retried, never disabled.
     TSetRadioFrequency *window = station->OpenFrequencyWindow();
     ASSERT_NE(window, nullptr);
+    QLabel *panel = main->Host().StatusPanel("M_Radio");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isHidden());
+    std::size_t messages = notifier.shown.size();
     peer.silent = true;
     station->Radio().RequestPoll();
-    ASSERT_TRUE(runUntil([&] { return !station->Radio().Running(); }));
-    EXPECT_EQ(lastMessage(), "Radio timed out\rRadio interface has been disabled");
+    ASSERT_TRUE(runUntil([&] { return station->Radio().Status() == RadioStatus::NotAnswering; }));
+    EXPECT_EQ(panel->text(), "Radio: not answering, retrying");
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(window->windowTitle().endsWith("Radio: not answering, retrying")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(station->Radio().Running());
+    EXPECT_EQ(notifier.shown.size(), messages) << "no message box for a radio that does not answer";
+
+    // While a poll waits for the silent radio, the QSO window answers at once: keys typed
+    // into the call field show up, and a zero timer of the user-interface thread fires
+    // within 50 ms every time.
+    ASSERT_TRUE(runUntil([&] { return station->Radio().Polling(); }));
+    auto *call = main->Host().QsoWindow()->findChild<QLineEdit *>("FQso_Call");
+    ASSERT_NE(call, nullptr);
+    call->setFocus();
+    QTest::keyClicks(call, "DL1ABC");
+    EXPECT_EQ(call->text(), "DL1ABC");
+    qint64 worst = 0;
+    int samples = 0;
+    while (station->Radio().Polling() && samples < 200) {
+        QElapsedTimer clock;
+        clock.start();
+        bool fired = false;
+        QTimer::singleShot(0, main.get(), [&fired] { fired = true; });
+        while (!fired && clock.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        worst = std::max(worst, clock.elapsed());
+        ++samples;
+        main->AppIdle(); // the idle step that used to run the poll on this thread
+        QTest::qWait(10);
+    }
+    EXPECT_GE(samples, 5) << "sampled through the poll's wait of 300 ms";
+    EXPECT_LT(worst, 50) << "the user-interface thread waited on the radio";
+    RecordProperty("worst_event_loop_ms", static_cast<int>(worst));
+    RecordProperty("event_loop_samples", samples);
+
+    // It answers again: the state goes, the polls feed the QSO window again.
+    peer.silent = false;
+    state.vfoA = 21074000;
+    peer.SetState(state);
+    ASSERT_TRUE(runUntil([&] { return station->Radio().Status() == RadioStatus::Answering; }));
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(window->windowTitle(), "Radio Frequency control");
+    ASSERT_TRUE(runUntil([&] { return entry().Index(QsoList::Band) + 1 == BandOfFreq(21074); }));
+
+    // "Stop Radio" stops it, also in the middle of a transaction with a silent radio.
+    peer.silent = true;
+    station->Radio().RequestPoll();
+    ASSERT_TRUE(runUntil([&] { return station->Radio().Polling(); }));
+    QElapsedTimer stopping;
+    stopping.start();
+    startStop->trigger();
+    EXPECT_LT(stopping.elapsed(), 1500);
+    EXPECT_FALSE(station->Radio().Running());
     main->UpdateRadioMenus();
     EXPECT_EQ(startStop->text(), "Start Radio");
     EXPECT_FALSE(mainAction("SetFrequency1")->isEnabled());
@@ -141,21 +209,19 @@ TEST_F(RadioWindowTest, TheQsoWindowFollowsTheRadioUntilItFallsSilent)
     peer.silent = false;
     startStop->trigger();
     ASSERT_TRUE(station->Radio().Running()) << lastMessage();
-    EXPECT_NE(station->FrequencyWindow(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return station->FrequencyWindow() != nullptr; }));
 }
 
 TEST_F(RadioWindowTest, TheFrequencyWindowSetsTheRadioAsItIsEdited)
 {
     openLog();
-    if (!station->Radio().Running())
-        station->StartStopRadio();
-    ASSERT_TRUE(station->Radio().Running()) << lastMessage();
+    startRadio();
     mainAction("SetFrequency1")->trigger();
     TSetRadioFrequency *window = station->FrequencyWindow();
     ASSERT_NE(window, nullptr);
     auto *vfoA = window->findChild<QLineEdit *>("VfoA");
     auto *mode = window->findChild<QComboBox *>("RadioMode");
-    EXPECT_EQ(vfoA->text(), "14250.00");
+    ASSERT_TRUE(runUntil([&] { return vfoA->text() == "14250.00"; })) << vfoA->text().toStdString();
     EXPECT_EQ(mode->findText("SSTV"), -1) << "only modes the radio can be set to";
 
     vfoA->setText("14074.5");
@@ -175,9 +241,8 @@ TEST_F(RadioWindowTest, TheFrequencyWindowSetsTheRadioAsItIsEdited)
     test::SimulatedState state = peer.State();
     state.vfoA = 21025000;
     peer.SetState(state);
-    station->Radio().Guard([](RadioLink &link) { link.ReadStatus(); });
-    QCoreApplication::processEvents();
-    EXPECT_EQ(vfoA->text(), "21025.00");
+    window->findChild<QPushButton *>("ReadRadio")->click();
+    ASSERT_TRUE(runUntil([&] { return vfoA->text() == "21025.00"; })) << vfoA->text().toStdString();
     test::SaveScreenshot(window, "radio-frequency.png");
 
     // Commas as the user types them: thousands in "7,030", a decimal comma in "7030,5".
@@ -202,9 +267,7 @@ TEST_F(RadioWindowTest, TheFrequencyWindowSetsTheRadioAsItIsEdited)
 TEST_F(RadioWindowTest, TheScannerTunesItsChannelsAndThePanoramaSweeps)
 {
     openLog();
-    if (!station->Radio().Running())
-        station->StartStopRadio();
-    ASSERT_TRUE(station->Radio().Running()) << lastMessage();
+    startRadio();
     TScanChannel &channel = config.ScanChannel[4];
     channel.InUse = true;
     channel.Mode = static_cast<std::uint8_t>(ModeOfName("CW"));
@@ -224,7 +287,7 @@ TEST_F(RadioWindowTest, TheScannerTunesItsChannelsAndThePanoramaSweeps)
         EXPECT_EQ(scanner.CurrentState(), TScanner::State::Idle);
         scanner.findChild<QTableWidget *>("Channels")->selectRow(0);
         scanner.ReadIntoSelected();
-        EXPECT_TRUE(config.ScanChannel[0].InUse);
+        ASSERT_TRUE(runUntil([&] { return config.ScanChannel[0].InUse; }));
         EXPECT_DOUBLE_EQ(config.ScanChannel[0].Freq, 7010.0);
         EXPECT_DOUBLE_EQ(config.ScanChannel[0].Freq2, 7012.0);
         scanner.findChild<QSpinBox *>("ScanDelay")->setValue(7);
@@ -235,7 +298,35 @@ TEST_F(RadioWindowTest, TheScannerTunesItsChannelsAndThePanoramaSweeps)
     panorama.findChild<QLineEdit *>("CentreFreq")->setText("7050");
     panorama.ScanColumn(0);
     ASSERT_TRUE(test::waitUntil([&] { return peer.State().vfoA == (7050 - panorama.Columns() / 2) * 1000; }));
+    ASSERT_TRUE(runUntil([&] { return panorama.ColumnsRead() == 1; }));
     EXPECT_DOUBLE_EQ(panorama.FrequencyAt(12), 7050 - panorama.Columns() / 2 + 2);
+}
+
+TEST_F(RadioWindowTest, CancellingTheEditorAfterATestRunsTheRadioAgain)
+{
+    openLog();
+    startRadio();
+    // "R&adios": the radio stops while the editor is open; a Test opens the same port.
+    bool tested = false;
+    QTimer::singleShot(0, main.get(), [&] {
+        auto *editor = qobject_cast<TRadioDB *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(station->Radio().Running());
+        editor->TestRead();
+        tested = editor->ConsoleText().endsWith("Last error = 0");
+        editor->reject();
+    });
+    mainAction("Radios1")->trigger();
+    EXPECT_TRUE(tested) << "the test read went through the port";
+    ASSERT_TRUE(station->Radio().Running()) << lastMessage();
+    ASSERT_TRUE(runUntil([&] { return station->Radio().Opened() || !station->Radio().Running(); }));
+    ASSERT_TRUE(station->Radio().Opened()) << lastMessage();
+    // It answers as before.
+    test::SimulatedState state = peer.State();
+    state.vfoA = 7020000;
+    peer.SetState(state);
+    station->Radio().RequestPoll();
+    ASSERT_TRUE(runUntil([&] { return entry().Index(QsoList::Band) + 1 == BandOfFreq(7020); })) << lastMessage();
 }
 
 TEST_F(RadioWindowTest, TheDefinitionEditorTestsAndSavesDefinitions)

@@ -645,6 +645,7 @@ protected:
             return MakeSerialChannel(settings, bench.cable.a);
         };
         control = std::make_unique<RadioControl>(config, notifier, ports);
+        control->SetThreadStarter(ChannelThreadStarter()); // the serial port's notifiers need a Qt thread
         control->SetTiming({200, 200, 200});
         control->SetPollTimer([this](int ms) { armed.push_back(ms); }, [this] { armed.push_back(-1); });
         control->AddReceiver([this] { return following; }, [this](int mode, double kHz) { taken.emplace_back(mode, kHz); });
@@ -661,14 +662,27 @@ protected:
     std::vector<std::pair<int, double>> taken;
     std::vector<bool> runningChanges;
     bool following = true;
+
+    /// Runs the results that come back from the radio's thread until done (about five seconds at most).
+    template <typename Done>
+    bool deliverUntil(Done done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            if (!control->DeliverResults())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
 };
 
-TEST_F(RadioControlTest, StartsPollsDefersAndIsDisabledWhenTheRadioFallsSilent)
+TEST_F(RadioControlTest, PollsOnItsOwnThreadAndRetriesARadioThatFallsSilent)
 {
     config.Hardware_RTSHigh = true;
     config.Hardware_DTRHigh = true;
     config.hardware_cwport = 5; // CW keyed on DTR of the radio port
     ASSERT_TRUE(control->Start()) << notifier.shown.size();
+    EXPECT_EQ(control->Status(), RadioStatus::Starting) << "the port opens on the radio's thread";
+    ASSERT_TRUE(deliverUntil([&] { return control->Opened(); })) << notifier.shown.size();
     EXPECT_EQ(serialSeen.baud, 38400);
     EXPECT_EQ(serialSeen.dataBits, 8);
     EXPECT_FALSE(serialSeen.dtr);
@@ -678,56 +692,128 @@ TEST_F(RadioControlTest, StartsPollsDefersAndIsDisabledWhenTheRadioFallsSilent)
     ASSERT_FALSE(bench.peer->Commands().empty());
     EXPECT_EQ(bench.peer->Commands().front(), "AI0;") << "Init ran";
 
-    // The CW keyer's text waits; a busy radio defers by a second; a poll hands the values on.
+    // The CW keyer's text waits; one poll at a time is on its way; a poll hands the values on.
     bool cwWaiting = true;
     control->SetCwBusy([&cwWaiting] { return cwWaiting; });
     control->PollTriggerFired();
     control->Idle();
     EXPECT_TRUE(control->PollRequested());
+    EXPECT_FALSE(control->Polling());
     cwWaiting = false;
     control->Idle();
     EXPECT_FALSE(control->PollRequested());
-    ASSERT_EQ(taken.size(), 2u) << "the poll's own hand-over and the values-changed notice";
+    EXPECT_TRUE(control->Polling());
+    control->RequestPoll();
+    control->Idle();
+    EXPECT_TRUE(control->PollRequested()) << "no second poll while one is on its way";
+    ASSERT_TRUE(deliverUntil([&] { return !control->Polling(); }));
+    ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken.back(), std::make_pair(ModeOfName("SSB"), 14250.0));
     EXPECT_EQ(armed, std::vector<int>{500});
+    control->Idle();
+    ASSERT_TRUE(deliverUntil([&] { return !control->Polling(); }));
 
     // Nobody follows the radio: no read, no re-arm; following again asks for a poll.
+    std::size_t armedBefore = armed.size();
     following = false;
     control->RequestPoll();
     control->Idle();
-    EXPECT_EQ(armed.size(), 1u);
+    EXPECT_FALSE(control->Polling());
+    EXPECT_EQ(armed.size(), armedBefore);
     following = true;
     control->Idle();
-    EXPECT_EQ(armed.size(), 2u);
+    ASSERT_TRUE(deliverUntil([&] { return !control->Polling(); }));
+    EXPECT_EQ(armed.size(), armedBefore + 1);
 
     // A reply with a letter among the frequency's digits: an error of the poll, counted,
-    // nothing handed on and no re-arm; the next good poll hands the values on again.
-    std::size_t takenBefore = taken.size(), armedBefore = armed.size();
+    // nothing handed on, shown, and tried again after the retry pause; the next good
+    // poll hands the values on again.
+    std::size_t takenBefore = taken.size();
     bench.peer->patch = "0001X";
     bench.peer->patchAt = 2;
     control->RequestPoll();
     control->Idle();
+    ASSERT_TRUE(deliverUntil([&] { return !control->Polling(); }));
     EXPECT_EQ(taken.size(), takenBefore);
-    EXPECT_EQ(armed.size(), armedBefore);
+    EXPECT_EQ(armed.back(), 2000) << "retried after the first pause";
     EXPECT_EQ(control->PollErrors(), 1);
     EXPECT_EQ(control->LastPollError(), static_cast<int>(RadioError::BadReply));
+    EXPECT_EQ(control->Status(), RadioStatus::Failing);
+    EXPECT_NE(control->StatusText().find("retrying"), std::string::npos) << control->StatusText();
     EXPECT_TRUE(control->Running());
     bench.peer->patch.clear();
     control->RequestPoll();
     control->Idle();
+    ASSERT_TRUE(deliverUntil([&] { return !control->Polling(); }));
     ASSERT_GT(taken.size(), takenBefore);
     EXPECT_EQ(taken.back(), std::make_pair(ModeOfName("SSB"), 14250.0));
     EXPECT_EQ(control->PollErrors(), 1);
+    EXPECT_EQ(control->Status(), RadioStatus::Answering);
+    EXPECT_EQ(control->StatusText(), "");
 
+    // Falling silent: not answering, retried with growing pauses, never disabled; the
+    // last values stay for Ctrl+R.
     EXPECT_EQ(control->FrequencyText(), "14,250KHz");
+    bench.peer->silent = true;
+    for (int expectedPause : {2000, 4000}) {
+        control->RequestPoll();
+        control->Idle();
+        ASSERT_TRUE(deliverUntil([&] { return !control->Polling(); }));
+        EXPECT_EQ(control->Status(), RadioStatus::NotAnswering);
+        EXPECT_EQ(armed.back(), expectedPause);
+    }
+    EXPECT_EQ(control->StatusText(), "Radio: not answering, retrying");
+    EXPECT_TRUE(control->Running());
+    EXPECT_EQ(control->FrequencyText(), "14,250KHz");
+    EXPECT_TRUE(notifier.shown.empty()) << notifier.shown.back().text;
+    EXPECT_EQ(runningChanges, std::vector<bool>{true});
+
+    // It answers again: back to normal, the values flow again.
+    bench.peer->silent = false;
+    takenBefore = taken.size();
+    control->PollTriggerFired();
+    control->Idle();
+    ASSERT_TRUE(deliverUntil([&] { return !control->Polling(); }));
+    EXPECT_EQ(control->Status(), RadioStatus::Answering);
+    EXPECT_EQ(taken.size(), takenBefore + 1);
+    EXPECT_EQ(armed.back(), 500);
+
+    control->Stop();
+    EXPECT_FALSE(control->Running());
+    EXPECT_EQ(runningChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(control->FrequencyText(), "");
+}
+
+TEST_F(RadioControlTest, StoppingEndsATransactionInProgressAtOnce)
+{
+    config.Hardware_RadioMaxTries = 6;
+    control->SetTiming({3000, 3000, 3000}); // a silent radio would hold a poll for 18 s
+    ASSERT_TRUE(control->Start());
+    ASSERT_TRUE(deliverUntil([&] { return control->Opened(); }));
+    bench.settled();
     bench.peer->silent = true;
     control->RequestPoll();
     control->Idle();
+    ASSERT_TRUE(control->Polling());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the poll waits for its reply
+    auto before = std::chrono::steady_clock::now();
+    control->Stop();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+    EXPECT_LT(took.count(), 1500) << "the thread is joined once the wait in progress ends";
     EXPECT_FALSE(control->Running());
-    ASSERT_FALSE(notifier.shown.empty());
-    EXPECT_EQ(notifier.shown.back().text, "Radio timed out\rRadio interface has been disabled");
     EXPECT_EQ(runningChanges, (std::vector<bool>{true, false}));
-    EXPECT_EQ(control->FrequencyText(), "");
+    EXPECT_FALSE(control->DeliverResults()) << "nothing of the stopped run comes back";
+    EXPECT_TRUE(notifier.shown.empty());
+
+    // Started again on the same port, it answers as before.
+    bench.peer->silent = false;
+    ASSERT_TRUE(control->Start());
+    ASSERT_TRUE(deliverUntil([&] { return control->Opened(); }));
+    control->RequestPoll();
+    control->Idle();
+    ASSERT_TRUE(deliverUntil([&] { return !control->Polling(); }));
+    EXPECT_EQ(control->Status(), RadioStatus::Answering);
+    EXPECT_EQ(control->FrequencyText(), "14,250KHz");
 }
 
 TEST_F(RadioControlTest, StartFailuresLeaveNoRadio)
@@ -741,7 +827,13 @@ TEST_F(RadioControlTest, StartFailuresLeaveNoRadio)
     config.Hardware_RadioType = Ascii;
     ports.serial = [](const SerialSettings &settings) { return MakeSerialChannel(settings, "/nonexistent/tty"); };
     RadioControl broken(config, notifier, ports);
-    EXPECT_FALSE(broken.Start());
+    broken.SetThreadStarter(ChannelThreadStarter());
+    EXPECT_TRUE(broken.Start()) << "the port opens on the radio's thread";
+    for (int i = 0; i < 500 && broken.Running(); ++i) {
+        broken.DeliverResults();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(broken.Running());
     EXPECT_NE(notifier.shown.back().text.find("/nonexistent/tty"), std::string::npos);
     config.Hardware_RadioType = "";
     EXPECT_FALSE(control->Start());

@@ -583,9 +583,13 @@ TEST_F(PskWindowTest, CenterRadioMovesTheRadioSoTheSignalSitsAtTheCentralFrequen
     window->CenterRadio();
     EXPECT_EQ(peer.State().vfoA, 14250000) << "no radio running: nothing happens";
 
-    if (!station->Radio().Running())
+    auto *radio = main->Host().Context().Running().Find<RadioService>();
+    ASSERT_NE(radio, nullptr);
+    // The start with the program came before the ports file: it fails once it tried.
+    waitFor([&] { return radio->Status() != RadioStatus::Starting; }, 10);
+    if (!radio->Running())
         main->findChild<QAction *>("StartRadio1")->trigger();
-    ASSERT_TRUE(station->Radio().Running()) << lastMessage();
+    ASSERT_TRUE(waitFor([&] { return radio->Status() == RadioStatus::Answering; }, 10)) << lastMessage();
     window->TuneMain(1700, 0);
     window->SetMarker(1);
     window->TuneChannel2(1900, 0);
@@ -595,7 +599,8 @@ TEST_F(PskWindowTest, CenterRadioMovesTheRadioSoTheSignalSitsAtTheCentralFrequen
     EXPECT_EQ(window->ReceiveFrequency(), 1500);
     EXPECT_EQ(window->Displays().markers[0].hz, 1500);
     EXPECT_EQ(window->Engine().GetRXFrequency(1), 1700);
-    station->StartStopRadio();
+    main->findChild<QAction *>("StartRadio1")->trigger();
+    EXPECT_FALSE(radio->Running()) << "Stop Radio";
 }
 
 TEST_F(PskWindowTest, KeyingByTheCwKeyersManualKeyAndTheSquelchOnTheMeter)
@@ -605,6 +610,7 @@ TEST_F(PskWindowTest, KeyingByTheCwKeyersManualKeyAndTheSquelchOnTheMeter)
     TPSK31Window *window = openWindow();
     ASSERT_NE(window, nullptr);
     TMorseSender &sender = station->Keyer().Sender();
+    ASSERT_EQ(main->Host().Context().Running().Find<KeyerService>(), &station->Keyer()) << "the keyer the window finds";
     window->SetTx(true);
     EXPECT_TRUE(sender.ManualKeyDown());
     window->SetTx(false);
