@@ -127,6 +127,7 @@ std::unique_ptr<RadioLink> RadioControl::open()
             m_notifier.error("The radio definition \"" + model + "\" cannot be used:" + joined(problems));
         return nullptr;
     }
+    definition->daemon = RigDaemonAddressOf(definition->daemon); // the setup's daemon address comes first
     std::string openError;
     std::unique_ptr<RadioLink> link = MakeRadio(*definition, m_config, m_ports, m_timing, openError);
     if (!link)
