@@ -19,14 +19,18 @@ void TPortChooser::Refresh()
 {
     const QString shown = Device();
     clear();
-    for (const std::string &device : ListSerialDevices(SerialDeviceRoot()))
-        addItem(QString::fromStdString(device));
+    // Each device by its name (the names by id say maker, model and serial number), the path behind it.
+    for (const std::string &device : ListSerialDevices(SerialDeviceRoot())) {
+        const QString path = QString::fromStdString(device);
+        addItem(path.section(QLatin1Char('/'), -1), path);
+        setItemData(count() - 1, path, Qt::ToolTipRole);
+    }
     ShowDevice(shown);
 }
 
 void TPortChooser::ShowDevice(const QString &path)
 {
-    const int item = findText(path);
+    const int item = findData(path);
     if (item >= 0) {
         setCurrentIndex(item);
         return;
@@ -35,6 +39,12 @@ void TPortChooser::ShowDevice(const QString &path)
     setEditText(path);
 }
 
-QString TPortChooser::Device() const { return currentText().trimmed(); }
+QString TPortChooser::Device() const
+{
+    const int item = currentIndex();
+    if (item >= 0 && currentText() == itemText(item))
+        return itemData(item).toString();
+    return currentText().trimmed();
+}
 
 } // namespace vellum

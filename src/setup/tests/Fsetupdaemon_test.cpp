@@ -98,7 +98,9 @@ bool processGone(qint64 pid) { return !fs::exists("/proc/" + std::to_string(pid)
 /// named in serial/by-id.
 class DeviceDirectory {
 public:
-    DeviceDirectory() : byId(fs::path(dir.path()) / "serial" / "by-id"), device((byId / "usb-Test_Radio_CAT_0001-if00-port0").string())
+    DeviceDirectory()
+        : byId(fs::path(dir.path()) / "serial" / "by-id"), device((byId / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string()),
+          other((byId / "usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_0001-if00-port0").string())
     {
         fs::create_directories(byId);
         const QString end = QString::fromStdString(dir.file("pts-a"));
@@ -106,6 +108,7 @@ public:
                                                  QStringLiteral("pty,raw,echo=0,link=") + QString::fromStdString(dir.file("pts-b"))});
         ok = m_socat.waitForStarted(5000) && QTest::qWaitFor([&] { return fs::exists(end.toStdString()); }, WaitMs);
         fs::create_symlink(end.toStdString(), device);
+        fs::create_symlink(dir.file("pts-b"), other);
         SetSerialDeviceRoot(dir.path());
     }
     ~DeviceDirectory()
@@ -115,9 +118,12 @@ public:
         m_socat.waitForFinished(3000);
     }
 
+    /// The name the device is listed by.
+    QString Name() const { return QString::fromStdString(fs::path(device).filename().string()); }
+
     test::TempDir dir{"dev"};
     fs::path byId;
-    std::string device;
+    std::string device, other;
     bool ok = false;
 
 private:
@@ -192,10 +198,11 @@ TEST_F(SetupDaemonTest, CommunicationPortsListsTheDevicesPresentAndMapsTheChosen
     TPortsDialog dialog(notifier, main.get());
     dialog.show();
     auto *com2 = control<TPortChooser>(dialog, "Port_COM2");
-    ASSERT_EQ(com2->count(), 1) << "the names under serial/by-id, not the tty devices";
-    EXPECT_EQ(com2->itemText(0).toStdString(), devices.device);
+    ASSERT_EQ(com2->count(), 2) << "the names under serial/by-id, not the tty devices";
+    EXPECT_EQ(com2->itemText(0), QStringLiteral("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+    EXPECT_EQ(com2->itemData(1).toString().toStdString(), devices.other);
     EXPECT_EQ(com2->Device(), QStringLiteral("/dev/ttyS1")) << "the stored device stays shown";
-    pickItem(com2, QString::fromStdString(devices.device));
+    pickItem(com2, devices.Name());
     QTest::mouseClick(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     std::vector<std::string> problems;
     const PortMap saved = PortMap::Load(problems);
@@ -209,7 +216,7 @@ TEST_F(SetupDaemonTest, CommunicationPortsListsTheDevicesPresentAndMapsTheChosen
     TPortChooser chooser;
     std::vector<std::string> listed;
     for (int i = 0; i < chooser.count(); ++i)
-        listed.push_back(chooser.itemText(i).toStdString());
+        listed.push_back(chooser.itemData(i).toString().toStdString());
     EXPECT_EQ(listed, (std::vector<std::string>{devices.dir.file("ttyACM3"), devices.dir.file("ttyUSB0")}));
 }
 
@@ -244,8 +251,8 @@ TEST_F(SetupDaemonTest, RigDaemonChosenOnTheRadioPageIsStartedUsedAndStoppedAtTh
         pickItem(control<QComboBox>(dialog, "Hardware_RadioCOMPort"), QStringLiteral("COM3"));
         pickItem(control<QComboBox>(dialog, "RigSpeed"), QStringLiteral("19200"));
         type(control<QLineEdit>(dialog, "RigAddress"), QStringLiteral("127.0.0.1:%1").arg(port));
+        pickItem(control<QComboBox>(dialog, "RadioDevice"), devices.Name());
         saveWithOpenList(dialog, control<QComboBox>(dialog, "RadioDevice"), QStringLiteral("setup-radio-daemon.png"));
-        pickItem(control<QComboBox>(dialog, "RadioDevice"), QString::fromStdString(devices.device));
         QTest::mouseClick(control<QPushButton>(dialog, "SaveExit"), Qt::LeftButton);
     }
     // The program starts the daemon and the radio once it answers.
@@ -301,7 +308,7 @@ TEST_F(SetupDaemonTest, RotatorDaemonChosenOnTheStationPageRunsWhileTheQsoWindow
         type(control<QLineEdit>(dialog, "RotModelFilter"), QStringLiteral("hamlib dummy"));
         clickModel(control<QListWidget>(dialog, "RotModel"), 1);
         pickItem(control<QComboBox>(dialog, "Rotator_port"), QStringLiteral("COM2"));
-        pickItem(control<QComboBox>(dialog, "RotatorDevice"), QString::fromStdString(devices.device));
+        pickItem(control<QComboBox>(dialog, "RotatorDevice"), devices.Name());
         type(control<QLineEdit>(dialog, "Rotator_Message"), QStringLiteral("127.0.0.1:%1").arg(port));
         QTest::mouseClick(control<QPushButton>(dialog, "SaveExit"), Qt::LeftButton);
     }
