@@ -9,6 +9,7 @@
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "setup/Fsetup.h"
+#include "setup/tests/setupwidgets.h"
 #include "setup/Fsetupactions.h"
 #include "station/Fdaemonchooser.h"
 #include "station/Fdaemonprocess.h"
@@ -144,16 +145,9 @@ protected:
     template <typename Widget = QWidget>
     Widget *control(QWidget &parent, const char *name)
     {
-        auto *widget = parent.findChild<Widget *>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return test::NamedControl<Widget>(parent, name);
     }
-    static void type(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
-    }
+    static void type(QLineEdit *edit, const QString &text) { test::TypeInto(edit, text); }
     /// Picks the item with text in the open list of box with the arrow keys and Return.
     static void pickItem(QComboBox *box, const QString &text)
     {
