@@ -12,6 +12,9 @@
 #include "logstore/Ftext.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
+#include "station/Fdaemonchooser.h"
+#include "station/Fportchooser.h"
+#include "station/rotator.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -73,6 +76,12 @@ std::optional<std::int64_t> integerOf(const QString &text)
     return ok ? std::optional<std::int64_t>(number) : std::nullopt;
 }
 
+/// The number typed into an integer field: hexadecimal where the control says so.
+std::optional<std::int64_t> integerOf(const SetupControl &control, const QString &text)
+{
+    return control.hex ? ParseHexText(CoreText(text)) : integerOf(text);
+}
+
 /// The controls of the Screen page inside the "Screen Fonts / Scale" group.
 bool inFontGroup(const std::string &name) { return name.starts_with("F_Font") || name == "F_FormScale"; }
 
@@ -93,6 +102,9 @@ TSetupDialog::TSetupDialog(WindowHost &host, SetupFileChooser *chooser, QWidget 
         m_defaultChooser = std::make_unique<QtSetupFileChooser>();
     m_chooser = chooser ? chooser : m_defaultChooser.get();
     m_pages = SetupPages(FindSetupChoices(m_copy), m_copy.DefQSO_ShowBandMHz);
+    std::vector<std::string> problems; // the ports dialog tells them
+    m_ports = m_portsShown = PortMap::Load(problems);
+    m_daemons = m_daemonsShown = LoadDaemonSettings(DaemonSettingsFileName());
     buildPages();
     for (int page = 0; page < static_cast<int>(m_pages.size()); ++page)
         loadPage(page);
@@ -100,6 +112,7 @@ TSetupDialog::TSetupDialog(WindowHost &host, SetupFileChooser *chooser, QWidget 
     if (auto *notes = findChild<QPlainTextEdit *>(QStringLiteral("F_RadioNotes")))
         notes->setPlainText(m_radioNotes);
     showRadioDefaults();
+    showDaemonGroups();
     host.Windows().ApplyWindowStyle(this);
 }
 
@@ -235,6 +248,21 @@ void TSetupDialog::addExtras(const SetupPage &page, QWidget *pageWidget)
                 &TSetupDialog::radioTypeChanged);
         connect(static_cast<QCheckBox *>(field("hardware_defaultrate")), &QCheckBox::toggled, this,
                 &TSetupDialog::showRadioDefaults);
+        addDeviceChooser(pageWidget, "Hardware_RadioCOMPort", "RadioDevice");
+        m_rigDaemon = new TDaemonChooser(DaemonKind::Radio, QStringLiteral("Rig"));
+        m_rigDaemon->Show(m_daemons.radio);
+        QWidget *group = addDaemonGroup(pageWidget, "RigDaemonGroup", "Rig daemon (rigctld)", m_rigDaemon);
+        m_rigAddress = new QLineEdit(QString::fromStdString(m_daemons.radio.address), group);
+        m_rigAddress->setObjectName(QStringLiteral("RigAddress"));
+        m_rigAddress->setPlaceholderText(QStringLiteral("host:port (empty: the radio definition's)"));
+        static_cast<QFormLayout *>(group->layout())->addRow(QStringLiteral("Daemon address"), m_rigAddress);
+    } else if (page.caption == "Station") {
+        addDeviceChooser(pageWidget, "Rotator_port", "RotatorDevice");
+        m_rotatorDaemon = new TDaemonChooser(DaemonKind::Rotator, QStringLiteral("Rot"));
+        m_rotatorDaemon->Show(m_daemons.rotator);
+        addDaemonGroup(pageWidget, "RotatorDaemonGroup", "Rotator daemon (rotctld)", m_rotatorDaemon);
+        connect(static_cast<QComboBox *>(field("Rotator_type")), &QComboBox::currentIndexChanged, this,
+                &TSetupDialog::showDaemonGroups);
     } else if (page.caption == "Packet1") {
         field("Packet_OkPrefixes")->installEventFilter(this);
     } else if (page.caption == "Packet2") {
@@ -265,6 +293,71 @@ void TSetupDialog::saveOnlineSettings()
         return; // unchanged: the file stays as it is (or absent)
     if (SaveOnlineSettingsOrTell(edited, OnlineSettingsFileName(), m_host.Notifier()))
         m_onlineShown = edited;
+}
+
+void TSetupDialog::addDeviceChooser(QWidget *pageWidget, const char *comField, const char *name)
+{
+    auto *form = static_cast<QFormLayout *>(pageWidget->layout());
+    auto *com = pageWidget->findChild<QComboBox *>(QString::fromLatin1(comField));
+    int row = 0;
+    QFormLayout::ItemRole role{};
+    form->getWidgetPosition(com, &row, &role);
+    auto *device = new TPortChooser(pageWidget);
+    device->setObjectName(QString::fromLatin1(name));
+    form->insertRow(row + 1, QStringLiteral("Device of the port"), device);
+    // The port's device as the ports file has it; a device picked or typed goes to the port shown.
+    auto showDevice = [this, com, device] {
+        const QSignalBlocker quiet(device);
+        device->ShowDevice(QString::fromStdString(m_ports.DevicePath(com->currentIndex() + 1)));
+    };
+    connect(com, &QComboBox::currentIndexChanged, this, showDevice);
+    connect(device, &QComboBox::currentTextChanged, this, [this, com, device] {
+        m_ports.SetDevicePath(com->currentIndex() + 1, device->Device().toStdString());
+    });
+    showDevice();
+}
+
+QWidget *TSetupDialog::addDaemonGroup(QWidget *pageWidget, const char *name, const char *title, TDaemonChooser *chooser)
+{
+    auto *group = new QGroupBox(QString::fromLatin1(title), pageWidget);
+    group->setObjectName(QString::fromLatin1(name));
+    auto *form = new QFormLayout(group);
+    form->addRow(chooser);
+    static_cast<QFormLayout *>(pageWidget->layout())->addRow(group);
+    return group;
+}
+
+void TSetupDialog::showDaemonGroups()
+{
+    auto *radio = static_cast<QComboBox *>(field("Hardware_RadioType"));
+    const bool daemonRadio = radio->currentIndex() > 0 && ReadRadioSummary(CoreText(radio->currentText())).daemon;
+    field("RigDaemonGroup")->setVisible(daemonRadio);
+    constexpr int DaemonRotatorItem = static_cast<int>(RotatorKind::Daemon);
+    field("RotatorDaemonGroup")->setVisible(static_cast<QComboBox *>(field("Rotator_type"))->currentIndex() == DaemonRotatorItem);
+}
+
+SetupChanges TSetupDialog::saveOutsideSettings()
+{
+    SetupChanges changes;
+    m_daemons.radio = m_rigDaemon->Settings();
+    m_daemons.radio.address = CoreText(m_rigAddress->text().trimmed());
+    m_daemons.rotator = m_rotatorDaemon->Settings();
+    changes.radio = m_daemons.radio != m_daemonsShown.radio;
+    changes.rotator = m_daemons.rotator != m_daemonsShown.rotator;
+    const auto deviceChanged = [this](int com) { return m_ports.DevicePath(com) != m_portsShown.DevicePath(com); };
+    changes.radio = changes.radio || deviceChanged(m_copy.Hardware_RadioCOMPort);
+    changes.rotator = changes.rotator || deviceChanged(m_copy.Rotator_port);
+    try {
+        if (m_ports.Text() != m_portsShown.Text())
+            m_ports.Save();
+        m_portsShown = m_ports;
+        if (!(m_daemons == m_daemonsShown))
+            SaveDaemonSettings(m_daemons, DaemonSettingsFileName());
+        m_daemonsShown = m_daemons;
+    } catch (const std::exception &e) {
+        m_host.Notifier().error(std::string("The ports or daemon settings could not be saved:\r") + e.what());
+    }
+    return changes;
 }
 
 void TSetupDialog::addSpotColours(QWidget *pageWidget)
@@ -338,9 +431,11 @@ void TSetupDialog::loadControl(const Bound &bound)
     const ControlValue value = control.get(m_copy);
     switch (control.kind) {
     case ControlKind::Text: static_cast<QLineEdit *>(bound.widget)->setText(ScreenText(std::get<std::string>(value))); break;
-    case ControlKind::Integer:
-        static_cast<QLineEdit *>(bound.widget)->setText(QString::number(std::get<std::int64_t>(value)));
+    case ControlKind::Integer: {
+        const std::int64_t number = std::get<std::int64_t>(value);
+        static_cast<QLineEdit *>(bound.widget)->setText(control.hex ? QString::fromStdString(HexText(number)) : QString::number(number));
         break;
+    }
     case ControlKind::Real: static_cast<QLineEdit *>(bound.widget)->setText(realText(std::get<double>(value))); break;
     case ControlKind::Choice:
     case ControlKind::TextChoice: static_cast<QComboBox *>(bound.widget)->setCurrentIndex(control.ItemOf(m_copy)); break;
@@ -370,7 +465,7 @@ void TSetupDialog::storeControl(const Bound &bound)
     case ControlKind::Integer: {
         auto *edit = static_cast<QLineEdit *>(bound.widget);
         // A value out of range was refused when the field was left; the setting keeps its value.
-        if (auto number = integerOf(edit->text()); number && !edit->isReadOnly() && control.InRange(static_cast<double>(*number)))
+        if (auto number = integerOf(control, edit->text()); number && !edit->isReadOnly() && control.InRange(static_cast<double>(*number)))
             control.set(m_copy, *number);
         break;
     }
@@ -399,11 +494,13 @@ bool TSetupDialog::checkNumberField(const SetupControl &control, QWidget *widget
     auto *edit = static_cast<QLineEdit *>(widget);
     if (edit->isReadOnly())
         return true;
-    const std::optional<double> number = realOf(edit->text());
-    const bool whole = control.kind != ControlKind::Integer || integerOf(edit->text());
+    const std::optional<std::int64_t> integer = integerOf(control, edit->text());
+    const std::optional<double> number = control.kind == ControlKind::Integer && integer ? static_cast<double>(*integer) : realOf(edit->text());
+    const bool whole = control.kind != ControlKind::Integer || integer;
     if (number && whole && control.InRange(*number))
         return true;
-    m_host.Notifier().warning(control.RangeMessage());
+    m_host.Notifier().warning(control.hex ? "Value in range " + HexText(control.low) + " to " + HexText(control.high) + " expected"
+                                          : control.RangeMessage());
     return false;
 }
 
@@ -435,6 +532,7 @@ void TSetupDialog::radioTypeChanged()
         static_cast<QCheckBox *>(field("hardware_defaultrate"))->setChecked(true);
     m_radioNotes = notes;
     showRadioDefaults();
+    showDaemonGroups();
 }
 
 void TSetupDialog::showRadioDefaults()
@@ -578,7 +676,8 @@ void TSetupDialog::SaveAndExit()
 {
     storePage(m_shownPage);
     saveOnlineSettings(); // before SettingsChanged, which has the lookups read them again
-    PutSettingsInForce(m_host, m_copy, m_merged);
+    const SetupChanges outside = saveOutsideSettings();
+    PutSettingsInForce(m_host, m_copy, m_merged, outside);
     accept();
 }
 
@@ -620,6 +719,7 @@ void TSetupDialog::MergeIniFile()
     for (int page = 0; page < static_cast<int>(m_pages.size()); ++page)
         loadPage(page);
     showSpotColours();
+    showDaemonGroups();
     if (!report.notes.empty())
         m_host.Notifier().warning(CoreText(file) + " was merged; passed over:\r" + report.Text());
 }

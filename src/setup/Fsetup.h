@@ -10,10 +10,19 @@
 // "SpotColor1".."SpotColor6"; the font group of the Screen page "ScreenFonts";
 // the online callbook's settings on the "Ext Data" page "OnlineCallbook"
 // (saved with "Save Changes and Exit" to their own file, never to an INI file).
+// Beside the radio's and the rotator's COM port the device of that port
+// ("RadioDevice", "RotatorDevice", saved to the ports file); for a radio that
+// talks to the rig-control daemon the group "RigDaemonGroup" (the daemon's
+// model "RigModelFilter", "RigModel", speed "RigSpeed" and address "RigAddress"),
+// for the rotator daemon "RotatorDaemonGroup" ("RotModelFilter", "RotModel",
+// "RotSpeed"), saved to the daemon settings file.
 
 #include "setup/setupcontrols.h"
 
 #include "callbook/onlinecallbook.h"
+#include "setup/setupchanges.h"
+#include "station/daemonsetup.h"
+#include "station/portmap.h"
 
 #include <QDialog>
 #include <QString>
@@ -22,12 +31,16 @@
 #include <memory>
 #include <vector>
 
+class QComboBox;
+class QLineEdit;
 class QTabWidget;
 class QWidget;
 
 namespace vellum {
 
+class TDaemonChooser;
 class TOnlineSettingsEditor;
+class TPortChooser;
 class WindowHost;
 
 /// The file dialogs of the setup dialog; tests script them.
@@ -74,6 +87,11 @@ private:
     void addSpotColours(QWidget *pageWidget);
     void addOnlineSettings(QWidget *pageWidget);
     void saveOnlineSettings();
+    void addDeviceChooser(QWidget *pageWidget, const char *comField, const char *name);
+    QWidget *addDaemonGroup(QWidget *pageWidget, const char *name, const char *title, TDaemonChooser *chooser);
+    void showDaemonGroups();
+    /// Writes the ports and daemon files when they changed; what they changed restarts.
+    SetupChanges saveOutsideSettings();
     void pageChanged(int index);
     void loadPage(int index);
     void storePage(int index);
@@ -103,6 +121,10 @@ private:
     bool m_loading = false;
     QString m_radioNotes;
     TOnlineSettingsEditor *m_online = nullptr;
+    PortMap m_ports, m_portsShown;                    ///< as edited, as read from their file
+    DaemonSettingsFile m_daemons, m_daemonsShown;     ///< the same
+    TDaemonChooser *m_rigDaemon = nullptr, *m_rotatorDaemon = nullptr;
+    QLineEdit *m_rigAddress = nullptr;
     OnlineCallbookSettings m_onlineShown; ///< as read from their file
 };
 

@@ -115,10 +115,12 @@ void ApplyShowHints(bool show)
         filter->show = show;
 }
 
-void PutSettingsInForce(WindowHost &host, const TConfigRecord &edited, bool iniMerged)
+void PutSettingsInForce(WindowHost &host, const TConfigRecord &edited, bool iniMerged, const SetupChanges &alsoChanged)
 {
     TConfigRecord &live = host.Context().Config();
-    const SetupChanges changes = CompareSetup(live, edited, host.QsoWindow() != nullptr);
+    SetupChanges changes = CompareSetup(live, edited, host.QsoWindow() != nullptr);
+    changes.radio = changes.radio || alsoChanged.radio;
+    changes.rotator = changes.rotator || alsoChanged.rotator;
     stopChanged(host, changes);
     live = edited;
     startChanged(host, changes, live);

@@ -3,11 +3,12 @@
 // item, the prompt for the own call while none is set, "Show Hints", and the
 // steps that put saved settings in force.
 
+#include "setup/setupchanges.h"
+
 class QString;
 
 namespace vellum {
 
-struct TConfigRecord;
 class WindowHost;
 
 /// Registers "Preferences" in the main window's "&File" menu (after "I&nfo"),
@@ -25,7 +26,9 @@ bool RunSetupDialog(WindowHost &host, const QString &page);
 /// the sound and address data choices, applies the own call (also after an INI
 /// merge), writes the configuration file (a failure is reported; the settings
 /// stay in force) and posts SettingsChanged.
-void PutSettingsInForce(WindowHost &host, const TConfigRecord &edited, bool iniMerged);
+/// alsoChanged: what changed outside the configuration record (the ports file,
+/// the daemon settings), restarted as if its settings had changed.
+void PutSettingsInForce(WindowHost &host, const TConfigRecord &edited, bool iniMerged, const SetupChanges &alsoChanged = {});
 
 /// Shows tool tips in all windows, or none.
 void ApplyShowHints(bool show);

@@ -8,8 +8,11 @@
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
 #include "logstore/qsotables.h"
+#include "logstore/trim.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -132,6 +135,15 @@ SetupControl integer(std::string name, std::string caption, std::int64_t low, st
     control.low = std::max(low, typeLow);
     control.high = std::min(high, typeHigh);
     bindNumber(control, locate);
+    return control;
+}
+
+/// An integer field in hexadecimal (a radio's bus address).
+template <typename Locate>
+SetupControl hexInteger(std::string name, std::string caption, std::int64_t low, std::int64_t high, Locate locate)
+{
+    SetupControl control = integer(std::move(name), std::move(caption), low, high, locate);
+    control.hex = true;
     return control;
 }
 
@@ -307,7 +319,7 @@ SetupPage stationPage(bool inMHz)
                     {"None", "SARtek1", "Hygn DCU1", "Orion M2", "HD-1780", "Message based"}, 1,
                     VELLUM_FIELD(Rotator_type)),
              choice("Rotator_port", "Rotator port", comPorts(), 1, VELLUM_FIELD(Rotator_port)),
-             text("Rotator_Message", "Rotator program (class|title)", VELLUM_FIELD(Rotator_Message)),
+             text("Rotator_Message", "Rotator daemon (host:port)", VELLUM_FIELD(Rotator_Message)),
              choice("F_Band_type", "Band decoder", {"None", "Top Ten"}, 1, VELLUM_FIELD(F_Band_type)),
              choice("F_Band_Port", "Decoder port", {"LPT1", "LPT2", "LPT3"}, 1, VELLUM_FIELD(F_Band_Port)),
              choice("F_Band_sel", "Decoder bands", {"160m-10m", "160m-6m", "6m-23cm"}, 1, VELLUM_FIELD(F_Band_sel)),
@@ -384,7 +396,7 @@ SetupPage radioPage(const SetupChoices &choices)
     stored.insert(stored.end(), choices.radios.begin(), choices.radios.end());
     return {"Radio",
             {integer("Hardware_RadioPollRate", "Poll rate (ms)", 1, 65535, VELLUM_FIELD(Hardware_RadioPollRate)),
-             integer("Hardware_RadioID", "Radio ID", 0, 255, VELLUM_FIELD(Hardware_RadioID)),
+             hexInteger("Hardware_RadioID", "Radio ID (hex)", 0, 255, VELLUM_FIELD(Hardware_RadioID)),
              integer("Hardware_baudrate", "Baud rate", 0, 65535, VELLUM_FIELD(Hardware_baudrate)),
              check("hardware_defaultrate", "Default", VELLUM_FIELD(hardware_defaultrate)),
              textChoice("Hardware_RadioType", "Radio", radios, stored, VELLUM_FIELD(Hardware_RadioType)),
@@ -573,10 +585,33 @@ RadioSummary ReadRadioSummary(const std::string &name)
     try {
         const TIniFile definition(FindFileNoCase(RadiosDir(), name + ".rig"));
         return {definition.ReadString("GENERAL", "NOTES", "").substr(0, 35),
-                definition.ReadInteger("GENERAL", "BAUD", 0)};
+                definition.ReadInteger("GENERAL", "BAUD", 0), !definition.ReadString("GENERAL", "DAEMON", "").empty()};
     } catch (const EFileError &) {
         return {};
     }
+}
+
+std::string HexText(std::int64_t number)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, 16);
+    std::string text(buffer, result.ptr);
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return (text.size() < 2 ? "0" + text : text) + "h";
+}
+
+std::optional<std::int64_t> ParseHexText(std::string_view text)
+{
+    text = Trim(text);
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.remove_prefix(2);
+    else if (!text.empty() && (text.back() == 'h' || text.back() == 'H'))
+        text.remove_suffix(1);
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, 16);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < 0)
+        return std::nullopt;
+    return number;
 }
 
 } // namespace vellum

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -42,6 +43,7 @@ struct SetupControl {
     double realLow = 0, realHigh = 0;     ///< Real: the range the field accepts
     std::size_t capacity = 0;             ///< Text: the characters the setting holds
     bool iniKey = true;                   ///< false: shown and edited, but not part of the INI form
+    bool hex = false;                     ///< Integer: shown and typed in hexadecimal (the INI form stays decimal)
     std::function<ControlValue(const TConfigRecord &)> get;
     std::function<void(TConfigRecord &, const ControlValue &)> set;
 
@@ -89,7 +91,14 @@ std::string AddressSourceLibrary(int source);
 struct RadioSummary {
     std::string notes;
     std::int32_t baud = 0;
+    bool daemon = false; ///< it talks to the rig-control daemon (GENERAL has DAEMON)
 };
 RadioSummary ReadRadioSummary(const std::string &name);
+
+/// A number in hexadecimal as radio manuals write addresses: "94h".
+std::string HexText(std::int64_t number);
+/// A typed hexadecimal number: "94h", "94H", "0x94" or "94" (blanks around are
+/// fine); nothing for anything else.
+std::optional<std::int64_t> ParseHexText(std::string_view text);
 
 } // namespace vellum

@@ -1,10 +1,11 @@
 #include "Fports.h"
 
+#include "Fportchooser.h"
+
 #include "logstore/services.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLineEdit>
 
 namespace vellum {
 
@@ -18,7 +19,8 @@ TPortsDialog::TPortsDialog(UserNotifier &notifier, QWidget *parent) : QDialog(pa
         notifier.warning(PortMap::FileName() + ": " + problem);
     auto *form = new QFormLayout(this);
     for (int com = 1; com <= ComPortCount; ++com) {
-        auto *edit = new QLineEdit(QString::fromStdString(m_ports.DevicePath(com)), this);
+        auto *edit = new TPortChooser(this);
+        edit->ShowDevice(QString::fromStdString(m_ports.DevicePath(com)));
         edit->setObjectName(QStringLiteral("Port_COM%1").arg(com));
         form->addRow(QStringLiteral("COM%1").arg(com), edit);
         m_paths[static_cast<std::size_t>(com - 1)] = edit;
@@ -36,7 +38,7 @@ bool TPortsDialog::Save()
 {
     PortMap edited = m_ports;
     for (int com = 1; com <= ComPortCount; ++com) {
-        std::string path = m_paths[static_cast<std::size_t>(com - 1)]->text().trimmed().toStdString();
+        std::string path = m_paths[static_cast<std::size_t>(com - 1)]->Device().toStdString();
         edited.SetDevicePath(com, path);
         if (edited.DevicePath(com) != path) {
             m_notifier.error("COM" + std::to_string(com) + ": \"" + path + "\" is not a device path");

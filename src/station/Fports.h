@@ -1,5 +1,6 @@
 #pragma once
-// "Communication Ports": which device each of COM1..COM8 is.
+// "Communication Ports": which device each of COM1..COM8 is, picked from the
+// serial devices present or typed ("Port_COM1".."Port_COM8").
 
 #include "portmap.h"
 
@@ -7,10 +8,10 @@
 
 #include <array>
 
-class QLineEdit;
 
 namespace vellum {
 
+class TPortChooser;
 class UserNotifier;
 
 class TPortsDialog : public QDialog {
@@ -23,7 +24,7 @@ public:
 private:
     UserNotifier &m_notifier;
     PortMap m_ports;
-    std::array<QLineEdit *, ComPortCount> m_paths{};
+    std::array<TPortChooser *, ComPortCount> m_paths{};
 };
 
 } // namespace vellum

@@ -5,6 +5,7 @@
 #include "Fports.h"
 #include "Fradiodb.h"
 #include "Fscanner.h"
+#include "Fstationdaemons.h"
 #include "channels.h"
 #include "portmap.h"
 
@@ -315,7 +316,7 @@ TStation *StationOf(WindowHost &host) { return host.findChild<TStation *>(QStrin
 
 namespace {
 
-void registerRadioMenu(WindowHost &host, TStation &station)
+void registerRadioMenu(WindowHost &host, TStation &station, TStationDaemons &daemons)
 {
     const QString menu = QStringLiteral("R&adio");
     RadioControl &radio = station.Radio();
@@ -326,7 +327,16 @@ void registerRadioMenu(WindowHost &host, TStation &station)
     host.AddMenuItem({menu, "Scanner1", "&Scanner", {}, [&station] { station.OpenScanner(); }, {}, running});
     host.AddMenuItem({menu, "SetFrequency1", "Set &Frequency", QKeySequence(Qt::SHIFT | Qt::Key_F12),
                       [&station] { station.OpenFrequencyWindow(); }, {}, running});
-    host.AddMenuItem({menu, "StartRadio1", "Start Radio", {}, [&station] { station.StartStopRadio(); }, {},
+    auto startStop = [&station, &daemons] {
+        if (station.Radio().Running())
+            station.StartStopRadio();
+        else // a radio behind a daemon starts once the daemon answers
+            daemons.WhenRadioReady([&station] {
+                if (!station.Radio().Running())
+                    station.StartStopRadio();
+            });
+    };
+    host.AddMenuItem({menu, "StartRadio1", "Start Radio", {}, startStop, {},
                       [&config] { return !config.Hardware_RadioType.view().empty(); }, nullptr,
                       [&radio] { return radio.Running() ? QStringLiteral("Stop Radio") : QStringLiteral("Start Radio"); }});
     host.AddMenuItem({menu, "IgnoreMode1", "Ignore Mode in real-time", {}, [&station] { station.ToggleIgnoreMode(); }, {},
@@ -335,14 +345,15 @@ void registerRadioMenu(WindowHost &host, TStation &station)
     // The polls of the radio run at idle moments.
     host.AddIdleHook(&station, [&radio] { radio.Idle(); });
     // The configured radio starts with the program.
-    QTimer::singleShot(0, &station, [&radio] { radio.Start(); });
+    QTimer::singleShot(0, &station, [&radio, &daemons] { daemons.WhenRadioReady([&radio] { radio.Start(); }); });
     // New radio settings from the setup: stopped before, started after.
-    host.HandleSetupAction(SetupAction::StopRadio, &station, [&radio] {
+    host.HandleSetupAction(SetupAction::StopRadio, &station, [&radio, &daemons] {
         radio.Stop();
+        daemons.StopRadioDaemon();
         return true;
     });
-    host.HandleSetupAction(SetupAction::StartRadio, &station, [&station] {
-        station.StartStopRadio();
+    host.HandleSetupAction(SetupAction::StartRadio, &station, [&station, startStop] {
+        startStop();
         return station.Radio().Running();
     });
     host.HandleSetupAction(SetupAction::RadioRunning, &station, [&radio] { return radio.Running(); });
@@ -368,18 +379,27 @@ void RegisterStationWindows(WindowHost &host)
                           host.Windows().ApplyWindowStyle(&dialog);
                           dialog.exec();
                       }});
-    registerRadioMenu(host, *station);
-    // The rotator runs while a QSO window is open.
-    host.Handle(HostMessage::QsoWindowOpened, station, [&rotator] { rotator.Start(); });
-    host.Handle(HostMessage::QsoWindowClosed, station, [&rotator] { rotator.Shutdown(); });
-    // New rotator settings from the setup: stopped before, started after, while a QSO window is open.
-    host.HandleSetupAction(SetupAction::StopRotator, station, [&rotator] {
+    auto *daemons = new TStationDaemons(host.Context().Config(), host.Notifier(), station);
+    registerRadioMenu(host, *station, *daemons);
+    // The rotator (and its daemon) runs while a QSO window is open.
+    auto startRotator = [&rotator, &host, daemons] {
+        daemons->WhenRotatorReady([&rotator, &host] {
+            if (host.QsoWindow())
+                rotator.Start();
+        });
+    };
+    auto stopRotator = [&rotator, daemons] {
         rotator.Shutdown();
+        daemons->StopRotatorDaemon();
         return true;
-    });
-    host.HandleSetupAction(SetupAction::RestartRotator, station, [&rotator, &host] {
+    };
+    host.Handle(HostMessage::QsoWindowOpened, station, startRotator);
+    host.Handle(HostMessage::QsoWindowClosed, station, stopRotator);
+    // New rotator settings from the setup: stopped before, started after, while a QSO window is open.
+    host.HandleSetupAction(SetupAction::StopRotator, station, stopRotator);
+    host.HandleSetupAction(SetupAction::RestartRotator, station, [&rotator, &host, startRotator] {
         if (host.QsoWindow())
-            rotator.Start();
+            startRotator();
         return rotator.Active();
     });
     registerKeyer(host, station);

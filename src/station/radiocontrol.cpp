@@ -138,6 +138,7 @@ bool RadioControl::Start()
             m_notifier.error("The radio definition \"" + model + "\" cannot be used:" + joined(problems));
         return false;
     }
+    definition->daemon = RigDaemonAddressOf(definition->daemon); // the setup's daemon address comes first
     if (m_starting)
         m_starting();
     ++m_run;

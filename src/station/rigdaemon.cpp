@@ -1,5 +1,7 @@
 #include "rigdaemon.h"
 
+#include "daemonsetup.h"
+
 #include "logstore/qsotables.h"
 #include "logstore/trim.h"
 
@@ -53,6 +55,14 @@ std::pair<std::string, int> RigDaemonAddress(std::string_view text)
             port = RigDaemonPort;
     }
     return {host.empty() ? "localhost" : host, port};
+}
+
+std::string RigDaemonAddressOf(std::string_view definitionAddress)
+{
+    if (definitionAddress.empty())
+        return {};
+    const std::string address = LoadDaemonSettings(DaemonSettingsFileName()).radio.address;
+    return address.empty() ? std::string(definitionAddress) : address;
 }
 
 std::string RigDaemonModeName(int mode, double kHz)

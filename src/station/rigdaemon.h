@@ -19,6 +19,10 @@ inline constexpr int RigDaemonPort = 4532;
 
 /// "host:port" (a host alone takes 4532, an empty text localhost).
 std::pair<std::string, int> RigDaemonAddress(std::string_view text);
+/// Where the program's radio of a daemon definition is reached: the address of the
+/// daemon settings (SAVE/DAEMONS.INI) when they have one, else the definition's own;
+/// empty for a definition without a daemon.
+std::string RigDaemonAddressOf(std::string_view definitionAddress);
 /// The daemon's mode name for a mode at a frequency ("" when it has none).
 std::string RigDaemonModeName(int mode, double kHz);
 /// The mode of a daemon's mode name (SSB for one without a match).

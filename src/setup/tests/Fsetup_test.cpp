@@ -13,6 +13,7 @@
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"
 #include "setup/Fsetup.h"
+#include "setup/tests/setupwidgets.h"
 #include "setup/Fsetupactions.h"
 #include "setup/configset.h"
 #include "setup/setupini.h"
@@ -85,17 +86,9 @@ protected:
     template <typename Widget = QWidget>
     Widget *control(TSetupDialog &dialog, const std::string &name)
     {
-        auto *widget = dialog.findChild<Widget *>(QString::fromStdString(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return test::NamedControl<Widget>(dialog, name);
     }
-
-    static void type(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
-    }
+    static void type(QLineEdit *edit, const QString &text) { test::TypeInto(edit, text); }
 
     /// Fills every control of every page as a user would and returns the assignments
     /// (NAME=VALUE by setting name) that give the same settings.
