@@ -368,6 +368,13 @@ QWidget *TIEDialog2::generalPage()
     m_ext = line("Ext", "EXT", m_filter.Ext.view(), 3);
     m_dateChar = line("DateChar", "DateChar", m_filter.DateChar ? std::string(1, m_filter.DateChar) : "", 1);
     m_noteExt = line("NoteExt", "NoteFile EXT", m_filter.NoteExt.view(), 3);
+    m_charset = NamedWidget<QComboBox>("Text", page);
+    for (FilterCharset charset : {FilterCharset::Utf8, FilterCharset::Cp1252})
+        m_charset->addItem(ScreenText(CharsetName(charset)));
+    m_charset->setCurrentIndex(static_cast<int>(m_filter.Charset));
+    m_charset->setToolTip(QStringLiteral("The text of a comma-separated file (ID beginning with CSV): "
+                                         "UTF-8, or cp1252 for older programs"));
+    form->addRow(QStringLiteral("Text"), m_charset);
     auto *notes = new QGroupBox(QStringLiteral("Note filters"), page);
     auto *noteLayout = new QVBoxLayout(notes);
     auto check = [&](const char *name, const char *caption, std::uint8_t value) {
@@ -434,7 +441,7 @@ void TIEDialog2::storeField()
         return;
     FieldSpec &spec = m_filter.FieldSpecs[static_cast<std::size_t>(m_field)];
     spec.position = static_cast<std::uint8_t>(m_position->value());
-    spec.format = static_cast<std::uint8_t>(m_type->isEnabled() ? std::max(m_type->currentIndex(), 0) : 0);
+    spec.format = static_cast<std::uint8_t>(m_type->isEnabled() ? std::max(m_type->currentIndex(), 0) : PlainFormat(m_field));
     spec.length = static_cast<std::uint8_t>(m_length->value());
 }
 
@@ -531,6 +538,7 @@ void TIEDialog2::storeGeneral()
     std::string dateChar = CoreText(m_dateChar->text());
     m_filter.DateChar = dateChar.empty() ? '/' : dateChar.front();
     m_filter.NoteExt = CoreText(m_noteExt->text());
+    m_filter.Charset = m_charset->currentIndex() == 1 ? FilterCharset::Cp1252 : FilterCharset::Utf8;
     m_filter.FilterFreq = m_freq->isChecked();
     m_filter.FilterImport = m_import->isChecked();
     m_filter.FilterDupes = m_dupes->isChecked();

@@ -10,6 +10,7 @@
 #include "awards/awardstatus.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"
+#include "country/iota.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsotables.h"
 #include "logstore/trim.h"
@@ -206,7 +207,7 @@ void TXSummary::RefreshCompanion()
         std::int32_t index = iota.empty() ? -1 : countries.Iota.IndexOfKey(iota);
         if (index >= 0) {
             block = bytesOf(ItemStatusBlock(model, m_log, {ItemKind::Iota, iota, 0, 0}));
-            caption = ScreenText(countries.Iota.TailString(index));
+            caption = ScreenText(IotaNameOrReference(countries.Iota, iota));
         } else {
             caption = QStringLiteral("IOTA");
         }
