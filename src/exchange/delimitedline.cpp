@@ -116,7 +116,7 @@ DelimitedValues SplitDelimitedLine(std::string_view line)
 
 std::string QuoteDelimitedValue(std::string_view value)
 {
-    bool quoted = value.find_first_of(",\"") != std::string_view::npos ||
+    bool quoted = value.find_first_of(",\"\r\n") != std::string_view::npos ||
                   (!value.empty() && (value.front() == ' ' || value.back() == ' '));
     if (!quoted)
         return std::string(value);

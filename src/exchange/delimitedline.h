@@ -45,7 +45,7 @@ struct DelimitedValues {
 /// kept as they stand with their doubled quotes made single.
 DelimitedValues SplitDelimitedLine(std::string_view line);
 
-/// A value as written: quoted when it holds a comma or a quote or begins or ends with a blank.
+/// A value as written: quoted when it holds a comma, a quote or a line end, or begins or ends with a blank.
 std::string QuoteDelimitedValue(std::string_view value);
 
 /// The line of column titles: the names of the fields in their order.

@@ -1,0 +1,245 @@
+// Filters that lose nothing: a UTF-8 comma-separated file (Latin, Cyrillic and
+// Japanese names, a quoted note over two lines) imported and exported again
+// byte for byte, the cp1252 choice for older programs, quotes the file never
+// closes, frequencies in Hz in a kHz column, a fixed-column line holding only a
+// call, "Prefix" written by a compiled filter, and vellum-cli filters without a
+// filter file.
+
+#include "importfixture.h"
+
+#include "exchange/delimitedline.h"
+#include "exchange/delimitedtext.h"
+#include "exchange/exportlog.h"
+#include "exchange/filterfile.h"
+#include "exchange/filterformats.h"
+#include "exchange/filterreader.h"
+#include "exchange/filterwriter.h"
+
+#include "logstore/fileio.h"
+#include "logstore/qsotables.h"
+#include "testsupport/qsobuilder.h"
+
+#include <fstream>
+#include <sys/wait.h>
+
+namespace vellum::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path &path)
+{
+    std::vector<std::uint8_t> bytes = ReadWholeFile(path.string());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class LosslessCsvTest : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        filter = shippedFilter("CSV");
+        config.imp_action = 1;
+    }
+    /// Imports the text into the empty log and exports the log again through the same filter.
+    std::string roundTrip(const std::string &text)
+    {
+        ImportResult result = importText(text);
+        EXPECT_EQ(result.outcome, ImportOutcome::Finished);
+        EXPECT_EQ(result.counters.errors, 0);
+        const fs::path out = dir / "out.csv";
+        ExportContext context{*log, countries, nullptr, dir.string(), &config};
+        EXPECT_TRUE(ExportLog(context, out.string(), filter, RecordFormat::Filter).written);
+        return readText(out);
+    }
+    static std::string note(const TQsoRec &q) { return std::string(q.QsoNote.text()); }
+};
+
+const std::string TitleLine = "Callsign,Date,Time,Band,Mode,rstS,rstR,Note1,Grid,Zone,IOTA,QSL Date,Confrm\r\n";
+
+TEST_F(LosslessCsvTest, Utf8FileComesBackByteForByte)
+{
+    const std::string file = TitleLine +
+                             "DL1ABC,2024-03-15,1432,20M,SSB,59,57,J\u00fcrgen M\u00fcller,JO62qm,14,EU-005,2024-04-01,Y\r\n"
+                             "UA3ABC,2024-03-15,1501,40M,CW,599,579,\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432,KO85,16,,,N\r\n"
+                             "JA1XYZ,2024-03-16,0002,15M,SSB,59,59,\u5c71\u7530\u592a\u90ce,PM95,25,AS-007,,N\r\n"
+                             "G4ABC,2024-03-16,0105,20M,CW,599,599,\"Hans \"\"Old Timer\"\" Meier\r\nBerlin, Germany\",,14,,,N\r\n";
+    EXPECT_EQ(roundTrip(file), file);
+    ASSERT_EQ(log->Count(), 4);
+
+    // Inside, the program's cp1252: what it can hold it holds, the rest shows as "?".
+    EXPECT_EQ(note(find("DL1ABC")), "J\xFCrgen M\xFCller"); // not "JÃ¼rgen"
+    EXPECT_EQ(note(find("UA3ABC")), "???? ??????");
+    EXPECT_EQ(find("UA3ABC").Extra.Value(KeptUtf8Name(ImportField::Note1)),
+              "\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432");
+    EXPECT_FALSE(find("DL1ABC").Extra.Has(KeptUtf8Name(ImportField::Note1))); // cp1252 holds it whole
+    EXPECT_EQ(note(find("G4ABC")), "Hans \"Old Timer\" Meier\r\nBerlin, Germany");
+    EXPECT_EQ(find("JA1XYZ").Iota.view(), "AS007");
+}
+
+TEST_F(LosslessCsvTest, KeptUtf8GivesWayToAnEditedNote)
+{
+    importText(TitleLine + "UA3ABC,2024-03-15,1501,40M,CW,599,579,\u0418\u0432\u0430\u043d,KO85,16,,,N\r\n");
+    ASSERT_EQ(log->Count(), 1);
+    TQsoRec &q = *log->Get(0);
+    q.QsoNote.set("Ivan \xE9t\xE9"); // the user rewrote the note in the QSO window
+    std::string out;
+    WriteFilterRecord(out, q, filter, {countries, log->Notes, nullptr, &config});
+    EXPECT_NE(out.find(",Ivan \u00e9t\u00e9,"), std::string::npos) << out; // the note as it now stands, in UTF-8
+}
+
+TEST_F(LosslessCsvTest, Cp1252FilterReadsAndWritesBytesAsTheyStand)
+{
+    filter.Charset = FilterCharset::Cp1252;
+    const std::string file = TitleLine + "DL1ABC,2024-03-15,1432,20M,SSB,59,57,J\xFCrgen,,14,,,N\r\n";
+    EXPECT_EQ(roundTrip(file), file);
+    EXPECT_EQ(note(find("DL1ABC")), "J\xFCrgen");
+
+    // A UTF-8 file of older bytes that are no UTF-8 reads them as cp1252 as well, and writes them as UTF-8.
+    filter.Charset = FilterCharset::Utf8;
+    TearDown();
+    SetUp();
+    EXPECT_EQ(roundTrip(file), TitleLine + "DL1ABC,2024-03-15,1432,20M,SSB,59,57,J\u00fcrgen,,14,,,N\r\n");
+}
+
+TEST_F(LosslessCsvTest, QuotesSpanLinesUntilClosedOrTheFileEnds)
+{
+    config.Imp_syntax = 1;
+    // A byte order mark is skipped; a quote closed two lines later holds both line ends.
+    ImportResult result = importText("\xEF\xBB\xBF" + TitleLine +
+                                     "DL1ABC,2024-03-15,1432,20M,SSB,59,57,\"first\nsecond\nthird\",,14,,,N\n"
+                                     "K1ABC,2024-03-15,1433,20M,SSB,59,57,\"never closed,,14,,,N\n"
+                                     "G4ABC,2024-03-15,1434,20M,SSB,59,57,plain,,14,,,N\n");
+    EXPECT_EQ(result.outcome, ImportOutcome::Finished);
+    ASSERT_EQ(log->Count(), 3); // no junk QSO made of a note's second line
+    EXPECT_EQ(note(find("DL1ABC")), "first\nsecond\nthird");
+    // The quote that never closes ends at its own line, and the next line is a QSO again.
+    EXPECT_NE(note(find("K1ABC")).find("Line=a quote is not closed"), std::string::npos) << note(find("K1ABC"));
+    EXPECT_EQ(note(find("G4ABC")), "plain");
+
+    EXPECT_FALSE(EndsInsideQuote("a,\"b\"\"c\",d", false));
+    EXPECT_TRUE(EndsInsideQuote("a,\"b\"\"", false));
+    EXPECT_TRUE(EndsInsideQuote("a, \"b", false));
+    EXPECT_FALSE(EndsInsideQuote("a,b\"c", false)); // a quote inside an unquoted value
+    EXPECT_FALSE(EndsInsideQuote("end\",x", true));
+    EXPECT_TRUE(EndsInsideQuote("still \"\" open", true));
+    EXPECT_EQ(QuoteDelimitedValue("two\r\nlines"), "\"two\r\nlines\"");
+}
+
+TEST(FilterBands, HzInAKilohertzColumnKeepTheBandTheyAlwaysHad)
+{
+    auto band = [](const char *text, int format = BandFormat::FreqKHz) {
+        return std::string(BandInfoOf(ParseFilterBand(text, format)).name);
+    };
+    EXPECT_EQ(band("1297262000"), "23cm"); // not the submillimetre band that 1297 GHz would be
+    EXPECT_EQ(band("428710000"), "70cm");
+    EXPECT_EQ(band("144300000"), "2m");
+    EXPECT_EQ(band("14025000"), "20m");
+    EXPECT_EQ(band("14025"), "20m");
+    EXPECT_EQ(band("14.025", BandFormat::FreqMHz), "20m");
+    EXPECT_EQ(band("10368100"), "30m"); // as ever: 10368 lies in the classic 30m range
+    // The bands the table gained are found where no classic band holds the number or its thousandth.
+    EXPECT_EQ(band("47088000"), "6mm");
+    EXPECT_EQ(band("47088000000"), "6mm");
+    EXPECT_EQ(band("99999999999999"), "xxxm"); // no band, and no overflow on the way
+}
+
+class FixedLayoutTest : public ImportTest {};
+
+TEST_F(FixedLayoutTest, ALineHoldingOnlyACallIsAQsoWithItsErrors)
+{
+    filter = textFilter("Callsign=1,String,12\nDate=13,YYYYMMDD\nTime=22,HHMM\n"
+                        "Band=27,\"160m, 10m lft\"\nMode=32,\"SSB,AM,FM,PSK3\"\n");
+    config.Imp_syntax = 1;
+    ImportResult result = importText("DL1SHT\r\n");
+    EXPECT_EQ(result.outcome, ImportOutcome::Finished);
+    ASSERT_EQ(log->Count(), 1);
+    const TQsoRec &q = *log->Get(0);
+    EXPECT_EQ(q.Call.view(), "DL1SHT");
+    EXPECT_EQ(q.Date, today);
+    EXPECT_GT(result.counters.errors, 0);
+    EXPECT_NE(std::string(q.QsoNote.text()).find("Date="), std::string::npos) << q.QsoNote.text();
+
+    // Titles still are titles: text in the date and time columns, and no digit.
+    TearDown();
+    SetUp();
+    filter = textFilter("Callsign=1,String,12\nDate=13,YYYYMMDD\nTime=22,HHMM\n");
+    importText("CALL        DATE     TIME\r\nDL1ABC      202405171405\r\n");
+    ASSERT_EQ(log->Count(), 1);
+    EXPECT_EQ(log->Get(0)->Call.view(), "DL1ABC");
+}
+
+TEST(FilterCharsets, ChosenPerFilterBesideTheFilterFile)
+{
+    TempDir temp{"charsets"};
+    const std::string iep = temp.file("VELLUM.IEP");
+    ImportFilter old = NewFilter(1000), today = NewFilter(1000);
+    old.Id = "CSVOLD";
+    old.Charset = FilterCharset::Cp1252;
+    today.Id = "CSVNEW";
+    WriteFilterFile(iep, {old, today}, false);
+    EXPECT_EQ(fs::file_size(iep), 2 * FilterRecordSize); // the records stay as they are
+    EXPECT_EQ(readText(CharsetFileName(iep)), "CSVOLD=cp1252\n");
+    FilterList list(ReadFilterFile(iep).filters);
+    EXPECT_EQ(list.At(static_cast<std::size_t>(list.Find("CSVOLD"))).Charset, FilterCharset::Cp1252);
+    EXPECT_EQ(list.At(static_cast<std::size_t>(list.Find("CSVNEW"))).Charset, FilterCharset::Utf8);
+
+    old.Charset = FilterCharset::Utf8; // none chosen: no file left to say otherwise
+    WriteFilterFile(iep, {old, today}, false);
+    EXPECT_FALSE(fs::exists(CharsetFileName(iep)));
+}
+
+/// vellum-cli as a user runs it.
+class FilterCliTest : public ::testing::Test {
+protected:
+    int run(const std::string &arguments, std::string *out = nullptr)
+    {
+        std::string outFile = temp.file("stdout.txt");
+        std::string command = std::string(VELLUM_CLI) + " --dir " + temp.file("prog") + " " + arguments + " > " +
+                              outFile + " 2> " + temp.file("stderr.txt");
+        int status = std::system(command.c_str());
+        if (out)
+            *out = readText(outFile);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string errors() { return readText(temp.file("stderr.txt")); }
+    TempDir temp{"filtercli2"};
+};
+
+TEST_F(FilterCliTest, CompiledFilterExportsPrefixAndKeepsItsCharset)
+{
+    std::ofstream(temp.file("filters.txt"), std::ios::binary)
+        << "[PFX]\nUsage=Imp/Exp\nCallsign=1,String,12\nPrefix=14,String,5\nZone=20,Number\n"
+           "[CSVOLD]\nUsage=Imp/Exp\nText=cp1252\nCallsign=1,String,12\n";
+    const std::string iep = temp.file("VELLUM.IEP");
+    ASSERT_EQ(run("filters compile " + temp.file("filters.txt") + " " + iep), 0) << errors();
+    FilterList list(ReadFilterFile(iep).filters);
+    const ImportFilter &pfx = list.At(static_cast<std::size_t>(list.Find("PFX")));
+    EXPECT_EQ(pfx.FieldSpecs[ImportField::Prefix].format, 1);  // "String", what the writer reads
+    EXPECT_EQ(pfx.FieldSpecs[ImportField::Zone].format, 2);    // "Number"
+    std::string out;
+    ASSERT_EQ(run("filters --iep " + iep, &out), 0) << errors();
+    EXPECT_NE(out.find("\"id\":\"CSVOLD\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"text\":\"cp1252\""), std::string::npos) << out;
+
+    std::ofstream(temp.file("in.txt"), std::ios::binary) << "DL1ABC\r\nJA1XYZ\r\n";
+    const std::string log = temp.file("prog/SAVE/TEST.VLL");
+    ASSERT_EQ(run("import " + log + " " + temp.file("in.txt") + " --filter PFX --iep " + iep), 0) << errors();
+    ASSERT_EQ(run("export " + log + " " + temp.file("out.txt") + " --filter PFX --iep " + iep), 0) << errors();
+    std::string exported = readText(temp.file("out.txt"));
+    EXPECT_NE(exported.find("DL1ABC       DL    14"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("JA1XYZ       JA    25"), std::string::npos) << exported;
+}
+
+TEST_F(FilterCliTest, ListingWithoutAFilterFileIsAnError)
+{
+    fs::create_directories(temp.file("prog/SAVE"));
+    std::string out;
+    EXPECT_EQ(run("filters", &out), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(errors().find("no filter file"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("VELLUM.IEP"), std::string::npos) << errors();
+}
+
+} // namespace
+} // namespace vellum::test
