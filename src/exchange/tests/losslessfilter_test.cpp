@@ -102,6 +102,21 @@ TEST_F(LosslessCsvTest, Cp1252FilterReadsAndWritesBytesAsTheyStand)
     EXPECT_EQ(roundTrip(file), TitleLine + "DL1ABC,2024-03-15,1432,20M,SSB,59,57,J\u00fcrgen,,14,,,N\r\n");
 }
 
+TEST_F(LosslessCsvTest, NotesFileTravelsInTheFilesText)
+{
+    filter.NoteExt = "NOT";
+    addQso("DL1ABC", day(2024, 3, 15), 14 * 3600, 5, static_cast<std::uint8_t>(ModeOfName("CW")));
+    log->Notes.SetNote("DL1ABC", "J\xFCrgen, Berlin");
+    ExportContext context{*log, countries, nullptr, dir.string(), &config};
+    ASSERT_TRUE(ExportLog(context, (dir / "calls.csv").string(), filter, RecordFormat::Filter).written);
+    EXPECT_EQ(readText(dir / "calls.NOT"), "DL1ABC,J\u00fcrgen, Berlin\r\n");
+
+    TQsoData copy(log->Services());
+    ImportContext importContext{copy, countries, resolver, config, questions, dir.string(), today};
+    ImportLog(importContext, (dir / "calls.csv").string(), filter, RecordFormat::Filter);
+    EXPECT_EQ(copy.Notes.NoteOf("DL1ABC"), "J\xFCrgen, Berlin");
+}
+
 TEST_F(LosslessCsvTest, QuotesSpanLinesUntilClosedOrTheFileEnds)
 {
     config.Imp_syntax = 1;
