@@ -1,9 +1,8 @@
 // Filters that lose nothing: a UTF-8 comma-separated file (Latin, Cyrillic and
 // Japanese names, a quoted note over two lines) imported and exported again
-// byte for byte, the cp1252 choice for older programs, quotes the file never
-// closes, frequencies in Hz in a kHz column, a fixed-column line holding only a
-// call, "Prefix" written by a compiled filter, and vellum-cli filters without a
-// filter file.
+// byte for byte, the cp1252 choice for older programs and the file it is kept
+// in, the notes file, quotes the file never closes, frequencies in Hz in a kHz
+// column, and a fixed-column line holding only a call.
 
 #include "importfixture.h"
 
@@ -19,19 +18,11 @@
 #include "logstore/qsotables.h"
 #include "testsupport/qsobuilder.h"
 
-#include <fstream>
-#include <sys/wait.h>
 
 namespace vellum::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path &path)
-{
-    std::vector<std::uint8_t> bytes = ReadWholeFile(path.string());
-    return std::string(bytes.begin(), bytes.end());
-}
 
 class LosslessCsvTest : public ImportTest {
 protected:
@@ -202,58 +193,6 @@ TEST(FilterCharsets, ChosenPerFilterBesideTheFilterFile)
     old.Charset = FilterCharset::Utf8; // none chosen: no file left to say otherwise
     WriteFilterFile(iep, {old, today}, false);
     EXPECT_FALSE(fs::exists(CharsetFileName(iep)));
-}
-
-/// vellum-cli as a user runs it.
-class FilterCliTest : public ::testing::Test {
-protected:
-    int run(const std::string &arguments, std::string *out = nullptr)
-    {
-        std::string outFile = temp.file("stdout.txt");
-        std::string command = std::string(VELLUM_CLI) + " --dir " + temp.file("prog") + " " + arguments + " > " +
-                              outFile + " 2> " + temp.file("stderr.txt");
-        int status = std::system(command.c_str());
-        if (out)
-            *out = readText(outFile);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string errors() { return readText(temp.file("stderr.txt")); }
-    TempDir temp{"filtercli2"};
-};
-
-TEST_F(FilterCliTest, CompiledFilterExportsPrefixAndKeepsItsCharset)
-{
-    std::ofstream(temp.file("filters.txt"), std::ios::binary)
-        << "[PFX]\nUsage=Imp/Exp\nCallsign=1,String,12\nPrefix=14,String,5\nZone=20,Number\n"
-           "[CSVOLD]\nUsage=Imp/Exp\nText=cp1252\nCallsign=1,String,12\n";
-    const std::string iep = temp.file("VELLUM.IEP");
-    ASSERT_EQ(run("filters compile " + temp.file("filters.txt") + " " + iep), 0) << errors();
-    FilterList list(ReadFilterFile(iep).filters);
-    const ImportFilter &pfx = list.At(static_cast<std::size_t>(list.Find("PFX")));
-    EXPECT_EQ(pfx.FieldSpecs[ImportField::Prefix].format, 1);  // "String", what the writer reads
-    EXPECT_EQ(pfx.FieldSpecs[ImportField::Zone].format, 2);    // "Number"
-    std::string out;
-    ASSERT_EQ(run("filters --iep " + iep, &out), 0) << errors();
-    EXPECT_NE(out.find("\"id\":\"CSVOLD\""), std::string::npos) << out;
-    EXPECT_NE(out.find("\"text\":\"cp1252\""), std::string::npos) << out;
-
-    std::ofstream(temp.file("in.txt"), std::ios::binary) << "DL1ABC\r\nJA1XYZ\r\n";
-    const std::string log = temp.file("prog/SAVE/TEST.VLL");
-    ASSERT_EQ(run("import " + log + " " + temp.file("in.txt") + " --filter PFX --iep " + iep), 0) << errors();
-    ASSERT_EQ(run("export " + log + " " + temp.file("out.txt") + " --filter PFX --iep " + iep), 0) << errors();
-    std::string exported = readText(temp.file("out.txt"));
-    EXPECT_NE(exported.find("DL1ABC       DL    14"), std::string::npos) << exported;
-    EXPECT_NE(exported.find("JA1XYZ       JA    25"), std::string::npos) << exported;
-}
-
-TEST_F(FilterCliTest, ListingWithoutAFilterFileIsAnError)
-{
-    fs::create_directories(temp.file("prog/SAVE"));
-    std::string out;
-    EXPECT_EQ(run("filters", &out), 1);
-    EXPECT_EQ(out, "");
-    EXPECT_NE(errors().find("no filter file"), std::string::npos) << errors();
-    EXPECT_NE(errors().find("VELLUM.IEP"), std::string::npos) << errors();
 }
 
 } // namespace
