@@ -309,7 +309,8 @@ void WriteFilterRecord(std::string &out, const TQsoRec &qso, const ImportFilter 
     out += LineWriter(qso, filter, sources).Line();
     out += "\r\n";
     if (filter.FieldSpecs[ImportField::Note1].format == NoteFormat::FollowsQso) {
-        out += qso.QsoNote.text();
+        out += ReadsUtf8(filter) ? TextForUtf8File(qso.QsoNote.text(), ImportField::Note1, qso.Extra)
+                                 : std::string(qso.QsoNote.text());
         out += "\r\n";
     }
 }

@@ -68,6 +68,17 @@ TEST_F(LosslessCsvTest, Utf8FileComesBackByteForByte)
     EXPECT_EQ(find("JA1XYZ").Iota.view(), "AS007");
 }
 
+TEST_F(LosslessCsvTest, NoteOnTheFollowingLineComesBackToo)
+{
+    filter = textFilter("Callsign=1,String,12\nDate=2,YYYY-MM-DD\nTime=3,HHMM\nBand=4,\"160m, 10m lft\"\n"
+                        "Mode=5,\"SSB,AM,FM,PSK3\"\nNote1=1,Note follows QSO,1\n");
+    filter.Id = "CSVNOTE";
+    const std::string file = "Callsign,Date,Time,Band,Mode\r\n"
+                             "UA3ABC,2024-03-15,1501,40M,CW\r\n\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432\r\n"
+                             "DL1ABC,2024-03-15,1502,20M,SSB\r\nJ\u00fcrgen\r\n";
+    EXPECT_EQ(roundTrip(file), file);
+}
+
 TEST_F(LosslessCsvTest, KeptUtf8GivesWayToAnEditedNote)
 {
     importText(TitleLine + "UA3ABC,2024-03-15,1501,40M,CW,599,579,\u0418\u0432\u0430\u043d,KO85,16,,,N\r\n");
