@@ -205,7 +205,8 @@ void TXSummary::RefreshCompanion()
         std::string iota = fieldText(m_entry, QsoField::Iota);
         std::erase(iota, '-');
         std::int32_t index = iota.empty() ? -1 : countries.Iota.IndexOfKey(iota);
-        if (index >= 0) {
+        // Without an IOTA table (the default data) every well-formed reference counts, as the QSO window takes it.
+        if (index >= 0 || (IsIotaReference(iota) && !HasIotaReferences(countries.Iota))) {
             block = bytesOf(ItemStatusBlock(model, m_log, {ItemKind::Iota, iota, 0, 0}));
             caption = ScreenText(IotaNameOrReference(countries.Iota, iota));
         } else {
