@@ -5,6 +5,7 @@
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
+#include "exchange/adifinput.h"
 #include "exchange/converter.h"
 #include "exchange/delimitedline.h"
 #include "exchange/filterformats.h"
@@ -519,9 +520,14 @@ void TIEDialog2::ViewAsciiFile()
     m_fileLabel->setText(QStringLiteral("File: ") + name);
     QFile file(name);
     QStringList lines;
+    // A comma-separated file shows as its filter reads it: UTF-8 where it is UTF-8, else cp1252.
+    const bool utf8 = IsDelimitedFilterId(CoreText(m_id->text())) && m_charset->currentIndex() == 0;
     if (file.open(QIODevice::ReadOnly)) {
-        for (int i = 0; i < 100 && !file.atEnd(); ++i)
-            lines << ScreenText(file.readLine(4096).toStdString()).trimmed();
+        for (int i = 0; i < 100 && !file.atEnd(); ++i) {
+            QByteArray line = file.readLine(4096);
+            bool asUtf8 = utf8 && IsWellFormedUtf8(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+            lines << (asUtf8 ? QString::fromUtf8(line) : ScreenText(line.toStdString())).trimmed();
+        }
     }
     m_sample->setPlainText(lines.join(QLatin1Char('\n')));
     m_pages->setCurrentIndex(1);

@@ -324,6 +324,13 @@ TEST_F(FilterWindowTest, AnEditedFilterExportsThePrefixAndKeepsItsText)
     auto *text = editor.findChild<QComboBox *>("Text");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->currentText(), "UTF-8");
+    // A comma-separated sample shows in the text its filter reads.
+    std::ofstream(dir.file("sample.csv"), std::ios::binary) << "UA3ABC,\u0418\u0432\u0430\u043d\r\n";
+    editor.findChild<QLineEdit *>("Id")->setText("CSVX");
+    answers = {QString::fromStdString(dir.file("sample.csv"))};
+    editor.ViewAsciiFile();
+    EXPECT_EQ(editor.findChild<QPlainTextEdit *>("Sample")->toPlainText(), QString::fromUtf8("UA3ABC,\u0418\u0432\u0430\u043d"));
+    editor.findChild<QLineEdit *>("Id")->setText("PAPER");
     text->setCurrentIndex(1);
     editor.SaveAndExit();
     const ImportFilter &edited = editor.Filter();
