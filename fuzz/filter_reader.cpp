@@ -1,7 +1,8 @@
 // Fuzzes the line reader of the filters: the bytes read as text lines through
 // the shipped kinds of layout (comma-separated values with quotes and titles,
 // the same fields in fixed columns, a paper log with notes in a notes file,
-// every field with notes on the following lines), and -
+// every field with notes on the following lines; UTF-8 and cp1252 text, quoted
+// values over line ends), the imported QSOs written back, and -
 // when the input starts with a whole filter record - through that filter as
 // the filter file would give it, whole imports included.
 
@@ -9,6 +10,7 @@
 #include "exchange/filterfile.h"
 #include "exchange/filterformats.h"
 #include "exchange/filterreader.h"
+#include "exchange/filterwriter.h"
 #include "exchange/filtertext.h"
 #include "exchange/importfields.h"
 #include "exchange/importlog.h"
@@ -97,7 +99,8 @@ void readRecords(std::string_view bytes, const ImportFilter &filter)
     }
 }
 
-/// A whole import into a log that holds a QSO already.
+/// A whole import into a log that holds a QSO already, and its QSOs written
+/// again through the filter (UTF-8 kept with a QSO goes back into the file).
 void importInto(std::string_view bytes, const ImportFilter &filter)
 {
     TCountryData data;
@@ -119,6 +122,11 @@ void importInto(std::string_view bytes, const ImportFilter &filter)
     FixedAnswers answers;
     ImportContext context{log, data, resolver, config, answers, "/nonexistent", 45000};
     ImportFilterBytes(context, bytes, "fuzz.txt", filter);
+    if (!FilterProblems(filter).empty())
+        return;
+    std::string out;
+    for (std::int32_t i = 0; i < log.Count(); ++i)
+        WriteFilterRecord(out, *log.Get(i), filter, {data, log.Notes, nullptr, &config});
 }
 
 } // namespace
@@ -128,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string_view bytes(reinterpret_cast<const char *>(data), size);
     for (const ImportFilter &filter : layouts())
         readRecords(bytes, filter);
-    importInto(bytes, layouts().front()); // comma-separated
+    importInto(bytes, layouts().front()); // comma-separated, UTF-8
+    ImportFilter cp1252 = layouts().front();
+    cp1252.Charset = FilterCharset::Cp1252;
+    readRecords(bytes, cp1252);
     importInto(bytes, layouts().back());
     if (size >= FilterRecordSize) {
         ImportFilter filter = DecodeFilter(std::span<const std::uint8_t, FilterRecordSize>(data, FilterRecordSize));

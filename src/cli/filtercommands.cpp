@@ -16,6 +16,7 @@
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
 
+#include <filesystem>
 #include <iostream>
 
 namespace vellum::cli {
@@ -79,7 +80,8 @@ std::string filterJson(const ImportFilter &filter)
                        JsonString(UsageName(filter.Usage)) + ",\"description\":" + JsonString(filter.Description.view()) +
                        ",\"ext\":" + JsonString(filter.Ext.view()) + ",\"noteExt\":" + JsonString(filter.NoteExt.view()) +
                        ",\"recLen\":" + std::to_string(filter.RecLen) + ",\"layout\":" +
-                       JsonString(IsDelimitedFilter(filter) ? "comma-separated" : "fixed columns") + ",\"fields\":[";
+                       JsonString(IsDelimitedFilter(filter) ? "comma-separated" : "fixed columns") + ",\"text\":" +
+                       JsonString(IsDelimitedFilter(filter) ? CharsetName(filter.Charset) : "cp1252") + ",\"fields\":[";
     bool first = true;
     for (int field = 0; field < ImportFieldCount; ++field) {
         const FieldSpec &spec = filter.FieldSpecs[static_cast<std::size_t>(field)];
@@ -132,6 +134,11 @@ int filtersCommand(CliContext &context)
     if (!context.args.empty() && context.args[0] == "compile")
         return compileFilters(context);
     std::string iep = context.takeOption("--iep", DataFileName(DataFile::ImportExportFilters));
+    std::error_code ec;
+    if (!std::filesystem::exists(iep, ec))
+        throw CliError("no filter file " + iep +
+                       " (the program puts its default filters there when it first starts in a directory; "
+                       "or name one with --iep FILE)");
     FilterList list(readFilters(iep));
     std::cout << "[";
     for (std::size_t i = 0; i < list.Size(); ++i)

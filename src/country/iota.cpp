@@ -99,6 +99,25 @@ bool IsIotaReference(std::string_view text)
            isDigit(text[4]);
 }
 
+std::string ShownIota(std::string_view stored)
+{
+    if (!IsIotaReference(stored))
+        return std::string(stored);
+    return std::string(stored.substr(0, 2)) + "-" + std::string(stored.substr(2));
+}
+
+std::string IotaNameOrReference(const TKeyedTwoIndex &table, std::string_view stored)
+{
+    std::string reference = NormalizeIotaReference(stored);
+    std::int32_t index = reference.empty() ? -1 : table.IndexOfKey(reference);
+    if (index > 0) { // entry 0 is the placeholder
+        std::string name(Trim(table.TailString(index)));
+        if (!name.empty())
+            return name;
+    }
+    return ShownIota(reference);
+}
+
 std::string NormalizeIotaReference(std::string_view text)
 {
     std::string out;

@@ -34,6 +34,14 @@ std::string NormalizeIotaReference(std::string_view text);
 /// A reference as typed or imported, as stored: upper case, blanks out, and with a
 /// dash the number padded to three digits ("eu-5" and "EU-05" give "EU005"; "EU5" too).
 std::string NormalizeTypedIota(std::string_view text);
+/// The characters of a reference as shown, with its dash.
+inline constexpr std::size_t ShownIotaLength = 6;
+/// A stored reference as people read it, with its dash ("AF002" gives "AF-002");
+/// a text that is no stored reference is given back as it is.
+std::string ShownIota(std::string_view stored);
+/// What names a reference: its name in the IOTA table when the table has one,
+/// else the reference itself with its dash.
+std::string IotaNameOrReference(const TKeyedTwoIndex &table, std::string_view stored);
 /// Whether the IOTA table holds any reference (entry 0 is a placeholder).
 bool HasIotaReferences(const TKeyedTwoIndex &table);
 /// Whether a stored-form reference may go into a QSO: well formed and, when the

@@ -5,6 +5,7 @@
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
+#include "exchange/adifinput.h"
 #include "exchange/converter.h"
 #include "exchange/delimitedline.h"
 #include "exchange/filterformats.h"
@@ -368,6 +369,13 @@ QWidget *TIEDialog2::generalPage()
     m_ext = line("Ext", "EXT", m_filter.Ext.view(), 3);
     m_dateChar = line("DateChar", "DateChar", m_filter.DateChar ? std::string(1, m_filter.DateChar) : "", 1);
     m_noteExt = line("NoteExt", "NoteFile EXT", m_filter.NoteExt.view(), 3);
+    m_charset = NamedWidget<QComboBox>("Text", page);
+    for (FilterCharset charset : {FilterCharset::Utf8, FilterCharset::Cp1252})
+        m_charset->addItem(ScreenText(CharsetName(charset)));
+    m_charset->setCurrentIndex(static_cast<int>(m_filter.Charset));
+    m_charset->setToolTip(QStringLiteral("The text of a comma-separated file (ID beginning with CSV): "
+                                         "UTF-8, or cp1252 for older programs"));
+    form->addRow(QStringLiteral("Text"), m_charset);
     auto *notes = new QGroupBox(QStringLiteral("Note filters"), page);
     auto *noteLayout = new QVBoxLayout(notes);
     auto check = [&](const char *name, const char *caption, std::uint8_t value) {
@@ -434,7 +442,7 @@ void TIEDialog2::storeField()
         return;
     FieldSpec &spec = m_filter.FieldSpecs[static_cast<std::size_t>(m_field)];
     spec.position = static_cast<std::uint8_t>(m_position->value());
-    spec.format = static_cast<std::uint8_t>(m_type->isEnabled() ? std::max(m_type->currentIndex(), 0) : 0);
+    spec.format = static_cast<std::uint8_t>(m_type->isEnabled() ? std::max(m_type->currentIndex(), 0) : PlainFormat(m_field));
     spec.length = static_cast<std::uint8_t>(m_length->value());
 }
 
@@ -512,9 +520,14 @@ void TIEDialog2::ViewAsciiFile()
     m_fileLabel->setText(QStringLiteral("File: ") + name);
     QFile file(name);
     QStringList lines;
+    // A comma-separated file shows as its filter reads it: UTF-8 where it is UTF-8, else cp1252.
+    const bool utf8 = IsDelimitedFilterId(CoreText(m_id->text())) && m_charset->currentIndex() == 0;
     if (file.open(QIODevice::ReadOnly)) {
-        for (int i = 0; i < 100 && !file.atEnd(); ++i)
-            lines << ScreenText(file.readLine(4096).toStdString()).trimmed();
+        for (int i = 0; i < 100 && !file.atEnd(); ++i) {
+            QByteArray line = file.readLine(4096);
+            bool asUtf8 = utf8 && IsWellFormedUtf8(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+            lines << (asUtf8 ? QString::fromUtf8(line) : ScreenText(line.toStdString())).trimmed();
+        }
     }
     m_sample->setPlainText(lines.join(QLatin1Char('\n')));
     m_pages->setCurrentIndex(1);
@@ -531,6 +544,7 @@ void TIEDialog2::storeGeneral()
     std::string dateChar = CoreText(m_dateChar->text());
     m_filter.DateChar = dateChar.empty() ? '/' : dateChar.front();
     m_filter.NoteExt = CoreText(m_noteExt->text());
+    m_filter.Charset = m_charset->currentIndex() == 1 ? FilterCharset::Cp1252 : FilterCharset::Utf8;
     m_filter.FilterFreq = m_freq->isChecked();
     m_filter.FilterImport = m_import->isChecked();
     m_filter.FilterDupes = m_dupes->isChecked();

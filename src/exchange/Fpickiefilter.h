@@ -94,7 +94,7 @@ private:
     bool m_showing = false;
     QTabWidget *m_pages;
     QLineEdit *m_description, *m_modified, *m_id, *m_ext, *m_dateChar, *m_noteExt;
-    QComboBox *m_usage, *m_fieldBox, *m_type;
+    QComboBox *m_usage, *m_fieldBox, *m_type, *m_charset;
     QSpinBox *m_recLen, *m_position, *m_length;
     QCheckBox *m_freq, *m_import, *m_dupes;
     QLabel *m_fileLabel, *m_layout = nullptr;

@@ -353,7 +353,7 @@ void KeepUnwrittenFields(TQsoRec &qso, const std::vector<std::pair<std::string, 
     for (const AdifOutField &field : written)
         writtenNames.push_back(upper(field.name));
     for (auto it = held.rbegin(); it != held.rend(); ++it) {
-        const auto &[name, value] = *it;
+        const std::string &name = it->first, &value = it->second; // named, not bound: lambdas capture them
         bool later = std::any_of(held.rbegin(), it, [&name](const auto &field) { return field.first == name; });
         if (later || name == "NOTES")
             continue;

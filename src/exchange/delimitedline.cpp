@@ -62,6 +62,31 @@ std::vector<int> DelimitedFieldOrder(const ImportFilter &filter)
     return order;
 }
 
+bool EndsInsideQuote(std::string_view text, bool insideQuote)
+{
+    enum class State { ValueStart, Unquoted, Quoted, AfterQuote };
+    State state = insideQuote ? State::Quoted : State::ValueStart;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        switch (state) {
+        case State::ValueStart:
+            state = c == '"' ? State::Quoted : c == ',' ? State::ValueStart : (c == ' ' || c == '\t') ? state : State::Unquoted;
+            break;
+        case State::Quoted:
+            if (c == '"' && at + 1 < text.size() && text[at + 1] == '"')
+                ++at; // a doubled quote inside the value
+            else if (c == '"')
+                state = State::AfterQuote;
+            break;
+        default:
+            if (c == ',')
+                state = State::ValueStart;
+            break;
+        }
+    }
+    return state == State::Quoted;
+}
+
 DelimitedValues SplitDelimitedLine(std::string_view line)
 {
     DelimitedValues result;
@@ -91,7 +116,7 @@ DelimitedValues SplitDelimitedLine(std::string_view line)
 
 std::string QuoteDelimitedValue(std::string_view value)
 {
-    bool quoted = value.find_first_of(",\"") != std::string_view::npos ||
+    bool quoted = value.find_first_of(",\"\r\n") != std::string_view::npos ||
                   (!value.empty() && (value.front() == ' ' || value.back() == ' '));
     if (!quoted)
         return std::string(value);

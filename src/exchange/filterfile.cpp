@@ -1,7 +1,9 @@
 #include "filterfile.h"
 
 #include "logstore/bytes.h"
+#include "logstore/compare.h"
 #include "logstore/fileio.h"
+#include "logstore/trim.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -81,6 +83,53 @@ std::uint16_t ModifiedDay(const ImportFilter &filter)
     return day > 0 && day <= 0xFFFF ? static_cast<std::uint16_t>(day) : 0;
 }
 
+std::string CharsetFileName(const std::string &filterFileName)
+{
+    return std::filesystem::path(filterFileName).replace_extension("IEC").string();
+}
+
+namespace {
+
+constexpr std::string_view Cp1252Name = "cp1252";
+
+void readCharsets(const std::string &filterFileName, std::vector<ImportFilter> &filters)
+{
+    std::error_code ec;
+    const std::string name = CharsetFileName(filterFileName);
+    if (!std::filesystem::exists(name, ec))
+        return;
+    std::vector<std::uint8_t> bytes = ReadWholeFile(name);
+    std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    while (!text.empty()) {
+        std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = TrimRight(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+        std::size_t equals = line.rfind('=');
+        if (equals == std::string_view::npos || CompareNoCase(Trim(line.substr(equals + 1)), Cp1252Name) != 0)
+            continue;
+        for (ImportFilter &filter : filters)
+            if (filter.Id.view() == line.substr(0, equals))
+                filter.Charset = FilterCharset::Cp1252;
+    }
+}
+
+void writeCharsets(const std::string &filterFileName, const std::vector<ImportFilter> &filters, bool cycleFiles)
+{
+    std::string text;
+    for (const ImportFilter &filter : filters)
+        if (filter.Charset == FilterCharset::Cp1252)
+            text += filter.Id.str() + "=" + std::string(Cp1252Name) + "\n";
+    const std::string name = CharsetFileName(filterFileName);
+    std::error_code ec;
+    if (text.empty()) {
+        std::filesystem::remove(name, ec);
+        return;
+    }
+    WriteWholeFile(name, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), cycleFiles);
+}
+
+} // namespace
+
 FilterFileContents ReadFilterFile(const std::string &fileName)
 {
     FilterFileContents contents;
@@ -98,6 +147,7 @@ FilterFileContents ReadFilterFile(const std::string &fileName)
         contents.filters.push_back(
             DecodeFilter(std::span<const std::uint8_t, FilterRecordSize>(bytes.data() + i * FilterRecordSize,
                                                                          FilterRecordSize)));
+    readCharsets(fileName, contents.filters);
     return contents;
 }
 
@@ -110,6 +160,7 @@ void WriteFilterFile(const std::string &fileName, const std::vector<ImportFilter
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     WriteWholeFile(fileName, bytes, cycleFiles);
+    writeCharsets(fileName, filters, cycleFiles);
 }
 
 // --- FilterList ----------------------------------------------------------------------

@@ -35,9 +35,16 @@ struct FilterFileContents {
     std::string problem; ///< set when the file's size is no multiple of 193 (its whole records are read)
 };
 
-/// Reads the filter file; no file gives no filters. Throws EFileError when the file exists but cannot be read.
+/// The file beside the filter file ("VELLUM.IEC" beside "VELLUM.IEP") that names
+/// the comma-separated filters whose files are cp1252, one "ID=cp1252" line each
+/// (the others are UTF-8). The filter records have no room for it.
+std::string CharsetFileName(const std::string &filterFileName);
+
+/// Reads the filter file (and the charsets beside it); no file gives no filters.
+/// Throws EFileError when the file exists but cannot be read.
 FilterFileContents ReadFilterFile(const std::string &fileName);
-/// Writes the filters whole through a temporary file; throws EFileError, leaving the old file untouched.
+/// Writes the filters whole through a temporary file, and the charsets beside
+/// them (none chosen: no such file); throws EFileError, leaving the old file untouched.
 void WriteFilterFile(const std::string &fileName, const std::vector<ImportFilter> &filters, bool cycleFiles);
 
 /// The filters of one window: sorted by identifier, each identifier once.

@@ -98,6 +98,13 @@ std::string_view FormatName(int field, int format)
     return format >= 0 && format < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(format)] : "?????";
 }
 
+int PlainFormat(int field)
+{
+    if (field < 0 || field >= ImportFieldCount)
+        return 0;
+    return static_cast<int>(ImportFieldNames[static_cast<std::size_t>(field)].type);
+}
+
 std::optional<int> FormatOfName(int field, std::string_view name)
 {
     Names names = FormatNames(field);

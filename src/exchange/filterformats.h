@@ -40,6 +40,9 @@ std::vector<std::string_view> FormatNames(int field);
 /// The name of the field's stored format; "?????" when out of range. A plain
 /// field names its fixed type.
 std::string_view FormatName(int field, int format);
+/// The format a plain field is stored with: its fixed type, 1 "String" or 2
+/// "Number" (the writer writes a plain field whatever its stored format).
+int PlainFormat(int field);
 /// The stored format of a field from its name (any letter case); nothing when none.
 std::optional<int> FormatOfName(int field, std::string_view name);
 /// The length a format sets; nothing where the user gives the length.

@@ -2,6 +2,7 @@
 
 #include "adifmodes.h"
 #include "delimitedline.h"
+#include "delimitedtext.h"
 #include "detail/text.h"
 #include "filterformats.h"
 #include "importfields.h"
@@ -94,6 +95,14 @@ int bandOfCode(std::string_view text, std::initializer_list<std::pair<int, const
     return 0;
 }
 
+int classicBandOfFreq(std::int64_t kHz)
+{
+    for (int band = 1; band < BandCount; ++band)
+        if (BandHoldsFreq(band, kHz))
+            return band;
+    return 0;
+}
+
 int bandOfFrequency(std::string_view text, bool megahertz)
 {
     std::string_view value = Trim(text);
@@ -105,9 +114,14 @@ int bandOfFrequency(std::string_view text, bool megahertz)
     if (!thousandths)
         return 0;
     std::int64_t kHz = megahertz ? *thousandths : *thousandths / 1000;
-    if (int band = BandOfFreq(kHz))
-        return band;
-    return BandOfFreq(kHz / 1000);
+    // The classic bands first, for the number and then for its thousandth: a
+    // "Freq KHz" column holding Hz (1297262000) stays on 23cm, as it was before
+    // the millimetre bands (which that number would name) joined the table.
+    for (auto inBands : {classicBandOfFreq, BandOfFreq})
+        for (std::int64_t value : {kHz, kHz / 1000})
+            if (int band = inBands(value))
+                return band;
+    return 0;
 }
 
 int modeOfLetter(char c, std::string_view letters, std::initializer_list<const char *> modes)
@@ -229,12 +243,15 @@ public:
     /// Tells what the line holds that its fields cannot take whole: an open quote, more values than fields, values
     /// longer than their field.
     void AddProblems(ImportedQso &q) const;
+    /// Keeps with the QSO the UTF-8 values that cp1252 could not hold.
+    void KeepUtf8(ImportedQso &q) const;
 
 private:
     const ImportFilter &m_filter;
     bool m_delimited;
     std::string m_line;
     DelimitedValues m_values;
+    std::vector<std::pair<int, std::string>> m_keptUtf8; ///< field, its value as the file wrote it
     std::size_t m_fieldCount = 0;
     std::array<std::string_view, ImportFieldCount> m_from{};
 };
@@ -253,8 +270,22 @@ FilterRecordReader::QsoLine::QsoLine(std::string_view line, const ImportFilter &
     m_values = SplitDelimitedLine(line);
     std::vector<int> order = DelimitedFieldOrder(filter);
     m_fieldCount = order.size();
-    for (std::size_t i = 0; i < order.size() && i < m_values.values.size(); ++i)
-        m_from[static_cast<std::size_t>(order[i])] = m_values.values[i];
+    for (std::size_t i = 0; i < order.size() && i < m_values.values.size(); ++i) {
+        std::string &value = m_values.values[i];
+        if (ReadsUtf8(filter)) {
+            ImportedText text = TextFromUtf8File(value);
+            if (text.lossy)
+                m_keptUtf8.emplace_back(order[i], value);
+            value = std::move(text.text);
+        }
+        m_from[static_cast<std::size_t>(order[i])] = value;
+    }
+}
+
+void FilterRecordReader::QsoLine::KeepUtf8(ImportedQso &q) const
+{
+    for (const auto &[field, value] : m_keptUtf8)
+        q.qso.Extra.Set(KeptUtf8Name(field), value);
 }
 
 void FilterRecordReader::QsoLine::AddProblems(ImportedQso &q) const
@@ -633,10 +664,59 @@ bool FilterRecordReader::isTitleLine(const QsoLine &line)
             continue;
         placed = true;
         std::string_view text = line.Own(field);
-        if (std::any_of(text.begin(), text.end(), text::IsDigit))
+        // Titles fill their columns; a QSO line missing its date or time is still a QSO (with its errors).
+        if (Trim(text).empty() || std::any_of(text.begin(), text.end(), text::IsDigit))
             return false;
     }
     return placed;
+}
+
+std::string FilterRecordReader::withContinuation(const TextLine &line)
+{
+    std::string record(line.text);
+    if (!IsDelimitedFilter(m_fields.Filter()) || !EndsInsideQuote(line.text, false))
+        return record;
+    // A quoted value runs on over the line ends it holds, as spreadsheets write
+    // it. A quote that the file never closes (or not within a record's reach)
+    // ends at its own line's end instead, and the lines after it are QSOs again.
+    const std::size_t resume = m_input.Position();
+    TextLine next;
+    std::string_view lineEnd = line.end;
+    while (m_input.Next(next)) {
+        record.append(lineEnd).append(next.text);
+        if (!EndsInsideQuote(next.text, true))
+            return record;
+        if (record.size() > QuotedRecordReach)
+            break;
+        lineEnd = next.end;
+    }
+    m_input.Seek(resume);
+    return std::string(line.text);
+}
+
+void FilterRecordReader::readFollowingNotes(ImportedQso &q)
+{
+    const ImportFilter &filter = m_fields.Filter();
+    for (int i = 0; i < 3; ++i) {
+        int field = ImportField::Note1 + i;
+        if (filter.FieldSpecs[static_cast<std::size_t>(field)].format != NoteFormat::FollowsQso)
+            continue;
+        const char *name = ImportFieldNames[static_cast<std::size_t>(field)].name;
+        TextLine note;
+        if (!m_input.Next(note))
+            q.errors.Add(EntryKind::Error, name, "missing at the end of the file");
+        else if (note.cut)
+            q.errors.Add(EntryKind::Error, name, "more than 255 characters");
+        std::string_view text = Trim(note.text);
+        if (!ReadsUtf8(filter)) {
+            ImportFields::AddNoteField(q, i, text);
+            continue;
+        }
+        ImportedText converted = TextFromUtf8File(text);
+        if (converted.lossy)
+            q.qso.Extra.Set(KeptUtf8Name(field), text);
+        ImportFields::AddNoteField(q, i, converted.text);
+    }
 }
 
 RecordEnd FilterRecordReader::Read(ImportedQso &q)
@@ -646,9 +726,11 @@ RecordEnd FilterRecordReader::Read(ImportedQso &q)
     while (!qsoLine) {
         if (!m_input.Next(line))
             return RecordEnd::EndOfInput;
+        if (m_firstLine && line.text.starts_with(Utf8ByteOrderMark))
+            line.text.remove_prefix(Utf8ByteOrderMark.size());
         if (Trim(line.text).empty())
             continue;
-        qsoLine.emplace(line.text, m_fields.Filter());
+        qsoLine.emplace(withContinuation(line), m_fields.Filter());
         if (isTitleLine(*qsoLine))
             qsoLine.reset();
     }
@@ -656,18 +738,8 @@ RecordEnd FilterRecordReader::Read(ImportedQso &q)
     if (line.cut)
         q.errors.Add(EntryKind::Error, "Line", "more than 255 characters");
     qsoLine->AddProblems(q);
-    const ImportFilter &filter = m_fields.Filter();
-    for (int i = 0; i < 3; ++i) {
-        if (filter.FieldSpecs[static_cast<std::size_t>(ImportField::Note1 + i)].format != NoteFormat::FollowsQso)
-            continue;
-        const char *name = ImportFieldNames[static_cast<std::size_t>(ImportField::Note1 + i)].name;
-        TextLine note;
-        if (!m_input.Next(note))
-            q.errors.Add(EntryKind::Error, name, "missing at the end of the file");
-        else if (note.cut)
-            q.errors.Add(EntryKind::Error, name, "more than 255 characters");
-        ImportFields::AddNoteField(q, i, Trim(note.text));
-    }
+    qsoLine->KeepUtf8(q);
+    readFollowingNotes(q);
     Fields(*this, *qsoLine, q).ReadAll();
     m_fields.Complete(q);
     return RecordEnd::Eor;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vellum {
@@ -49,9 +50,13 @@ public:
 
 private:
     class QsoLine;
+    /// The whole record that starts with the line: with the lines a quoted value runs on over.
+    std::string withContinuation(const TextLine &line);
+    /// The notes on the lines after the QSO's, for the note fields that say so.
+    void readFollowingNotes(ImportedQso &q);
     class Fields;
-    /// Whether the line is the file's first and holds no digit in the date and
-    /// time (which every QSO line has): a line of column titles.
+    /// Whether the line is the file's first and holds text but no digit in the
+    /// date and time (which every QSO line has): a line of column titles.
     bool isTitleLine(const QsoLine &line);
     bool m_firstLine = true;
     LineInput &m_input;

@@ -66,7 +66,7 @@ std::string setField(ImportFilter &filter, int field, std::string_view value)
         return "a field is position,format[,length]: " + std::string(value);
     std::optional<int> position = number(positionText, 1, 255);
     const bool plain = ImportFieldNames[static_cast<std::size_t>(field)].kind == FieldKind::Plain;
-    std::optional<int> format = plain ? std::optional<int>(0) : FormatOfName(field, formatName);
+    std::optional<int> format = plain ? std::optional<int>(PlainFormat(field)) : FormatOfName(field, formatName);
     if (!position || !format)
         return "no position 1..255 or no format of the field: " + std::string(value);
     std::optional<int> length = FixedLength(field, *format);
@@ -103,6 +103,11 @@ std::string setGeneral(ImportFilter &filter, std::string_view key, std::string_v
                 return {};
             }
         return "Usage is Import, Imp/Exp or Binary Imp";
+    } else if (is("Text")) {
+        std::optional<FilterCharset> charset = CharsetOfName(value);
+        if (!charset)
+            return "Text is UTF-8 or cp1252";
+        filter.Charset = *charset;
     } else if (is("Frequency") || is("ImportFrom") || is("Duplicates")) {
         std::uint8_t &flag = is("Frequency") ? filter.FilterFreq : is("ImportFrom") ? filter.FilterImport : filter.FilterDupes;
         flag = CompareNoCase(value, "Y") == 0 ? 1 : 0;
@@ -121,6 +126,19 @@ std::string_view UsageName(FilterUsage usage)
     case FilterUsage::BinaryImport: return "Binary Imp";
     default: return "Import";
     }
+}
+
+std::string_view CharsetName(FilterCharset charset)
+{
+    return charset == FilterCharset::Cp1252 ? "cp1252" : "UTF-8";
+}
+
+std::optional<FilterCharset> CharsetOfName(std::string_view name)
+{
+    for (FilterCharset charset : {FilterCharset::Utf8, FilterCharset::Cp1252})
+        if (CompareNoCase(CharsetName(charset), Trim(name)) == 0)
+            return charset;
+    return std::nullopt;
 }
 
 FilterTextResult ParseFilterText(std::string_view text, std::uint16_t today)

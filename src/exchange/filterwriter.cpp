@@ -1,12 +1,14 @@
 #include "filterwriter.h"
 
 #include "delimitedline.h"
+#include "delimitedtext.h"
 #include "filterformats.h"
 #include "importfilter.h"
 #include "prefixmap.h"
 
 #include "config/configsettings.h"
 #include "country/countrydata.h"
+#include "country/iota.h"
 #include "logstore/daytime.h"
 #include "logstore/notes.h"
 #include "logstore/qsorec.h"
@@ -85,7 +87,9 @@ private:
         if (s.position == 0)
             return;
         if (m_delimited) {
-            m_values[static_cast<std::size_t>(field)] = Trim(text.substr(0, length > 0 ? length : s.length));
+            std::string_view value = Trim(text.substr(0, length > 0 ? length : s.length));
+            m_values[static_cast<std::size_t>(field)] =
+                ReadsUtf8(m_filter) ? TextForUtf8File(value, field, m_qso.Extra) : std::string(value);
             return;
         }
         std::size_t start = s.position - 1u;
@@ -257,7 +261,8 @@ void LineWriter::flags()
 void LineWriter::places()
 {
     const TCountryData &countries = m_sources.countries;
-    if (spec(ImportField::Prefix).format == 1 && m_qso.Country != 0 && countries.ValidCountry(m_qso.Country)) {
+    // Every stored format writes the prefix: older filters and editors stored 0 ("?????") for this plain field.
+    if (m_qso.Country != 0 && countries.ValidCountry(m_qso.Country)) {
         std::string prefix(countries.CountryPrefix(m_qso.Country));
         if (m_sources.prefixMap)
             prefix = m_sources.prefixMap->NumberOfPrefix(prefix).value_or(prefix);
@@ -266,7 +271,10 @@ void LineWriter::places()
     put(ImportField::State, countries.StateAbbreviation(m_qso.State));
     if (m_qso.State != 0 && m_qso.County != 0)
         put(ImportField::County, countries.CountyName(m_qso.State, m_qso.County));
-    put(ImportField::Iota, m_qso.Iota.view());
+    // Fixed columns keep the stored form ("EU005") older programs read; a
+    // comma-separated file shows the reference as people write it ("EU-005").
+    bool dashRoom = m_delimited && spec(ImportField::Iota).length >= ShownIotaLength;
+    put(ImportField::Iota, dashRoom ? ShownIota(m_qso.Iota.view()) : m_qso.Iota.str());
     put(ImportField::Grid, m_qso.Grid.view());
 }
 
@@ -301,7 +309,8 @@ void WriteFilterRecord(std::string &out, const TQsoRec &qso, const ImportFilter 
     out += LineWriter(qso, filter, sources).Line();
     out += "\r\n";
     if (filter.FieldSpecs[ImportField::Note1].format == NoteFormat::FollowsQso) {
-        out += qso.QsoNote.text();
+        out += ReadsUtf8(filter) ? TextForUtf8File(qso.QsoNote.text(), ImportField::Note1, qso.Extra)
+                                 : std::string(qso.QsoNote.text());
         out += "\r\n";
     }
 }

@@ -95,7 +95,7 @@ std::optional<std::int64_t> ParseMegahertz(std::string_view text)
         if (text::IsDigit(c)) {
             digits = true;
             if (!point) {
-                if (whole > 100000000) // beyond any band: keep the arithmetic small
+                if (whole > 1000000000000) // beyond any band even as Hz (a kHz column may hold Hz): keep the arithmetic small
                     return std::nullopt;
                 whole = whole * 10 + (c - '0');
             } else if (scale < 10000000) {

@@ -55,6 +55,11 @@ struct FieldSpec {
 /// Usage of a filter.
 enum class FilterUsage : std::uint8_t { Import = 0, ImportExport = 1, BinaryImport = 2 };
 
+/// The code of the text in a comma-separated file: UTF-8 (today's programs and
+/// spreadsheets) or cp1252 (older programs). Fixed-column files are cp1252, one
+/// byte a column. Kept beside the filter file (its 193-byte record has no room).
+enum class FilterCharset : std::uint8_t { Utf8, Cp1252 };
+
 /// One import/export filter as held in memory.
 struct ImportFilter {
     ShortString<3> Ext;          ///< default extension of the data files
@@ -69,6 +74,7 @@ struct ImportFilter {
     std::uint8_t FilterImport = 0; ///< note filter "Import from"
     std::uint8_t FilterDupes = 0;  ///< note filter "Duplicates" (kept, consulted by nothing)
     std::array<FieldSpec, ImportFieldCount> FieldSpecs{};
+    FilterCharset Charset = FilterCharset::Utf8; ///< of a comma-separated file; not part of the record
 };
 
 /// Whether the filter is an ADIF filter: its identifier begins with "ADIF".

@@ -18,10 +18,12 @@ bool LineInput::Next(TextLine &line)
     line.text = rest.substr(0, std::min(length, m_capacity));
     line.cut = length > m_capacity;
     m_position += length;
+    const std::size_t endStart = m_position;
     if (m_position < m_end && m_bytes[m_position] == '\r')
         ++m_position;
     if (m_position < m_end && m_bytes[m_position] == '\n')
         ++m_position;
+    line.end = m_bytes.substr(endStart, m_position - endStart);
     return true;
 }
 

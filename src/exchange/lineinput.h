@@ -14,6 +14,7 @@ inline constexpr std::size_t FilterLineCapacity = 255;
 struct TextLine {
     std::string_view text; ///< at most the input's capacity of characters, without its line end
     bool cut = false;      ///< the line was longer and lost its characters past the capacity
+    std::string_view end;  ///< the line end as it stood: CR LF, LF, CR, or nothing at the end of the input
 };
 
 class LineInput {
@@ -24,6 +25,8 @@ public:
     bool Next(TextLine &line);
     bool AtEnd() const { return m_position >= m_end; }
     std::size_t Position() const { return m_position; }
+    /// Goes back (or on) to a position that Position() gave.
+    void Seek(std::size_t position) { m_position = position < m_end ? position : m_end; }
     std::size_t Size() const { return m_end; }
 
 private:

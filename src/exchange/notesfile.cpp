@@ -1,9 +1,12 @@
 #include "notesfile.h"
 
+#include "delimitedline.h"
+#include "delimitedtext.h"
 #include "importedqso.h"
 #include "importfilter.h"
 #include "lineinput.h"
 
+#include "logstore/cp1252.h"
 #include "logstore/fileio.h"
 #include "logstore/notes.h"
 #include "logstore/trim.h"
@@ -28,14 +31,17 @@ NotesFileResult ReadNotesFile(const std::string &importFile, const ImportFilter 
         return result;
     result.found = true;
     std::vector<std::uint8_t> bytes = ReadWholeFile(name);
-    LineInput input(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    const bool utf8 = ReadsUtf8(filter); // the notes file is written as the data file is
+    LineInput input(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
+                    utf8 ? LineCapacityOf(filter) : FilterLineCapacity);
     TextLine line;
     while (input.Next(line)) {
         std::size_t comma = line.text.find(',');
         if (comma == std::string_view::npos)
             continue;
         std::string_view call = Trim(line.text.substr(0, std::min<std::size_t>(comma, 12)));
-        std::string_view text = line.text.substr(comma + 1);
+        std::string converted = utf8 ? TextFromUtf8File(line.text.substr(comma + 1)).text : std::string();
+        std::string_view text = utf8 ? std::string_view(converted) : line.text.substr(comma + 1);
         if (call.empty() || Trim(text).empty())
             continue;
         std::string before = notes.NoteOf(call);
@@ -60,7 +66,7 @@ std::int64_t WriteNotesFile(const std::string &exportFile, const ImportFilter &f
         const TNoteRec &note = *notes.Get(i);
         if (!note.Marked)
             continue;
-        text += note.Call.str() + "," + note.Text + "\r\n";
+        text += note.Call.str() + "," + (ReadsUtf8(filter) ? Cp1252ToUtf8(note.Text) : note.Text) + "\r\n";
         ++written;
     }
     WriteWholeFile(name, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), cycleFiles);

@@ -10,6 +10,7 @@
 #include "awards/awardstatus.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"
+#include "country/iota.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsotables.h"
 #include "logstore/trim.h"
@@ -204,9 +205,10 @@ void TXSummary::RefreshCompanion()
         std::string iota = fieldText(m_entry, QsoField::Iota);
         std::erase(iota, '-');
         std::int32_t index = iota.empty() ? -1 : countries.Iota.IndexOfKey(iota);
-        if (index >= 0) {
+        // Without an IOTA table (the default data) every well-formed reference counts, as the QSO window takes it.
+        if (index >= 0 || (IsIotaReference(iota) && !HasIotaReferences(countries.Iota))) {
             block = bytesOf(ItemStatusBlock(model, m_log, {ItemKind::Iota, iota, 0, 0}));
-            caption = ScreenText(countries.Iota.TailString(index));
+            caption = ScreenText(IotaNameOrReference(countries.Iota, iota));
         } else {
             caption = QStringLiteral("IOTA");
         }

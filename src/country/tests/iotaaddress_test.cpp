@@ -104,6 +104,25 @@ TEST(IotaReference, TwoLettersAndThreeDigits)
     EXPECT_FALSE(ParseCoordinate("N", 90));
 }
 
+TEST_F(IotaTest, ShownWithTheDashAndNamedWhereTheTableKnowsTheName)
+{
+    EXPECT_EQ(ShownIota("AF002"), "AF-002");
+    EXPECT_EQ(ShownIota("EU005"), "EU-005");
+    EXPECT_EQ(ShownIota(""), "");
+    EXPECT_EQ(ShownIota("EU-005"), "EU-005"); // no stored reference: as it is
+    EXPECT_EQ(ShownIota("XYZ"), "XYZ");
+
+    EXPECT_EQ(IotaNameOrReference(data.Iota, "EU005"), "Great Britain");
+    EXPECT_EQ(IotaNameOrReference(data.Iota, "eu-005"), "Great Britain");
+    EXPECT_EQ(IotaNameOrReference(data.Iota, "AF002"), "AF-002"); // not in the table: the reference alone
+    EXPECT_EQ(IotaNameOrReference(data.Iota, ""), "");             // never the placeholder's name
+
+    // A reference listed without a name (the default data has no names) shows as itself.
+    rows.Insert(IotaInfo{"OC001", "", 0, 0});
+    rows.Apply(data);
+    EXPECT_EQ(IotaNameOrReference(data.Iota, "OC001"), "OC-001");
+}
+
 class AddressTest : public ::testing::Test {
 protected:
     void SetUp() override

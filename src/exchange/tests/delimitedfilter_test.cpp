@@ -137,7 +137,8 @@ TEST_F(DelimitedImportTest, HostileLines)
 {
     const std::string longValue(100000, 'x');
     ImportResult result = importText(
-        // An open quote ends at the line's end: the next line is a QSO of its own.
+        // An open quote that the file does not close within a record's reach (the long
+        // lines below are past it) ends at the line's end: the next line is a QSO of its own.
         "DL1ABC,2024-03-15,1432,20m,SSB,59,57,\"Hans, Berlin\r\n"
         "K1ABC,2024-03-15,1433,20m,SSB,59,57," + longValue + "\r\n"
         "G4ABC,2024-03-15,1434,20m,CW" + std::string(100000, ',') + "\r\n"

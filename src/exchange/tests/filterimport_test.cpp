@@ -1,7 +1,8 @@
 // Filter imports and exports through the drivers: the round trip through each
 // shipped filter field by field, the notations the writer uses, notes files,
 // merging another log under each duplicate policy, the converter of a
-// "Binary Imp" filter, and vellum-cli import / export / filters.
+// "Binary Imp" filter, and vellum-cli import / export / filters (with "Prefix"
+// exported by a compiled filter, and no filter file at all).
 
 #include "importfixture.h"
 
@@ -24,12 +25,6 @@ namespace vellum::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path &path)
-{
-    std::vector<std::uint8_t> bytes = ReadWholeFile(path.string());
-    return std::string(bytes.begin(), bytes.end());
-}
 
 class FilterExchangeTest : public ImportTest {
 protected:
@@ -385,6 +380,41 @@ TEST_F(FilterCommands, ListsImportsAndExports)
     EXPECT_EQ(run("export " + log + " " + temp.file("x.txt") + " --filter NOPE --iep " + iep), 1);
     EXPECT_NE(errors().find("no filter 'NOPE'"), std::string::npos);
     EXPECT_EQ(run("import " + log + " " + temp.file("x.txt") + " --iep " + iep), 1);
+}
+
+TEST_F(FilterCommands, CompiledFilterExportsPrefixAndKeepsItsCharset)
+{
+    std::ofstream(temp.file("filters.txt"), std::ios::binary)
+        << "[PFX]\nUsage=Imp/Exp\nCallsign=1,String,12\nPrefix=14,String,5\nZone=20,Number\n"
+           "[CSVOLD]\nUsage=Imp/Exp\nText=cp1252\nCallsign=1,String,12\n";
+    const std::string compiled = temp.file("VELLUM.IEP");
+    ASSERT_EQ(run("filters compile " + temp.file("filters.txt") + " " + compiled), 0) << errors();
+    FilterList list(ReadFilterFile(compiled).filters);
+    const ImportFilter &pfx = list.At(static_cast<std::size_t>(list.Find("PFX")));
+    EXPECT_EQ(pfx.FieldSpecs[ImportField::Prefix].format, 1);  // "String", what the writer reads
+    EXPECT_EQ(pfx.FieldSpecs[ImportField::Zone].format, 2);    // "Number"
+    std::string out;
+    ASSERT_EQ(run("filters --iep " + compiled, &out), 0) << errors();
+    EXPECT_NE(out.find("\"id\":\"CSVOLD\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"text\":\"cp1252\""), std::string::npos) << out;
+
+    std::ofstream(temp.file("in.txt"), std::ios::binary) << "DL1ABC\r\nJA1XYZ\r\n";
+    const std::string log = temp.file("prog/SAVE/TEST.VLL");
+    ASSERT_EQ(run("import " + log + " " + temp.file("in.txt") + " --filter PFX --iep " + compiled), 0) << errors();
+    ASSERT_EQ(run("export " + log + " " + temp.file("out.txt") + " --filter PFX --iep " + compiled), 0) << errors();
+    std::string exported = readText(temp.file("out.txt"));
+    EXPECT_NE(exported.find("DL1ABC       DL    14"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("JA1XYZ       JA    25"), std::string::npos) << exported;
+}
+
+TEST_F(FilterCommands, ListingWithoutAFilterFileIsAnError)
+{
+    fs::create_directories(temp.file("prog/SAVE"));
+    std::string out;
+    EXPECT_EQ(run("filters", &out), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(errors().find("no filter file"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("VELLUM.IEP"), std::string::npos) << errors();
 }
 
 } // namespace

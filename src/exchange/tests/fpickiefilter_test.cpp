@@ -10,6 +10,12 @@
 #include "app/windowhost.h"
 #include "exchange/Fimportexport.h"
 #include "exchange/filterformats.h"
+#include "exchange/filterwriter.h"
+#include "country/resolver.h"
+#include "logstore/daytime.h"
+#include "logstore/notes.h"
+#include "logstore/qsotables.h"
+#include "testsupport/qsobuilder.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"
@@ -297,6 +303,48 @@ TEST_F(FilterWindowTest, EditorPagesAllocationAndPrintedListing)
     EXPECT_EQ(editor.Filter().Id.view(), "PAPER2X-");
     EXPECT_EQ(editor.Filter().FieldSpecs[ImportField::Band].format, BandFormat::MetersM);
     EXPECT_EQ(editor.Filter().FieldSpecs[ImportField::QslDate].position, 28);
+}
+
+TEST_F(FilterWindowTest, AnEditedFilterExportsThePrefixAndKeepsItsText)
+{
+    TPickIEFilter *w = openFromMenu();
+    ASSERT_NE(w, nullptr);
+    ImportFilter paper = w->Filters().At(static_cast<std::size_t>(ids().indexOf("PAPER")));
+    TIEDialog2 editor(main->Host(), paper, w);
+    auto *field = editor.findChild<QComboBox *>("Field");
+    auto *position = editor.findChild<QSpinBox *>("Position");
+    auto *length = editor.findChild<QSpinBox *>("Length");
+    ASSERT_TRUE(field && position && length);
+    field->setCurrentIndex(ImportField::Prefix); // as the user picks "Prefix" from the list
+    position->setValue(95);
+    emit position->editingFinished();
+    length->setValue(5);
+    emit length->editingFinished();
+    field->setCurrentIndex(ImportField::Callsign); // leaving the field stores it
+    auto *text = editor.findChild<QComboBox *>("Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->currentText(), "UTF-8");
+    // A comma-separated sample shows in the text its filter reads.
+    std::ofstream(dir.file("sample.csv"), std::ios::binary) << "UA3ABC,\u0418\u0432\u0430\u043d\r\n";
+    editor.findChild<QLineEdit *>("Id")->setText("CSVX");
+    answers = {QString::fromStdString(dir.file("sample.csv"))};
+    editor.ViewAsciiFile();
+    EXPECT_EQ(editor.findChild<QPlainTextEdit *>("Sample")->toPlainText(), QString::fromUtf8("UA3ABC,\u0418\u0432\u0430\u043d"));
+    editor.findChild<QLineEdit *>("Id")->setText("PAPER");
+    text->setCurrentIndex(1);
+    editor.SaveAndExit();
+    const ImportFilter &edited = editor.Filter();
+    EXPECT_EQ(edited.FieldSpecs[ImportField::Prefix].position, 95);
+    EXPECT_EQ(edited.FieldSpecs[ImportField::Prefix].format, 1); // "String", as the box shows
+    EXPECT_EQ(edited.Charset, FilterCharset::Cp1252);
+
+    TQsoRec qso = test::QsoBuilder("DL1ABC").day(*DayNumber(2024, 5, 17)).seconds(14 * 3600).band(5).mode(ModeOfName("CW")).build();
+    qso.Country = CountryResolver(program.countries).CountryOfCall("DL1ABC", qso.Date);
+    ASSERT_NE(qso.Country, 0);
+    TNotes notes;
+    std::string out;
+    WriteFilterRecord(out, qso, edited, {program.countries, notes, nullptr, &config});
+    EXPECT_EQ(out.substr(94), "DL\r\n") << out; // at column 95, the line freed of its trailing blanks
 }
 
 } // namespace

@@ -3,10 +3,17 @@
 #include "exchange/filterfile.h"
 #include "exchange/filtertext.h"
 
+#include "logstore/fileio.h"
 #include "logstore/qsotables.h"
 #include "testsupport/qsobuilder.h"
 
 namespace vellum::test {
+
+std::string readText(const std::filesystem::path &path)
+{
+    std::vector<std::uint8_t> bytes = ReadWholeFile(path.string());
+    return std::string(bytes.begin(), bytes.end());
+}
 
 ImportFilter shippedFilter(const std::string &id)
 {

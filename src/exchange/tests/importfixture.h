@@ -30,6 +30,8 @@ inline std::string tag(std::string_view name, std::string_view value)
 
 /// A filter of the default filter file the build makes; fails the test when it has none of this identifier.
 ImportFilter shippedFilter(const std::string &id);
+/// The bytes of a file as a string.
+std::string readText(const std::filesystem::path &path);
 
 /// Answers the import's questions from a script and keeps what was asked.
 class ScriptedQuestions : public ImportQuestions {

@@ -579,6 +579,19 @@ TEST_F(QsoFormTest, SummaryPanelsShowTheBestStatusPerBandAndMode)
     EXPECT_EQ(cwOnly->Grid()->verticalHeaderItem(0)->text(), "CW");
 }
 
+TEST_F(QsoFormTest, IotaPanelNamesTheReferenceWithItsDash)
+{
+    main->Host().OpenCompanion(static_cast<CompanionId>(3));
+    auto *iota = dynamic_cast<TXSummary *>(main->Host().Companion(static_cast<CompanionId>(3)));
+    ASSERT_NE(iota, nullptr);
+    iota->RefreshCompanion();
+    EXPECT_EQ(iota->windowTitle(), "IOTA") << "no reference typed";
+    type("Fqso_iota", "AF002");
+    iota->RefreshCompanion();
+    // The default data names no island: the reference stands for itself, with its dash.
+    EXPECT_EQ(iota->windowTitle(), "AF-002");
+}
+
 TEST_F(QsoFormTest, GridPanelWithAShortGridShowsDotsOnly)
 {
     config.VuccGridLength = 4;

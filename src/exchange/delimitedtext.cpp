@@ -1,0 +1,48 @@
+#include "delimitedtext.h"
+
+#include "adifinput.h"
+#include "delimitedline.h"
+#include "importfilter.h"
+
+#include "logstore/cp1252.h"
+#include "logstore/qsoextra.h"
+
+#include <algorithm>
+
+namespace vellum {
+
+bool ReadsUtf8(const ImportFilter &filter)
+{
+    return IsDelimitedFilter(filter) && filter.Charset == FilterCharset::Utf8;
+}
+
+std::string KeptUtf8Name(int field)
+{
+    std::string name = "APP_VELLUM_UTF8_";
+    if (field < 0 || field >= ImportFieldCount)
+        return name;
+    for (char c : std::string_view(ImportFieldNames[static_cast<std::size_t>(field)].name)) {
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        name += !alnum ? '_' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return name;
+}
+
+ImportedText TextFromUtf8File(std::string_view value)
+{
+    bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || !IsWellFormedUtf8(value))
+        return {std::string(value), false};
+    int replaced = 0;
+    std::string text = Utf8ToCp1252(value, &replaced);
+    return {std::move(text), replaced > 0};
+}
+
+std::string TextForUtf8File(std::string_view cp1252, int field, const ExtraFields &extra)
+{
+    if (std::optional<std::string_view> kept = extra.Find(KeptUtf8Name(field)); kept && Utf8ToCp1252(*kept) == cp1252)
+        return std::string(*kept);
+    return Cp1252ToUtf8(cp1252);
+}
+
+} // namespace vellum
