@@ -181,6 +181,10 @@ void RadioControl::opened(const RadioLink *link)
     setStatus(RadioStatus::Answering);
     if (m_runningChanged)
         m_runningChanged(true);
+    // One read at once, so that the radio's values are known ("$$", Ctrl+R, the
+    // frequency window) before anybody follows the radio.
+    if (Opened())
+        Read({});
 }
 
 void RadioControl::openFailed(const std::string &message)

@@ -256,7 +256,7 @@ TEST_F(SetupDaemonTest, RigDaemonChosenOnTheRadioPageIsStartedUsedAndStoppedAtTh
     EXPECT_EQ(commandLineOf(pid), QStringLiteral("rigctld -m 1 -r %1 -s 19200 -T 127.0.0.1 -t %2")
                                       .arg(QString::fromStdString(devices.device))
                                       .arg(port));
-    EXPECT_EQ(radio().FrequencyText(), "145,000KHz") << "the dummy radio's frequency, read through the daemon";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return radio().FrequencyText() == "145,000KHz"; }, WaitMs)) << "the dummy radio's frequency, read through the daemon";
     const DaemonSettingsFile saved = LoadDaemonSettings(DaemonSettingsFileName());
     EXPECT_EQ(saved.radio, (DaemonSettings{1, 19200, "127.0.0.1:" + std::to_string(port)}));
     std::vector<std::string> problems;
@@ -273,7 +273,7 @@ TEST_F(SetupDaemonTest, RigDaemonChosenOnTheRadioPageIsStartedUsedAndStoppedAtTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return radio().Running(); }, WaitMs)) << lastMessage();
     pid = radioDaemon().ProcessId();
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(radio().FrequencyText(), "145,000KHz");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return radio().FrequencyText() == "145,000KHz"; }, WaitMs));
 
     main.reset(); // the end of the run
     EXPECT_TRUE(processGone(pid));
@@ -350,7 +350,7 @@ TEST_F(SetupDaemonTest, ADaemonAlreadyAnsweringIsUsedAndLeftRunning)
     start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return radio().Running(); }, WaitMs)) << lastMessage();
     EXPECT_EQ(radioDaemon().ProcessId(), 0) << "nothing started";
-    EXPECT_EQ(radio().FrequencyText(), "145,000KHz");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return radio().FrequencyText() == "145,000KHz"; }, WaitMs));
     main.reset();
     EXPECT_EQ(daemon.process.state(), QProcess::Running);
     EXPECT_TRUE(answers(daemon.port));
