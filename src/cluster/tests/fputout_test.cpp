@@ -5,13 +5,16 @@
 #include "cluster/Fcluster.h"
 #include "cluster/Fputout.h"
 #include "cluster/Fterminal.h"
+#include "cluster/spotservice.h"
 
 #include "app/testing/Fprogram.h"
 #include "testsupport/tempdir.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
+#include "config/configfile.h"
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
+#include "logstore/paths.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsotables.h"
 #include "qso/Fqso.h"
@@ -22,6 +25,7 @@
 #include "station/tests/radiopeers.h"
 #include "station/tests/stationpeers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QProcess>
 #include <QDir>
@@ -56,7 +60,7 @@ protected:
         config.Packet_DXVoice = 0;
         program.Start({RegisterQsoWindows, RegisterStationWindows, RegisterClusterWindows});
         QCoreApplication::processEvents(); // the terminals open once the program runs
-        cluster = ClusterOf(main->Host());
+        cluster = main->Host().findChild<TClusterStation *>();
         ASSERT_NE(cluster, nullptr);
         list = cluster->SpotList();
         ASSERT_NE(list, nullptr) << "the packet terminal feeds a spot list";
@@ -76,14 +80,22 @@ protected:
         return done();
     }
 
+    /// Connects the packet terminal to node (listening on 127.0.0.1); the node's end, null when none came.
+    QTcpSocket *connectTo(QTcpServer &node)
+    {
+        if (!node.listen(QHostAddress::LocalHost, 0))
+            return nullptr;
+        TPacketW *packet = cluster->Terminal(TerminalKind::Packet);
+        packet->ConnectTo(ParseClusterAddress("127.0.0.1:" + std::to_string(node.serverPort())));
+        idleUntil([&] { return node.hasPendingConnections() || node.waitForNewConnection(10); });
+        return node.nextPendingConnection();
+    }
+
     void feedFromNode(const QByteArray &lines)
     {
         QTcpServer node;
-        ASSERT_TRUE(node.listen(QHostAddress::LocalHost, 0));
-        TPacketW *packet = cluster->Terminal(TerminalKind::Packet);
-        packet->ConnectTo(ParseClusterAddress("127.0.0.1:" + std::to_string(node.serverPort())));
-        ASSERT_TRUE(idleUntil([&] { return node.hasPendingConnections() || node.waitForNewConnection(10); }));
-        QTcpSocket *peer = node.nextPendingConnection();
+        QTcpSocket *peer = connectTo(node);
+        ASSERT_NE(peer, nullptr);
         peer->write(lines);
         peer->flush();
         int expected = static_cast<int>(lines.count('\n'));
@@ -275,6 +287,80 @@ TEST_F(SpotListTest, TheListOutlivesTheProgramAndReadsTheStartFile)
     ASSERT_TRUE(main->Host().FeedSpotFile(file));
     ASSERT_TRUE(idleUntil([&] { return list->List().Count() == before.size() + 1; }));
     EXPECT_EQ(calls().back(), "ZL2ABC");
+}
+
+TEST_F(SpotListTest, ClosingTheWindowKeepsTheListAndTheWindowMenuBringsItBack)
+{
+    start();
+    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    feedFromNode(nodeLines());
+    std::size_t before = list->List().Count();
+    SpotService *spots = main->Host().Context().Running().Find<SpotService>();
+    ASSERT_NE(spots, nullptr) << "the cluster offers the spot list to the other windows";
+    EXPECT_EQ(spots->CurrentSpots().size(), before);
+
+    list->close();
+    EXPECT_FALSE(list->isVisible());
+    ASSERT_EQ(cluster->SpotList(), list) << "closing the window only hides it";
+    cluster->SpotLine("DX de W1AW:     28074.0  ZL2ABC       FT8 -12 dB                     1300Z");
+    ASSERT_TRUE(idleUntil([&] { return spots->CurrentSpots().size() == before + 1; })) << "the list goes on unseen";
+
+    QAction *show = main->Host().QsoWindow()->findChild<QAction *>(QStringLiteral("DXSpots1"));
+    ASSERT_NE(show, nullptr);
+    main->Host().QsoMenusChanged();
+    EXPECT_TRUE(show->isEnabled());
+    show->trigger();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->Table()->model()->rowCount(), static_cast<int>(before + 1));
+    EXPECT_EQ(calls().back(), "ZL2ABC");
+}
+
+TEST_F(SpotListTest, ExitEndsTheProgramWithTheSpotsTheirOrderAndTheColumnWidthsKept)
+{
+    start();
+    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    QTcpServer node;
+    QTcpSocket *peer = connectTo(node);
+    ASSERT_NE(peer, nullptr);
+    TPacketW *packet = cluster->Terminal(TerminalKind::Packet);
+    peer->write(nodeLines());
+    peer->flush();
+    ASSERT_TRUE(idleUntil([&] { return received >= 7 && list->Intake().Waiting() == 0; }));
+    std::vector<std::string> shown = calls();
+    ASSERT_EQ(shown.size(), 5u);
+    list->SetOrder(SpotOrder::Callsign);
+    list->Table()->setColumnWidth(1, 123);
+    list->Table()->setColumnWidth(4, 321);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(packet->isVisible());
+    ASSERT_FALSE(std::filesystem::exists(program.SaveFile("VELLUM.PUT")));
+
+    QAction *exit = main->findChild<QAction *>(QStringLiteral("Exit1"));
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_EQ(program.programEnded, 1) << "File > Exit ends the program";
+    for (QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " kept the program running";
+    EXPECT_EQ(cluster->Terminal(TerminalKind::Packet), nullptr);
+    EXPECT_EQ(cluster->Spots(), nullptr);
+    EXPECT_EQ(main->Host().Context().Running().Find<SpotService>(), cluster) << "offered until the cluster goes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 10000))
+        << "the link to the node is closed";
+
+    SpotFileContents file = ReadSpotFile(program.SaveFile("VELLUM.PUT"));
+    ASSERT_EQ(file.state, SpotFileState::Read);
+    std::vector<std::string> kept;
+    for (const TSpotRecord &spot : file.spots)
+        kept.push_back(spot.Call.str());
+    std::sort(kept.begin(), kept.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(kept, shown);
+
+    TConfigRecord saved;
+    ASSERT_TRUE(LoadConfig(saved, DataFileName(DataFile::Config), std::nullopt, notifier));
+    EXPECT_EQ(saved.SpotSortOrder, static_cast<std::uint8_t>(SpotOrder::Callsign)) << "stored before the settings were written";
+    EXPECT_EQ(saved.PACKETCOL[1].get(), 123);
+    EXPECT_EQ(saved.PACKETCOL[4].get(), 321);
 }
 
 TEST_F(SpotListTest, SpotsTuneTheRadioAndTheListFollowsIt)
