@@ -80,6 +80,17 @@ protected:
         return done();
     }
 
+    /// Counts the lines the node sends in received; the terminal's own notices of a
+    /// connection made or closed, blank line included (they may come late, from the
+    /// last node), are not counted.
+    void countNodeLines()
+    {
+        cluster->SetSpotReceiver([this](const std::string &line) {
+            if (!line.empty() && line.rfind("Connect", 0) != 0)
+                ++received;
+        });
+    }
+
     /// Connects the packet terminal to node (listening on 127.0.0.1); the node's end, null when none came.
     QTcpSocket *connectTo(QTcpServer &node)
     {
@@ -138,7 +149,7 @@ TEST_F(SpotListTest, FilledFromTheClusterWithItsClassesAndCaption)
     entry.Choose(QsoList::Band, 4);
     entry.Choose(QsoList::Mode, ModeOfName("CW") - 1);
     ASSERT_TRUE(entry.AddQso());
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines());
 
     EXPECT_EQ(calls(), (std::vector<std::string>{"VK9XX", "ZS6AA", "3B8CW", "JA1ABC", "PY2XYZ"}))
@@ -179,7 +190,7 @@ TEST_F(SpotListTest, FilledFromTheClusterWithItsClassesAndCaption)
 TEST_F(SpotListTest, KeysHandTheSpotToTheQsoWindowAndEditTheList)
 {
     start();
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines());
     QsoEntry &entry = *main->Host().Entry();
 
@@ -214,7 +225,7 @@ TEST_F(SpotListTest, KeysHandTheSpotToTheQsoWindowAndEditTheList)
 TEST_F(SpotListTest, HoldingKeepsTheChosenSpotWhileNewSpotsArrive)
 {
     start();
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines());
     QsoEntry &entry = *main->Host().Entry();
     list->SelectRow(1);
@@ -269,7 +280,7 @@ TEST_F(SpotListTest, AWebPageOfSpotsFillsTheList)
 TEST_F(SpotListTest, TheListOutlivesTheProgramAndReadsTheStartFile)
 {
     start();
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines());
     std::vector<std::string> before = calls();
     cluster->CloseTerminal(TerminalKind::Packet);
@@ -292,7 +303,7 @@ TEST_F(SpotListTest, TheListOutlivesTheProgramAndReadsTheStartFile)
 TEST_F(SpotListTest, ClosingTheWindowKeepsTheListAndTheWindowMenuBringsItBack)
 {
     start();
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines());
     std::size_t before = list->List().Count();
     SpotService *spots = main->Host().Context().Running().Find<SpotService>();
@@ -318,7 +329,7 @@ TEST_F(SpotListTest, ClosingTheWindowKeepsTheListAndTheWindowMenuBringsItBack)
 TEST_F(SpotListTest, ExitEndsTheProgramWithTheSpotsTheirOrderAndTheColumnWidthsKept)
 {
     start();
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     QTcpServer node;
     QTcpSocket *peer = connectTo(node);
     ASSERT_NE(peer, nullptr);
@@ -378,7 +389,7 @@ TEST_F(SpotListTest, SpotsTuneTheRadioAndTheListFollowsIt)
         station->StartStopRadio();
     ASSERT_TRUE(station->Radio().Running()) << lastMessage();
     station->Radio().SetTiming({300, 300, 300});
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines() + "DX de W1AW: 144300.0 K1ABC 2m meteor scatter 1240Z\r\n");
 
     // Grab: the radio goes to the spot (split on its QSX), the QSO window takes it.

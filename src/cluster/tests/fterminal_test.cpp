@@ -262,11 +262,13 @@ TEST_F(TerminalTest, HoldingCtrlSwitchesTheKeyBarToKeys9To16)
         EXPECT_FALSE(packet->KeyBar()->Control()) << "keys 1 to 8 again";
         EXPECT_EQ(first->text(), "1 One");
     }
-    QTest::keyPress(packet->Typing(), Qt::Key_Control, Qt::ControlModifier);
-    QTest::keyClick(packet->Typing(), Qt::Key_F1, Qt::ControlModifier);
-    EXPECT_TRUE(packet->KeyBar()->Control()) << "still held after Ctrl+F1";
+    QTest::keyPress(packet->Typing(), Qt::Key_F1, Qt::ControlModifier); // Ctrl goes down first, and stays
+    EXPECT_TRUE(packet->KeyBar()->Control());
     EXPECT_TRUE(packet->Typing()->toPlainText().endsWith("BYE"));
-    QTest::keyClick(packet->Typing(), Qt::Key_A); // Ctrl let go unseen: the next key without it
+    QTest::keyRelease(packet->Typing(), Qt::Key_F1, Qt::ControlModifier); // F1 up, then Ctrl
+    EXPECT_FALSE(packet->KeyBar()->Control());
+    QTest::keyPress(packet->Typing(), Qt::Key_Control);
+    QTest::keyClick(packet->Typing(), Qt::Key_A); // Ctrl let go unseen: the next key comes without it
     EXPECT_FALSE(packet->KeyBar()->Control());
 }
 
@@ -282,7 +284,8 @@ TEST_F(TerminalTest, ClosingTheWindowKeepsTheLinkAndTheWindowMenuBringsItBack)
     EXPECT_FALSE(packet->isVisible());
     EXPECT_EQ(cluster->Terminal(TerminalKind::Packet), packet);
     peer->write("DX de W1AW:     14025.0  JA1XYZ       cq up                  1234Z\r\n");
-    ASSERT_TRUE(runUntil([&] { return !spots.empty(); })) << "lines still arrive";
+    ASSERT_TRUE(runUntil([&] { return !spots.empty() && spots.back().find("JA1XYZ") != std::string::npos; }))
+        << "lines still arrive";
     EXPECT_TRUE(packet->Connected());
 
     chooser.file = QString::fromStdString(program.SaveFile("TERM.VLL"));
@@ -325,7 +328,7 @@ TEST_F(TerminalTest, ANewUserHasTheShippedNodesAndEditsTheList)
     editor->selectAll();
     QTest::keyClicks(editor, "Home node,127.0.0.1:7300");
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(dialog.ChosenLine(), "Home node,127.0.0.1:7300");
+    ASSERT_TRUE(runUntil([&] { return dialog.ChosenLine() == "Home node,127.0.0.1:7300"; })) << dialog.ChosenLine();
     dialog.List()->setCurrentRow(0);
     dialog.findChild<QPushButton *>(QStringLiteral("DeleteAddress"))->click();
 
