@@ -877,6 +877,8 @@ void TMainForm::FormClose()
     for (int id = 0; id < CompanionCount; ++id)
         if (QWidget *companion = m_host->Companion(static_cast<CompanionId>(id)))
             companion->close();
+    // The subsystems stop their services and store their part of the settings before they are written.
+    m_host->RunExitSteps();
     // FormDestroy: the main window's place and the configuration.
     if (isMinimized()) // back to how it was: maximized when it spanned the screen
         m_config.MainWidth == 0 ? showMaximized() : showNormal();
@@ -906,6 +908,11 @@ void TMainForm::closeEvent(QCloseEvent *event)
     if (!m_countryDataLost) // closing the log lost the country data: nothing more is saved
         FormClose();
     event->accept();
+    // The program ends with its main window, whatever other windows are still shown.
+    if (m_options.endProgram)
+        m_options.endProgram();
+    else
+        QCoreApplication::quit();
 }
 
 // --- the program directory ----------------------------------------------------

@@ -66,7 +66,8 @@ struct MainFormOptions {
     bool installIdleHandler = true;
     /// The program directory is new: a missing default log is started as a new log.
     bool firstStart = false;
-    /// Ends the program when it cannot go on (null: leaves the event loop with 1).
+    /// Ends the program, at Exit or when it cannot go on (null: leaves the event loop,
+    /// with 1 when it cannot go on).
     std::function<void()> endProgram;
 };
 

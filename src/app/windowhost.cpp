@@ -11,6 +11,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <utility>
 
 namespace vellum {
 
@@ -319,6 +320,17 @@ void WindowHost::AddMenuItem(MenuItem item)
 void WindowHost::AddIdleHook(QObject *receiver, std::function<void()> hook)
 {
     m_idleHooks.push_back({receiver, receiver != nullptr, std::move(hook)});
+}
+
+void WindowHost::AddExitStep(QObject *receiver, std::function<void()> step)
+{
+    m_exitSteps.push_back({receiver, receiver != nullptr, std::move(step)});
+}
+
+void WindowHost::RunExitSteps()
+{
+    for (const Handler &step : live(std::exchange(m_exitSteps, {})))
+        step.run();
 }
 
 void WindowHost::SetQsoKeyHandler(QObject *receiver, std::function<bool(const QKeyEvent &)> handler)

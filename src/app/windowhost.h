@@ -165,6 +165,11 @@ public:
     /// What decides the enabling of registered QSO window items changed: the QSO window asks again.
     void QsoMenusChanged() { emit qsoMenusChanged(); }
     void AddIdleHook(QObject *receiver, std::function<void()> hook);
+    /// A step of the program's end, run by the main window before it writes the
+    /// settings: a subsystem stops its services, keeps its files and stores what
+    /// the settings hold of it. Steps run in the order they were added.
+    void AddExitStep(QObject *receiver, std::function<void()> step);
+    void RunExitSteps();
     /// A log is being read: windows that look things up in it wait.
     void SetLogReading(bool reading) { m_logReading = reading; }
     bool LogReading() const { return m_logReading; }
@@ -245,6 +250,7 @@ private:
     std::vector<MenuItem> m_menuItems;
     std::vector<MenuItem> m_qsoMenuItems;
     std::vector<Handler> m_idleHooks;
+    std::vector<Handler> m_exitSteps;
     QPointer<QObject> m_qsoKeyReceiver;
     std::function<bool(const QKeyEvent &)> m_qsoKeyHandler;
     bool m_specialKeys = false;

@@ -22,9 +22,11 @@
 
 namespace vellum {
 
-TClusterStation::TClusterStation(WindowHost &host) : QObject(&host), m_host(host), m_running(host.Context().Running())
+TClusterStation::TClusterStation(WindowHost &host)
+    : QObject(&host), m_host(host), m_running(host.Context().Running())
 {
     setObjectName(QStringLiteral("Cluster"));
+    m_running.Provide<SpotService>(this);
     // Rescaling gives every control the program's fonts: the terminals take a fixed pitch again.
     host.Handle(HostMessage::WindowsRescaled, this, [this] {
         for (QPointer<TPacketW> &terminal : m_terminals)
@@ -35,12 +37,58 @@ TClusterStation::TClusterStation(WindowHost &host) : QObject(&host), m_host(host
 
 TClusterStation::~TClusterStation()
 {
+    m_running.Withdraw<SpotService>(this);
     // The host is going already; the services of the run stay until after it.
     if (auto *radio = m_running.Find<RadioService>(); radio && m_radioReceiver != 0)
         radio->RemoveReceiver(m_radioReceiver);
-    for (QPointer<TPacketW> &terminal : m_terminals)
+    Shutdown();
+}
+
+void TClusterStation::Shutdown()
+{
+    for (QPointer<TPacketW> &terminal : m_terminals) {
         delete terminal.data();
-    delete m_spotList.data();
+        terminal = nullptr;
+    }
+    stopSpotList();
+    if (m_announcer)
+        m_announcer->Cancel();
+}
+
+std::vector<TSpotRecord> TClusterStation::CurrentSpots() const
+{
+    return m_spots ? m_spots->List().Spots() : std::vector<TSpotRecord>();
+}
+
+void TClusterStation::AddDecodedSpot(const DecodedSpotReport &spot)
+{
+    if (m_spots)
+        m_spots->AddDecodedSpot(spot);
+}
+
+namespace {
+
+bool bringUp(QWidget *window)
+{
+    if (!window)
+        return false;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+} // namespace
+
+bool TClusterStation::ShowSpotList() { return bringUp(m_spotList); }
+
+bool TClusterStation::ShowTerminal(TerminalKind kind)
+{
+    TPacketW *terminal = Terminal(kind);
+    if (!bringUp(terminal))
+        return false;
+    terminal->Typing()->setFocus();
+    return true;
 }
 
 TConfigRecord &TClusterStation::Config() const { return m_host.Context().Config(); }
@@ -49,8 +97,8 @@ bool TClusterStation::FakeMode() const { return m_host.Context().Station().fakeM
 
 void TClusterStation::SpotLine(const std::string &line)
 {
-    if (m_spotList)
-        m_spotList->Receive(line);
+    if (m_spots)
+        m_spots->Receive(line);
     if (m_spotReceiver)
         m_spotReceiver(line);
 }
@@ -62,6 +110,7 @@ void TClusterStation::SuspendSpotDisplay(bool suspended)
 }
 
 TPutoutW *TClusterStation::SpotList() const { return m_spotList; }
+TSpotListService *TClusterStation::Spots() const { return m_spots; }
 
 Tsndthread &TClusterStation::Announcer()
 {
@@ -81,14 +130,21 @@ void TClusterStation::updateSpotList()
     bool feeds = false;
     for (const QPointer<TPacketW> &terminal : m_terminals)
         feeds = feeds || (terminal && terminal->Settings().checkSpots);
-    if (feeds && !m_spotList) {
-        m_spotList = new TPutoutW(*this);
+    if (feeds && !m_spots) {
+        m_spots = new TSpotListService(*this);
+        m_spotList = new TPutoutW(*this, *m_spots);
         m_host.Windows().ApplyWindowStyle(m_spotList);
         m_spotList->show();
         followRadio();
-    } else if (!feeds && m_spotList) {
-        delete m_spotList.data();
+    } else if (!feeds) {
+        stopSpotList();
     }
+}
+
+void TClusterStation::stopSpotList()
+{
+    delete m_spotList.data(); // stores the column widths
+    delete m_spots.data();    // writes the spot file and stores the sort order
 }
 
 void TClusterStation::followRadio()
@@ -186,11 +242,6 @@ bool TClusterStation::AnnounceDx()
     return true;
 }
 
-TClusterStation *ClusterOf(WindowHost &host)
-{
-    return host.findChild<TClusterStation *>(QStringLiteral("Cluster"), Qt::FindDirectChildrenOnly);
-}
-
 namespace {
 
 /// What the spot list hears from the rest of the program: idle time, changes of
@@ -198,31 +249,31 @@ namespace {
 void registerSpotListHooks(WindowHost &host, TClusterStation *cluster)
 {
     host.AddIdleHook(cluster, [cluster] {
-        TPutoutW *list = cluster->SpotList();
+        TSpotListService *list = cluster->Spots();
         auto *keyer = cluster->Host().Context().Running().Find<KeyerService>();
         if (list && (!keyer || keyer->Idle()))
             list->ProcessQueue();
     });
     auto rerank = [cluster] {
-        if (TPutoutW *list = cluster->SpotList())
+        if (TSpotListService *list = cluster->Spots())
             list->RequestRerank();
     };
     for (HostMessage message : {HostMessage::LogChanged, HostMessage::QsoWindowOpened, HostMessage::QsoWindowClosed})
         host.Handle(message, cluster, rerank);
     host.Handle(HostMessage::SettingsChanged, cluster, [cluster] {
-        if (TPutoutW *list = cluster->SpotList())
+        if (TSpotListService *list = cluster->Spots())
             list->SettingsChanged();
     });
     host.Handle(HostMessage::PeriodicBackup, cluster, [cluster] {
-        if (TPutoutW *list = cluster->SpotList(); list && cluster->Config().DefQSO_BackupDX)
+        if (TSpotListService *list = cluster->Spots(); list && cluster->Config().DefQSO_BackupDX)
             list->SaveSpotFile();
     });
     host.SetSpotFileReader(cluster, [cluster](const std::string &file) {
-        if (TPutoutW *list = cluster->SpotList())
+        if (TSpotListService *list = cluster->Spots())
             list->FeedFile(file);
     });
     host.HandleSetupAction(SetupAction::RefreshSpotList, cluster, [cluster] {
-        if (TPutoutW *list = cluster->SpotList())
+        if (TSpotListService *list = cluster->Spots())
             list->Rerank();
         return true;
     });
@@ -237,15 +288,13 @@ void RegisterClusterWindows(WindowHost &host)
     host.AddQsoMenuItem({"&QSO", "AnnounceDX1", "&Announce DX", QKeySequence(Qt::ALT | Qt::Key_A),
                          [cluster] { cluster->AnnounceDx(); }, {}, [cluster] { return cluster->CanAnnounce(); }});
     host.AddQsoMenuItem({"&Window", "Switchtopacket1", "Switch to packet", QKeySequence(Qt::ALT | Qt::Key_P),
-                         [cluster] {
-                             if (TPacketW *packet = cluster->Terminal(TerminalKind::Packet)) {
-                                 packet->show();
-                                 packet->raise();
-                                 packet->activateWindow();
-                                 packet->Typing()->setFocus();
-                             }
-                         },
-                         {}, [cluster] { return cluster->Terminal(TerminalKind::Packet) != nullptr; }});
+                         [cluster] { cluster->ShowTerminal(TerminalKind::Packet); }, {},
+                         [cluster] { return cluster->Terminal(TerminalKind::Packet) != nullptr; }});
+    host.AddQsoMenuItem({"&Window", "SwitchtoRTTY1", "Switch to RTTY", {},
+                         [cluster] { cluster->ShowTerminal(TerminalKind::Rtty); }, {},
+                         [cluster] { return cluster->Terminal(TerminalKind::Rtty) != nullptr; }});
+    host.AddQsoMenuItem({"&Window", "DXSpots1", "DX spots", {}, [cluster] { cluster->ShowSpotList(); }, {},
+                         [cluster] { return cluster->Spots() != nullptr; }});
     auto close = [cluster](TerminalKind kind) {
         return [cluster, kind] {
             cluster->CloseTerminal(kind);
@@ -258,6 +307,7 @@ void RegisterClusterWindows(WindowHost &host)
     host.HandleSetupAction(SetupAction::CloseSecondTerminal, cluster, close(TerminalKind::Rtty));
     host.HandleSetupAction(SetupAction::ReopenSecondTerminal, cluster, reopen(TerminalKind::Rtty));
     registerSpotListHooks(host, cluster);
+    host.AddExitStep(cluster, [cluster] { cluster->Shutdown(); });
     // The terminals open once the program runs.
     QTimer::singleShot(0, cluster, [cluster] { cluster->OpenTerminals(); });
 }

@@ -2,7 +2,11 @@
 // The cluster terminals of the run: the packet terminal and the second one,
 // opened as the configuration says, the spot list's entry point for every
 // complete received line, "Announce DX", and their registration with the window host.
+// The cluster offers the spot list to the other windows as the SpotService of the
+// run's service registry; it stops the terminals and the list in order when the
+// program ends. Their windows only show them: closing one keeps the link and the list.
 
+#include "spotservice.h"
 #include "terminalsettings.h"
 
 #include <QObject>
@@ -18,12 +22,13 @@ namespace vellum {
 struct TConfigRecord;
 class TPacketW;
 class TPutoutW;
+class TSpotListService;
+class ServiceRegistry;
 class Tsndthread;
 class UserNotifier;
-class ServiceRegistry;
 class WindowHost;
 
-class TClusterStation : public QObject {
+class TClusterStation : public QObject, public SpotService {
     Q_OBJECT
 public:
     explicit TClusterStation(WindowHost &host);
@@ -39,13 +44,26 @@ public:
     void SetSpotReceiver(std::function<void(const std::string &)> receiver) { m_spotReceiver = std::move(receiver); }
     /// Page mode holds the spot list's display while a page is read.
     void SuspendSpotDisplay(bool suspended);
-    /// The spot list: it exists while a terminal that feeds it is open.
+    /// The spot list: it runs while a terminal that feeds it is open (null otherwise).
+    TSpotListService *Spots() const;
+    /// Its window, made with it; closing the window only hides it.
     TPutoutW *SpotList() const;
     /// The sound thread of spoken announcements (started when first needed).
     Tsndthread &Announcer();
+    // SpotService
+    std::vector<TSpotRecord> CurrentSpots() const override;
+    void AddDecodedSpot(const DecodedSpotReport &spot) override;
     /// The PSK31 terminal holds the sound card: spoken announcements are dropped meanwhile.
-    void SetSoundCardOwned(bool owned) { m_soundCardOwned = owned; }
-    bool SoundCardOwned() const { return m_soundCardOwned; }
+    void SetSoundCardOwned(bool owned) override { m_soundCardOwned = owned; }
+    bool SoundCardOwned() const override { return m_soundCardOwned; }
+
+    /// Shows the spot list's window again (the user closed it); false when no list runs.
+    bool ShowSpotList();
+    /// Shows a terminal's window again; false when the terminal is not open.
+    bool ShowTerminal(TerminalKind kind);
+    /// The end of the program: the spot list keeps its file and stores its layout in
+    /// the settings (before they are written), the terminals close their links.
+    void Shutdown();
 
     /// Opens the terminals whose type is above 1 and closes those set to "None"
     /// (at program start and when the setup changed them).
@@ -63,11 +81,14 @@ private:
     void openTerminal(TerminalKind kind);
     /// Makes or removes the spot list as the open terminals need it.
     void updateSpotList();
+    void stopSpotList();
     void followRadio();
 
     WindowHost &m_host;
+    // Held from the start: the cluster goes while the window host is being taken down.
     ServiceRegistry &m_running;
     QPointer<TPacketW> m_terminals[2];
+    QPointer<TSpotListService> m_spots;
     QPointer<TPutoutW> m_spotList;
     std::function<void(const std::string &)> m_spotReceiver;
     std::unique_ptr<Tsndthread> m_announcer;
@@ -75,8 +96,6 @@ private:
     int m_radioReceiver = 0; ///< the spot list follows the radio through this receiver
 };
 
-/// The cluster terminals of a window host (null before RegisterClusterWindows).
-TClusterStation *ClusterOf(WindowHost &host);
 /// Makes the cluster terminals' owner, registers their menu items, opens them once the program runs.
 void RegisterClusterWindows(WindowHost &host);
 

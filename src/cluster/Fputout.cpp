@@ -1,7 +1,6 @@
 #include "Fputout.h"
 
 #include "Fcluster.h"
-#include "spotannounce.h"
 
 #include "app/programcontext.h"
 #include "app/windowhost.h"
@@ -9,7 +8,6 @@
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"
-#include "logstore/paths.h"
 #include "logstore/qsotables.h"
 #include "logstore/services.h"
 #include "qso/qsoentry.h"
@@ -28,13 +26,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace vellum {
 
@@ -46,7 +41,6 @@ constexpr int ColumnChars[ColumnCount] = {10, 12, 5, 10, 30, 12, 8};
 constexpr Qt::Alignment ColumnAlignment[ColumnCount] = {Qt::AlignRight, Qt::AlignLeft, Qt::AlignHCenter,
                                                         Qt::AlignRight, Qt::AlignLeft, Qt::AlignLeft, Qt::AlignLeft};
 constexpr int OldSpotMinutes = 120;
-constexpr int QueueSliceMs = 50;
 const char *const AwardColours[3] = {"DXCC colors", "WAZ colors", "WPX colors"};
 const AwardIndex ColourAwards[3] = {AwardDXCC, AwardWAZ, AwardWPX};
 
@@ -64,8 +58,6 @@ QString kiloHertz(double kHz, bool thousands)
 }
 
 } // namespace
-
-std::string SpotFileName() { return SaveDir() + "/VELLUM.PUT"; }
 
 // --- the table ---------------------------------------------------------------------------
 
@@ -161,11 +153,9 @@ void TFTalkMessages::ShowLines()
 
 // --- the spot list -------------------------------------------------------------------------
 
-TPutoutW::TPutoutW(TClusterStation &station, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_station(station), m_config(station.Config()), m_notifier(station.Notifier()),
-      m_list(station.Config().Packet_max_putout),
-      m_ranker(station.Host().Context().Awards(), station.Config(), [&station] { return station.Host().Context().Log(); }),
-      m_intake(m_list, m_ranker, station.Config(), station.Host().Context().Resolver())
+TPutoutW::TPutoutW(TClusterStation &station, TSpotListService &service, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_station(station), m_service(service), m_config(station.Config()),
+      m_notifier(station.Notifier()), m_list(service.List()), m_ranker(service.Ranker())
 {
     setObjectName(QStringLiteral("SpotList"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -187,13 +177,22 @@ TPutoutW::TPutoutW(TClusterStation &station, QWidget *parent)
     connect(m_table, &QTableView::doubleClicked, this, [this] { Grab(true); });
     m_table->installEventFilter(this);
     buildMenu();
-    loadSpotFile();
+    connect(&service, &TSpotListService::aboutToChange, this, [this] { m_kept = selectedArrival(); });
+    connect(&service, &TSpotListService::changed, this, [this](bool added) { showList(added); });
+    connect(&service, &TSpotListService::talked, this, [this] { talk(); });
+    m_model->Reset();
+    listChanged(true);
 }
 
-TPutoutW::~TPutoutW()
+TPutoutW::~TPutoutW() { storeLayout(); }
+
+void TPutoutW::showList(bool added)
 {
-    SaveSpotFile();
-    storeLayout();
+    m_model->Reset();
+    if (!added || m_holding)
+        selectArrival(m_kept); // holding keeps the spot the user chose, wherever it went
+    if (added)
+        listChanged(!m_holding);
 }
 
 void TPutoutW::showEvent(QShowEvent *event)
@@ -223,161 +222,6 @@ void TPutoutW::storeLayout()
     for (int column = 0; column < ColumnCount; ++column)
         config.PACKETCOL[static_cast<std::size_t>(column)] =
             static_cast<std::uint16_t>(std::clamp(m_table->columnWidth(column), 1, 65535));
-    config.SpotSortOrder = static_cast<std::uint8_t>(m_list.Order());
-}
-
-void TPutoutW::loadSpotFile()
-{
-    m_suspended = true;
-    SpotFileContents contents;
-    try {
-        contents = ReadSpotFile(SpotFileName());
-    } catch (const std::exception &error) {
-        m_notifier.error(std::string("The spot file could not be read:\r") + error.what());
-    }
-    if (contents.state == SpotFileState::Incompatible)
-        m_notifier.warning("Incompatible DXSPOT file ignored");
-    if (contents.state == SpotFileState::Damaged)
-        m_notifier.warning("The spot file is damaged: the spots it held whole were read.\rThe file was kept as " +
-                                     contents.setAsideAs);
-    for (TSpotRecord &spot : contents.spots)
-        m_intake.Recompute(spot);
-    if (m_config.Packet_IgnoreGray)
-        std::erase_if(contents.spots, [](const TSpotRecord &spot) { return spot.Class == '6'; });
-    m_list.Load(std::move(contents.spots));
-    int order = m_config.SpotSortOrder;
-    m_list.SetOrder(order < SpotOrderCount ? static_cast<SpotOrder>(order) : SpotOrder::Time);
-    m_model->Reset();
-    listChanged(true);
-    m_changed = contents.state != SpotFileState::Read && contents.state != SpotFileState::Missing;
-    m_suspended = false;
-}
-
-bool TPutoutW::SaveSpotFile()
-{
-    if (!m_changed)
-        return true;
-    try {
-        WriteSpotFile(SpotFileName(), m_list.Spots(), m_config.DefQSO_Cycle);
-        m_changed = false;
-        return true;
-    } catch (const std::exception &error) {
-        m_notifier.error(std::string("The spot file could not be written:\r") + error.what());
-        return false;
-    }
-}
-
-// --- lines in ---------------------------------------------------------------------------------
-
-void TPutoutW::Receive(const std::string &line)
-{
-    if (!m_suspended && !m_station.Host().LogReading())
-        m_intake.Queue(line);
-}
-
-void TPutoutW::FeedFile(const std::string &fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        m_notifier.error("The spot file " + fileName + " could not be read");
-        return;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        Receive(line);
-    }
-}
-
-void TPutoutW::ProcessQueue()
-{
-    if (m_rankDue)
-        Rerank();
-    if (m_intake.Waiting() == 0 || m_station.Host().LogReading())
-        return;
-    bool flood = m_intake.Waiting() > 4;
-    if (flood)
-        m_table->setUpdatesEnabled(false);
-    std::optional<std::int32_t> kept = selectedArrival();
-    bool added = false;
-    bool talked = false;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(QueueSliceMs);
-    std::string line;
-    while (std::chrono::steady_clock::now() < until && m_intake.TakeLine(line)) {
-        LineOutcome outcome = m_intake.ProcessLine(line);
-        talked = talked || outcome.kind == LineKind::Talk;
-        if (outcome.added == SpotAdded::Dropped)
-            continue;
-        added = true;
-        if (outcome.announce)
-            announce(outcome.spot);
-    }
-    afterAdding(added, kept);
-    if (flood)
-        m_table->setUpdatesEnabled(true);
-    if (talked)
-        talk();
-    if (m_intake.Waiting() > 0) // more to do: come back after the events that wait
-        QTimer::singleShot(0, this, [this] { ProcessQueue(); });
-}
-
-void TPutoutW::afterAdding(bool added, std::optional<std::int32_t> kept)
-{
-    if (!added)
-        return;
-    m_model->Reset();
-    if (m_holding)
-        selectArrival(kept); // holding keeps the spot the user chose, wherever it went
-    listChanged(!m_holding);
-    m_changed = true;
-    m_station.Host().Post(HostMessage::BackupDue);
-}
-
-void TPutoutW::AddDecodedSpot(const std::string &call, double kHz, int mode, int minutes, const std::string &remarks,
-                              const std::string &spotter)
-{
-    if (m_suspended || m_station.Host().LogReading() || !IsSpotCallsign(call) || call.size() > 12)
-        return;
-    TSpotRecord spot;
-    spot.Freq = kHz;
-    spot.Call = call;
-    spot.Spotter = spotter;
-    spot.Remarks = std::string_view(remarks).substr(0, 33);
-    spot.Date = TodayDayNumber();
-    spot.Time = static_cast<std::uint16_t>(std::clamp(minutes, 0, 1439));
-    m_intake.Recompute(spot);
-    if (spot.Band == 0)
-        return;
-    if (mode > 0) { // the program said which mode it decoded
-        spot.Mode = static_cast<std::uint8_t>(mode);
-        spot.Class = m_ranker.ClassOf(spot);
-    }
-    std::optional<std::int32_t> kept = selectedArrival();
-    LineOutcome outcome = m_intake.AddSpot(spot);
-    if (outcome.announce)
-        announce(outcome.spot);
-    afterAdding(outcome.added != SpotAdded::Dropped, kept);
-}
-
-void TPutoutW::Rerank()
-{
-    m_rankDue = false;
-    std::optional<std::int32_t> selected = selectedArrival();
-    m_list.ChangeEach([this](TSpotRecord &spot) { spot.Class = m_ranker.ClassOf(spot); });
-    if (m_config.Packet_IgnoreGray)
-        m_list.RemoveIf([](const TSpotRecord &spot) { return spot.Class == '6'; });
-    m_model->Reset();
-    selectArrival(selected);
-}
-
-void TPutoutW::SettingsChanged()
-{
-    std::size_t before = m_list.Count();
-    m_list.SetCapacity(m_config.Packet_max_putout);
-    if (m_list.Count() != before)
-        m_changed = true;
-    Rerank();
 }
 
 void TPutoutW::HoldDisplay(bool hold) { m_table->setUpdatesEnabled(!hold); }
@@ -454,14 +298,14 @@ void TPutoutW::SetOrder(SpotOrder order)
         if (RadioService *radio = runningRadio())
             radio->RequestPoll();
     }
-    m_changed = true;
+    m_service.MarkChanged();
     updateCaption();
 }
 
 void TPutoutW::SetAward(AwardIndex award)
 {
     m_ranker.SetAward(award);
-    Rerank();
+    m_service.Rerank();
     updateCaption();
 }
 
@@ -494,23 +338,7 @@ void TPutoutW::resizeEvent(QResizeEvent *event)
 
 // --- announcements and talk -----------------------------------------------------------------------
 
-void TPutoutW::announce(const TSpotRecord &spot)
-{
-    ++m_announced;
-    auto voice = static_cast<SpotVoice>(m_config.Packet_DXVoice.get());
-    if (voice == SpotVoice::SystemBeep) {
-        QApplication::beep();
-        return;
-    }
-    if (voice == SpotVoice::CwAnnounce) {
-        if (auto *keyer = m_station.Host().Context().Running().Find<KeyerService>())
-            keyer->QueueText(CwAnnouncement(spot));
-        return;
-    }
-    m_station.Announcer().Queue(spot);
-}
-
-void TPutoutW::CancelAnnouncements() { m_station.Announcer().Cancel(); }
+void TPutoutW::CancelAnnouncements() { m_service.CancelAnnouncements(); }
 
 void TPutoutW::talk()
 {
@@ -533,7 +361,7 @@ void TPutoutW::talk()
 void TPutoutW::ViewAnnouncements()
 {
     if (!m_talk)
-        m_talk = new TFTalkMessages(m_intake, this);
+        m_talk = new TFTalkMessages(m_service.Intake(), this);
     m_talk->ShowLines();
     m_talk->show();
 }
@@ -632,7 +460,7 @@ void TPutoutW::DeleteSelected()
         return;
     m_list.Remove(static_cast<std::size_t>(row));
     m_model->Reset();
-    m_changed = true;
+    m_service.MarkChanged();
     SelectRow(std::min(row, static_cast<int>(m_list.Count()) - 1));
 }
 
@@ -640,7 +468,7 @@ void TPutoutW::ClearAll()
 {
     m_list.Clear();
     m_model->Reset();
-    m_changed = true;
+    m_service.MarkChanged();
     updateCaption();
 }
 
@@ -648,7 +476,7 @@ void TPutoutW::DeleteOld()
 {
     if (m_list.RemoveOlderThan(TodayDayNumber(), static_cast<int>(NowUtcSeconds() / 60), OldSpotMinutes) > 0) {
         m_model->Reset();
-        m_changed = true;
+        m_service.MarkChanged();
     }
 }
 

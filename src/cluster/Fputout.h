@@ -1,9 +1,11 @@
 #pragma once
-// The spot list window "DX spots": the spots of the cluster terminals, ranked
-// against the award standing and coloured by class, with the commands that tune
-// the radio to a spot, hand it to the QSO window or keep it in a scanner
-// channel; and the window of talk messages and announcements.
+// The spot list window "DX spots": a view of the spot list service - its spots,
+// ranked against the award standing and coloured by class, with the commands that
+// tune the radio to a spot, hand it to the QSO window or keep it in a scanner
+// channel; and the window of talk messages and announcements. Closing the window
+// hides it; the list goes on.
 
+#include "Fspotlistservice.h"
 #include "spotintake.h"
 #include "spotlist.h"
 
@@ -58,30 +60,16 @@ private:
 class TPutoutW : public QWidget {
     Q_OBJECT
 public:
-    explicit TPutoutW(TClusterStation &station, QWidget *parent = nullptr);
+    TPutoutW(TClusterStation &station, TSpotListService &service, QWidget *parent = nullptr);
+    /// Stores the column widths in the settings.
     ~TPutoutW() override;
 
-    /// A received line; dropped while the window is suspended.
-    void Receive(const std::string &line);
-    /// Works through the waiting lines (at idle time, while the keyer is idle).
-    void ProcessQueue();
-    /// A spot decoded by another program (call, kHz, mode, UTC minutes of today,
-    /// remarks, spotter): ranked and added as a received spot is.
-    void AddDecodedSpot(const std::string &call, double kHz, int mode, int minutes, const std::string &remarks,
-                        const std::string &spotter);
-    /// Reads a file of spot lines as if received.
-    void FeedFile(const std::string &fileName);
-    /// Every spot's class again (the log or its standing changed).
-    void Rerank();
-    /// The next idle step ranks every spot again.
-    void RequestRerank() { m_rankDue = true; }
-    /// The list follows a new capacity from the settings.
-    void SettingsChanged();
     /// Page mode holds the display while a page is read.
     void HoldDisplay(bool hold);
 
+    TSpotListService &Service() const { return m_service; }
     const SpotList &List() const { return m_list; }
-    SpotIntake &Intake() { return m_intake; }
+    SpotIntake &Intake() { return m_service.Intake(); }
     QTableView *Table() const { return m_table; }
     std::optional<TSpotRecord> Selected() const;
     void SelectRow(int row);
@@ -106,12 +94,7 @@ public:
     void ViewAnnouncements();
     void CancelAnnouncements();
 
-    /// Writes the spot file when the list changed; false when the write failed.
-    bool SaveSpotFile();
-    bool Changed() const { return m_changed; }
     QString Caption() const;
-    /// Spots announced since the window was made (by beep, CW or sound).
-    std::size_t Announced() const { return m_announced; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,12 +107,11 @@ private:
     void buildMenu();
     /// A key of the popup menu's commands; true when it ran one.
     bool commandKey(QKeyEvent *event);
-    void loadSpotFile();
     void storeLayout();
+    /// The service's list changed: shown again, the selection kept or on the newest spot.
+    void showList(bool added);
     void listChanged(bool selectLast);
     void selectionMoved();
-    void announce(const TSpotRecord &spot);
-    void afterAdding(bool added, std::optional<std::int32_t> kept);
     /// The arrival number of the selected spot, and the selection back on that spot.
     std::optional<std::int32_t> selectedArrival() const;
     void selectArrival(std::optional<std::int32_t> arrival);
@@ -144,27 +126,21 @@ private:
     void updateCaption();
 
     TClusterStation &m_station;
+    TSpotListService &m_service;
     // Held from the start: the window may close while the program is being taken down.
     TConfigRecord &m_config;
     UserNotifier &m_notifier;
-    SpotList m_list;
-    SpotRanker m_ranker;
-    SpotIntake m_intake;
+    SpotList &m_list;
+    SpotRanker &m_ranker;
     SpotTableModel *m_model = nullptr;
     QTableView *m_table = nullptr;
     QMenu *m_menu = nullptr;
     QPointer<TFTalkMessages> m_talk;
     bool m_holding = false;
     bool m_columnsSized = false;
-    bool m_suspended = true;
-    bool m_changed = false;
-    bool m_rankDue = false;
+    std::optional<std::int32_t> m_kept; ///< the spot shown when the list began to change
     std::int32_t m_shownArrival = -1;
     std::optional<RadioState> m_returnTo;
-    std::size_t m_announced = 0;
 };
-
-/// The spot file of the program: SAVE/VELLUM.PUT.
-std::string SpotFileName();
 
 } // namespace vellum

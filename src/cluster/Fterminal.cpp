@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,6 +115,8 @@ TPacketW::TPacketW(TerminalKind kind, TClusterStation &station, QWidget *parent)
         SetHolding(false);
         SendText(command);
     });
+    m_typing->installEventFilter(this);
+    m_view->installEventFilter(this);
     m_pasteTimer = new QTimer(this);
     m_pasteTimer->setInterval(0);
     connect(m_pasteTimer, &QTimer::timeout, this, &TPacketW::pasteStep);
@@ -125,6 +126,24 @@ TPacketW::TPacketW(TerminalKind kind, TClusterStation &station, QWidget *parent)
 }
 
 TPacketW::~TPacketW() { CloseTransport(); }
+
+bool TPacketW::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // The Ctrl key's own press and release may not carry the modifier yet, or still.
+        bool pressed = event->type() == QEvent::KeyPress;
+        m_keyBar->SetControl(key->key() == Qt::Key_Control ? pressed : (key->modifiers() & Qt::ControlModifier) != 0);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TPacketW::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        m_keyBar->SetControl(false); // Ctrl let go in another window
+}
 
 void TPacketW::KeepFixedPitch()
 {
@@ -137,7 +156,6 @@ void TPacketW::KeepFixedPitch()
     m_view->TextChanged(0);
 }
 
-void TPacketW::closeEvent(QCloseEvent *event) { event->ignore(); }
 
 void TPacketW::showEvent(QShowEvent *event)
 {
@@ -410,7 +428,6 @@ bool TPacketW::typingKey(QKeyEvent *event)
 {
     Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     int key = event->key();
-    m_keyBar->SetControl(key != Qt::Key_Control && (mods & Qt::ControlModifier));
     if (int number = TButtonFrame::KeyNumberOf(key, mods)) {
         FunctionKey(number);
         return true;
@@ -646,7 +663,7 @@ void TPacketW::InternetConnection()
 {
     if (!m_settings.Tcp())
         return;
-    TAddressDialog dialog(DataFileName(DataFile::TelnetAddresses), this);
+    TAddressDialog dialog(DataFileName(DataFile::TelnetAddresses), m_station.Notifier(), this);
     switch (dialog.exec()) {
     case TAddressDialog::Chosen: ConnectTo(ParseClusterAddress(dialog.ChosenLine())); break;
     case TAddressDialog::CloseConnection: CloseConnection(); break;

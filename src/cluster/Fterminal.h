@@ -95,8 +95,9 @@ public:
     bool Pasting() const { return m_pasteLeft.size() > 0; }
 
 protected:
-    /// The user cannot close a terminal: the setup opens and closes it.
-    void closeEvent(QCloseEvent *event) override;
+    /// Holding Ctrl in the received text or the typing area switches the key bar to keys 9..16.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"
 #include "logstore/fileio.h"
+#include "logstore/services.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -21,7 +22,8 @@ namespace vellum {
 
 // --- Select Internet address -----------------------------------------------------------
 
-TAddressDialog::TAddressDialog(const std::string &addressFile, QWidget *parent) : QDialog(parent)
+TAddressDialog::TAddressDialog(const std::string &addressFile, UserNotifier &notifier, QWidget *parent)
+    : QDialog(parent), m_file(addressFile), m_notifier(notifier)
 {
     setObjectName(QStringLiteral("AddressDialog"));
     setWindowTitle(QStringLiteral("Select Internet address"));
@@ -39,12 +41,21 @@ TAddressDialog::TAddressDialog(const std::string &addressFile, QWidget *parent) 
             // an unreadable list is an empty one: the user sees no addresses
         }
     }
+    for (int row = 0; row < m_list->count(); ++row)
+        m_list->item(row)->setFlags(m_list->item(row)->flags() | Qt::ItemIsEditable);
+    m_list->setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_list->setCurrentRow(0);
     layout->addWidget(m_list);
+    auto *editing = new QDialogButtonBox(this);
+    addButton(editing, "AddAddress", QStringLiteral("&Add"), &TAddressDialog::AddAddress);
+    addButton(editing, "EditAddress", QStringLiteral("&Edit"), &TAddressDialog::EditAddress);
+    addButton(editing, "DeleteAddress", QStringLiteral("&Delete"), &TAddressDialog::DeleteAddress);
+    layout->addWidget(editing);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton *close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::ActionRole);
     close->setObjectName(QStringLiteral("CloseConnection"));
     layout->addWidget(buttons);
+    connect(m_list, &QListWidget::itemChanged, this, [this] { save(); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(m_list->currentItem() ? Chosen : Cancelled); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(Cancelled); });
     connect(close, &QPushButton::clicked, this, [this] { done(CloseConnection); });
@@ -54,6 +65,50 @@ TAddressDialog::TAddressDialog(const std::string &addressFile, QWidget *parent) 
 std::string TAddressDialog::ChosenLine() const
 {
     return m_list->currentItem() ? CoreText(m_list->currentItem()->text()) : std::string();
+}
+
+void TAddressDialog::addButton(QDialogButtonBox *buttons, const char *name, const QString &caption,
+                               void (TAddressDialog::*slot)())
+{
+    QPushButton *button = buttons->addButton(caption, QDialogButtonBox::ActionRole);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false); // Enter still chooses the address
+    connect(button, &QPushButton::clicked, this, slot);
+}
+
+void TAddressDialog::AddAddress()
+{
+    auto *item = new QListWidgetItem(QStringLiteral("New node,host:23"));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_list->addItem(item);
+    m_list->setCurrentItem(item);
+    save(); // the list shown is the list stored
+    m_list->editItem(item);
+}
+
+void TAddressDialog::EditAddress()
+{
+    if (QListWidgetItem *item = m_list->currentItem())
+        m_list->editItem(item);
+}
+
+void TAddressDialog::DeleteAddress()
+{
+    delete m_list->takeItem(m_list->currentRow());
+    save();
+}
+
+void TAddressDialog::save()
+{
+    std::vector<std::string> lines;
+    for (int row = 0; row < m_list->count(); ++row)
+        lines.push_back(CoreText(m_list->item(row)->text()));
+    std::string text = AddressListText(lines);
+    try {
+        WriteWholeFile(m_file, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), false);
+    } catch (const std::exception &error) {
+        m_notifier.error(std::string("The address list could not be saved:\r") + error.what());
+    }
 }
 
 // --- function keys --------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -18,17 +19,30 @@ class QListWidget;
 namespace vellum {
 
 struct TConfigRecord;
+class UserNotifier;
 
+/// "Select Internet address": chooses a line of the address list, and edits the
+/// list ("Add", "Edit", "Delete"; a line is "description,host:port" or a web address),
+/// every change written to the file at once.
 class TAddressDialog : public QDialog {
     Q_OBJECT
 public:
     enum Outcome { Cancelled = 0, Chosen = 1, CloseConnection = 2 };
     /// Lists the lines of the address list file (none when it is missing).
-    TAddressDialog(const std::string &addressFile, QWidget *parent = nullptr);
+    TAddressDialog(const std::string &addressFile, UserNotifier &notifier, QWidget *parent = nullptr);
     std::string ChosenLine() const;
     QListWidget *List() const { return m_list; }
+    /// A new line at the end, being edited.
+    void AddAddress();
+    void EditAddress();
+    void DeleteAddress();
 
 private:
+    void addButton(QDialogButtonBox *buttons, const char *name, const QString &caption, void (TAddressDialog::*slot)());
+    void save();
+
+    std::string m_file;
+    UserNotifier &m_notifier;
     QListWidget *m_list;
 };
 

@@ -60,4 +60,13 @@ std::vector<std::string> AddressListLines(std::string_view text)
     return lines;
 }
 
+std::string AddressListText(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &line : lines)
+        if (std::string_view kept = Trim(line); !kept.empty())
+            text.append(kept.substr(0, 255)).append("\r\n");
+    return text;
+}
+
 } // namespace vellum

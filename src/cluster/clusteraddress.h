@@ -25,5 +25,8 @@ struct ClusterAddress {
 ClusterAddress ParseClusterAddress(std::string_view line);
 /// The lines of an address list text (blank lines left out, at most 1000, each cut to 255 characters).
 std::vector<std::string> AddressListLines(std::string_view text);
+/// The address list file's text of the lines: one a line, ended by CR LF, as
+/// AddressListLines reads them back (blank lines left out, each cut to 255 characters).
+std::string AddressListText(const std::vector<std::string> &lines);
 
 } // namespace vellum

@@ -325,7 +325,7 @@ const std::vector<MenuLayout> QsoMenus = {
       "ChangeQSLRouting1", "PrintQSLLabels1", "PrintLabelsInSequence1", "PrintSWLLabels1"}},
     {"&Window",
      {"Country1", "SunRiseSet1", "IOTA1", "Logbook1", "SameCall1", "State1", "County1", "Zone1", "Grid1", "WPX1",
-      "MasterCalls1", "Worldmap1", "PSK311", "CWKeyboard1", "Switchtopacket1"}},
+      "MasterCalls1", "Worldmap1", "PSK311", "CWKeyboard1", "Switchtopacket1", "SwitchtoRTTY1", "DXSpots1"}},
     {"&Reports", {}},
     {"Rotator", {"ShortPath1", "LongPath1", "StopRotator1", "Parameters1"}},
 };

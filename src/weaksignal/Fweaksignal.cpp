@@ -1,7 +1,6 @@
 #include "Fweaksignal.h"
 
-#include "cluster/Fcluster.h"
-#include "cluster/Fputout.h"
+#include "cluster/spotservice.h"
 
 #include "app/programcontext.h"
 #include "app/windowhost.h"
@@ -59,10 +58,9 @@ private:
             WeakSignalLog{*context.Log(), context.Countries(), context.Resolver(), context.Config()});
         // Decoded CQ calls go to the spot list (when a terminal keeps one), ranked as any spot.
         m_receiver->SetDecodeSink([this](const DecodedSpot &spot) {
-            TClusterStation *cluster = ClusterOf(m_host);
-            if (TPutoutW *list = cluster ? cluster->SpotList() : nullptr)
-                list->AddDecodedSpot(spot.call, spot.kHz, spot.mode, static_cast<int>(spot.seconds / 60),
-                                     spot.message.substr(0, 33), DecodedSpot::Spotter);
+            if (SpotService *spots = m_host.Context().Running().Find<SpotService>())
+                spots->AddDecodedSpot({spot.call, spot.kHz, spot.mode, static_cast<int>(spot.seconds / 60),
+                                       spot.message.substr(0, 33), DecodedSpot::Spotter});
         });
         if (!m_receiver->Start(ReadWeakSignalAddress(ProgramDir())))
             m_host.Notifier().warning("The QSOs of weak-signal programs are not received: " + m_receiver->Error());

@@ -10,6 +10,15 @@
 
 namespace vellum {
 
+std::string WeakSignalReceiver::PortHeldText(const WeakSignalAddress &where)
+{
+    std::string at = where.address + ":" + std::to_string(where.port);
+    return "another program already receives on " + at +
+           " (another copy of this program, or a second logger). Only one of them would get each message. "
+           "Let the weak-signal program send to a multicast address such as " + MulticastSuggestion + ":" +
+           std::to_string(where.port) + " and enter it here and in every program that listens.";
+}
+
 WeakSignalReceiver::WeakSignalReceiver(WeakSignalLog target, QObject *parent) : QObject(parent), m_session(target) {}
 
 WeakSignalReceiver::~WeakSignalReceiver() = default;
@@ -27,8 +36,17 @@ bool WeakSignalReceiver::Start(const WeakSignalAddress &where)
     QHostAddress bindTo = !multicast ? address
                           : address.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress(QHostAddress::AnyIPv6)
                                                                                 : QHostAddress(QHostAddress::AnyIPv4);
-    if (!socket->bind(bindTo, where.port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint) ||
-        (multicast && !socket->joinMulticastGroup(address))) {
+    // Every member of a multicast group gets each datagram: the port is shared. A
+    // unicast datagram reaches one of the sockets sharing its port, so a second
+    // listener there would take datagrams away unseen: the port is not shared.
+    QUdpSocket::BindMode mode = multicast ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint
+                                          : QUdpSocket::DontShareAddress;
+    if (!socket->bind(bindTo, where.port, mode)) {
+        m_error = socket->error() == QAbstractSocket::AddressInUseError && !multicast ? PortHeldText(where)
+                                                                                      : socket->errorString().toStdString();
+        return false;
+    }
+    if (multicast && !socket->joinMulticastGroup(address)) {
         m_error = socket->errorString().toStdString();
         return false;
     }

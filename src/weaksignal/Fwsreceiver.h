@@ -22,9 +22,13 @@ public:
     explicit WeakSignalReceiver(WeakSignalLog target, QObject *parent = nullptr);
     ~WeakSignalReceiver() override;
 
-    /// Binds the socket (sharing the port with other listeners); false, with the
-    /// reason in Error(), when the address is no address or the port is taken.
+    /// Binds the socket; false, with the reason in Error(), when the address is no
+    /// address or the port is taken. A multicast group's port is shared with the other
+    /// listeners; a unicast port is not (each datagram would reach only one of them):
+    /// when another program holds it, Error() says so and offers a multicast address.
     bool Start(const WeakSignalAddress &where);
+    static constexpr const char *MulticastSuggestion = "224.0.0.1";
+    static std::string PortHeldText(const WeakSignalAddress &where);
     void Stop();
     bool Listening() const;
     /// The port bound (Start with port 0 binds a free one).

@@ -7,8 +7,7 @@
 
 #include "app/programcontext.h"
 #include "app/windowhost.h"
-#include "cluster/Fcluster.h"
-#include "cluster/Fputout.h"
+#include "cluster/spotservice.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"
 #include "logstore/daytime.h"
@@ -363,16 +362,12 @@ std::vector<bool> TWorldMap::layerVisibility() const
 std::vector<LonLat> TWorldMap::propagationTargets() const
 {
     std::vector<LonLat> targets;
-    TClusterStation *cluster = ClusterOf(m_host);
-    TPutoutW *spots = cluster ? cluster->SpotList() : nullptr;
+    SpotService *spots = m_host.Context().Running().Find<SpotService>();
     if (!spots || !m_state.PropagationLayerVisible())
         return targets;
     std::vector<SpotMark> marks;
-    const SpotList &list = spots->List();
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const TSpotRecord &spot = list.At(i);
+    for (const TSpotRecord &spot : spots->CurrentSpots())
         marks.push_back({spot.Country, spot.Band, spot.Date, spot.Time});
-    }
     const TCountryData &countries = m_host.Context().Countries();
     for (std::int16_t country : PropagationCountries(marks, m_state.propagationBand, m_state.mapDay,
                                                      m_state.mapMinute, m_state.propagationMinutes))

@@ -5,13 +5,16 @@
 #include "cluster/Fcluster.h"
 #include "cluster/Fputout.h"
 #include "cluster/Fterminal.h"
+#include "cluster/spotservice.h"
 
 #include "app/testing/Fprogram.h"
 #include "testsupport/tempdir.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
+#include "config/configfile.h"
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
+#include "logstore/paths.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsotables.h"
 #include "qso/Fqso.h"
@@ -60,7 +63,7 @@ protected:
         config.Packet_DXVoice = 0;
         program.Start({RegisterQsoWindows, RegisterStationWindows, RegisterClusterWindows});
         QCoreApplication::processEvents(); // the terminals open once the program runs
-        cluster = ClusterOf(main->Host());
+        cluster = main->Host().findChild<TClusterStation *>();
         ASSERT_NE(cluster, nullptr);
         list = cluster->SpotList();
         ASSERT_NE(list, nullptr) << "the packet terminal feeds a spot list";
@@ -80,14 +83,33 @@ protected:
         return done();
     }
 
+    /// Counts the lines the node sends in received; the terminal's own notices of a
+    /// connection made or closed, blank line included (they may come late, from the
+    /// last node), are not counted.
+    void countNodeLines()
+    {
+        cluster->SetSpotReceiver([this](const std::string &line) {
+            if (!line.empty() && line.rfind("Connect", 0) != 0)
+                ++received;
+        });
+    }
+
+    /// Connects the packet terminal to node (listening on 127.0.0.1); the node's end, null when none came.
+    QTcpSocket *connectTo(QTcpServer &node)
+    {
+        if (!node.listen(QHostAddress::LocalHost, 0))
+            return nullptr;
+        TPacketW *packet = cluster->Terminal(TerminalKind::Packet);
+        packet->ConnectTo(ParseClusterAddress("127.0.0.1:" + std::to_string(node.serverPort())));
+        idleUntil([&] { return node.hasPendingConnections() || node.waitForNewConnection(10); });
+        return node.nextPendingConnection();
+    }
+
     void feedFromNode(const QByteArray &lines)
     {
         QTcpServer node;
-        ASSERT_TRUE(node.listen(QHostAddress::LocalHost, 0));
-        TPacketW *packet = cluster->Terminal(TerminalKind::Packet);
-        packet->ConnectTo(ParseClusterAddress("127.0.0.1:" + std::to_string(node.serverPort())));
-        ASSERT_TRUE(idleUntil([&] { return node.hasPendingConnections() || node.waitForNewConnection(10); }));
-        QTcpSocket *peer = node.nextPendingConnection();
+        QTcpSocket *peer = connectTo(node);
+        ASSERT_NE(peer, nullptr);
         peer->write(lines);
         peer->flush();
         int expected = static_cast<int>(lines.count('\n'));
@@ -130,7 +152,7 @@ TEST_F(SpotListTest, FilledFromTheClusterWithItsClassesAndCaption)
     entry.Choose(QsoList::Band, 4);
     entry.Choose(QsoList::Mode, ModeOfName("CW") - 1);
     ASSERT_TRUE(entry.AddQso());
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines());
 
     EXPECT_EQ(calls(), (std::vector<std::string>{"VK9XX", "ZS6AA", "3B8CW", "JA1ABC", "PY2XYZ"}))
@@ -171,7 +193,7 @@ TEST_F(SpotListTest, FilledFromTheClusterWithItsClassesAndCaption)
 TEST_F(SpotListTest, KeysHandTheSpotToTheQsoWindowAndEditTheList)
 {
     start();
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines());
     QsoEntry &entry = *main->Host().Entry();
 
@@ -206,7 +228,7 @@ TEST_F(SpotListTest, KeysHandTheSpotToTheQsoWindowAndEditTheList)
 TEST_F(SpotListTest, HoldingKeepsTheChosenSpotWhileNewSpotsArrive)
 {
     start();
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines());
     QsoEntry &entry = *main->Host().Entry();
     list->SelectRow(1);
@@ -261,7 +283,7 @@ TEST_F(SpotListTest, AWebPageOfSpotsFillsTheList)
 TEST_F(SpotListTest, TheListOutlivesTheProgramAndReadsTheStartFile)
 {
     start();
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines());
     std::vector<std::string> before = calls();
     cluster->CloseTerminal(TerminalKind::Packet);
@@ -281,6 +303,80 @@ TEST_F(SpotListTest, TheListOutlivesTheProgramAndReadsTheStartFile)
     EXPECT_EQ(calls().back(), "ZL2ABC");
 }
 
+TEST_F(SpotListTest, ClosingTheWindowKeepsTheListAndTheWindowMenuBringsItBack)
+{
+    start();
+    countNodeLines();
+    feedFromNode(nodeLines());
+    std::size_t before = list->List().Count();
+    SpotService *spots = main->Host().Context().Running().Find<SpotService>();
+    ASSERT_NE(spots, nullptr) << "the cluster offers the spot list to the other windows";
+    EXPECT_EQ(spots->CurrentSpots().size(), before);
+
+    list->close();
+    EXPECT_FALSE(list->isVisible());
+    ASSERT_EQ(cluster->SpotList(), list) << "closing the window only hides it";
+    cluster->SpotLine("DX de W1AW:     28074.0  ZL2ABC       FT8 -12 dB                     1300Z");
+    ASSERT_TRUE(idleUntil([&] { return spots->CurrentSpots().size() == before + 1; })) << "the list goes on unseen";
+
+    QAction *show = main->Host().QsoWindow()->findChild<QAction *>(QStringLiteral("DXSpots1"));
+    ASSERT_NE(show, nullptr);
+    main->Host().QsoMenusChanged();
+    EXPECT_TRUE(show->isEnabled());
+    show->trigger();
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->Table()->model()->rowCount(), static_cast<int>(before + 1));
+    EXPECT_EQ(calls().back(), "ZL2ABC");
+}
+
+TEST_F(SpotListTest, ExitEndsTheProgramWithTheSpotsTheirOrderAndTheColumnWidthsKept)
+{
+    start();
+    countNodeLines();
+    QTcpServer node;
+    QTcpSocket *peer = connectTo(node);
+    ASSERT_NE(peer, nullptr);
+    TPacketW *packet = cluster->Terminal(TerminalKind::Packet);
+    peer->write(nodeLines());
+    peer->flush();
+    ASSERT_TRUE(idleUntil([&] { return received >= 7 && list->Intake().Waiting() == 0; }));
+    std::vector<std::string> shown = calls();
+    ASSERT_EQ(shown.size(), 5u);
+    list->SetOrder(SpotOrder::Callsign);
+    list->Table()->setColumnWidth(1, 123);
+    list->Table()->setColumnWidth(4, 321);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(packet->isVisible());
+    ASSERT_FALSE(std::filesystem::exists(program.SaveFile("VELLUM.PUT")));
+
+    QAction *exit = main->findChild<QAction *>(QStringLiteral("Exit1"));
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
+    EXPECT_EQ(program.programEnded, 1) << "File > Exit ends the program";
+    for (QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString() << " kept the program running";
+    EXPECT_EQ(cluster->Terminal(TerminalKind::Packet), nullptr);
+    EXPECT_EQ(cluster->Spots(), nullptr);
+    EXPECT_EQ(main->Host().Context().Running().Find<SpotService>(), cluster) << "offered until the cluster goes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 10000))
+        << "the link to the node is closed";
+
+    SpotFileContents file = ReadSpotFile(program.SaveFile("VELLUM.PUT"));
+    ASSERT_EQ(file.state, SpotFileState::Read);
+    std::vector<std::string> kept;
+    for (const TSpotRecord &spot : file.spots)
+        kept.push_back(spot.Call.str());
+    std::sort(kept.begin(), kept.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(kept, shown);
+
+    TConfigRecord saved;
+    ASSERT_TRUE(LoadConfig(saved, DataFileName(DataFile::Config), std::nullopt, notifier));
+    EXPECT_EQ(saved.SpotSortOrder, static_cast<std::uint8_t>(SpotOrder::Callsign)) << "stored before the settings were written";
+    EXPECT_EQ(saved.PACKETCOL[1].get(), 123);
+    EXPECT_EQ(saved.PACKETCOL[4].get(), 321);
+}
+
 TEST_F(SpotListTest, SpotsTuneTheRadioAndTheListFollowsIt)
 {
     test::PtyPair cable;
@@ -297,7 +393,7 @@ TEST_F(SpotListTest, SpotsTuneTheRadioAndTheListFollowsIt)
     if (!radioService->Running())
         main->findChild<QAction *>("StartRadio1")->trigger();
     ASSERT_TRUE(idleUntil([&] { return radioService->Status() == RadioStatus::Answering; })) << lastMessage();
-    cluster->SetSpotReceiver([this](const std::string &) { ++received; });
+    countNodeLines();
     feedFromNode(nodeLines() + "DX de W1AW: 144300.0 K1ABC 2m meteor scatter 1240Z\r\n");
 
     // Grab: the radio goes to the spot (split on its QSX), the QSO window takes it.

@@ -5,11 +5,14 @@
 #include "cluster/Fmsghandover.h"
 #include "cluster/Freceivedview.h"
 #include "cluster/Fterminal.h"
+#include "cluster/Fterminaldialogs.h"
 #include "station/Fbuttonframe.h"
 
 #include "app/testing/Fprogram.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
+#include "logstore/paths.h"
+#include "testsupport/tempdir.h"
 #include "qso/Fqso.h"
 #include "station/Ftcpchannel.h"
 #include "testsupport/Fwindowtest.h"
@@ -18,6 +21,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
@@ -53,7 +58,7 @@ protected:
         config.Packet_MsgHandshake = "vellum-test-target|Logger";
         program.Start({RegisterQsoWindows, RegisterClusterWindows});
         QCoreApplication::processEvents(); // the terminals open once the program runs
-        cluster = ClusterOf(main->Host());
+        cluster = main->Host().findChild<TClusterStation *>();
         ASSERT_NE(cluster, nullptr);
         cluster->SetSpotReceiver([this](const std::string &line) { spots.push_back(line); });
         packet = cluster->Terminal(TerminalKind::Packet);
@@ -74,6 +79,16 @@ protected:
         return false;
     }
 
+    /// Connects the packet terminal to node (listening on 127.0.0.1); the node's end, null when none came.
+    QTcpSocket *connectTo(QTcpServer &node, const std::string &description)
+    {
+        if (!node.listen(QHostAddress::LocalHost, 0))
+            return nullptr;
+        packet->ConnectTo(ParseClusterAddress(description + "127.0.0.1:" + std::to_string(node.serverPort())));
+        runUntil([&] { return node.hasPendingConnections() || node.waitForNewConnection(10); });
+        return node.nextPendingConnection();
+    }
+
     TClusterStation *cluster = nullptr;
     TPacketW *packet = nullptr;
     std::vector<std::string> spots;
@@ -83,10 +98,8 @@ TEST_F(TerminalTest, ATelnetClusterSessionReachesTheScreenAndTheSpotList)
 {
     start(TerminalTcpPort);
     QTcpServer node;
-    ASSERT_TRUE(node.listen(QHostAddress::LocalHost, 0));
-    packet->ConnectTo(ParseClusterAddress("Test node, 127.0.0.1:" + std::to_string(node.serverPort())));
-    ASSERT_TRUE(runUntil([&] { return node.hasPendingConnections() || node.waitForNewConnection(10); }));
-    QTcpSocket *peer = node.nextPendingConnection();
+    QTcpSocket *peer = connectTo(node, "Test node, ");
+    ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(runUntil([&] { return showing("Connected to 127.0.0.1"); }));
     peer->write(QByteArray("\xFF\xFB\x01\xFF\xFD\x18Please enter your call: login: ", 38));
     ASSERT_TRUE(runUntil([&] { return showing("login: "); }));
@@ -230,6 +243,108 @@ TEST_F(TerminalTest, CtrlInsertInTheReceivedTextCopiesTheHeldSelection)
     QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), topLine);
     EXPECT_TRUE(packet->Holding()) << "copying keeps holding";
+}
+
+TEST_F(TerminalTest, HoldingCtrlSwitchesTheKeyBarToKeys9To16)
+{
+    start(TerminalTcpPort);
+    config.TNCKEYS[0] = "One|SH/DX";
+    config.TNCKEYS[8] = "Nine|BYE";
+    packet->KeyBar()->Refresh();
+    QPushButton *first = packet->KeyBar()->findChild<QPushButton *>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), "1 One");
+    for (QWidget *target : {static_cast<QWidget *>(packet->Typing()), static_cast<QWidget *>(packet->View())}) {
+        QTest::keyPress(target, Qt::Key_Control, Qt::NoModifier); // the press of Ctrl itself may not carry it yet
+        EXPECT_TRUE(packet->KeyBar()->Control());
+        EXPECT_EQ(first->text(), "+1 Nine");
+        QTest::keyRelease(target, Qt::Key_Control, Qt::ControlModifier); // nor its release drop it
+        EXPECT_FALSE(packet->KeyBar()->Control()) << "keys 1 to 8 again";
+        EXPECT_EQ(first->text(), "1 One");
+    }
+    QTest::keyPress(packet->Typing(), Qt::Key_F1, Qt::ControlModifier); // Ctrl goes down first, and stays
+    EXPECT_TRUE(packet->KeyBar()->Control());
+    EXPECT_TRUE(packet->Typing()->toPlainText().endsWith("BYE"));
+    QTest::keyRelease(packet->Typing(), Qt::Key_F1, Qt::ControlModifier); // F1 up, then Ctrl
+    EXPECT_FALSE(packet->KeyBar()->Control());
+    QTest::keyPress(packet->Typing(), Qt::Key_Control);
+    QTest::keyClick(packet->Typing(), Qt::Key_A); // Ctrl let go unseen: the next key comes without it
+    EXPECT_FALSE(packet->KeyBar()->Control());
+}
+
+TEST_F(TerminalTest, ClosingTheWindowKeepsTheLinkAndTheWindowMenuBringsItBack)
+{
+    start(TerminalTcpPort);
+    QTcpServer node;
+    QTcpSocket *peer = connectTo(node, "");
+    ASSERT_NE(peer, nullptr);
+    ASSERT_TRUE(runUntil([&] { return packet->Connected(); }));
+
+    packet->close();
+    EXPECT_FALSE(packet->isVisible());
+    EXPECT_EQ(cluster->Terminal(TerminalKind::Packet), packet);
+    peer->write("DX de W1AW:     14025.0  JA1XYZ       cq up                  1234Z\r\n");
+    ASSERT_TRUE(runUntil([&] { return !spots.empty() && spots.back().find("JA1XYZ") != std::string::npos; }))
+        << "lines still arrive";
+    EXPECT_TRUE(packet->Connected());
+
+    chooser.file = QString::fromStdString(program.SaveFile("TERM.VLL"));
+    main->NewClick();
+    ASSERT_NE(main->Host().QsoWindow(), nullptr);
+    QAction *back = main->Host().QsoWindow()->findChild<QAction *>(QStringLiteral("Switchtopacket1"));
+    ASSERT_NE(back, nullptr);
+    back->trigger();
+    EXPECT_TRUE(packet->isVisible());
+    EXPECT_TRUE(showing("JA1XYZ"));
+}
+
+TEST_F(TerminalTest, ANewUserHasTheShippedNodesAndEditsTheList)
+{
+    start(TerminalTcpPort);
+    const std::string file = DataFileName(DataFile::TelnetAddresses);
+    ASSERT_TRUE(std::filesystem::exists(file)) << "installed with the default data";
+    std::vector<std::uint8_t> bytes = test::ReadFile(file);
+    std::vector<std::string> lines = AddressListLines(std::string(bytes.begin(), bytes.end()));
+    ASSERT_GE(lines.size(), 4u);
+    std::vector<std::string> addresses;
+    for (const std::string &line : lines) {
+        ClusterAddress address = ParseClusterAddress(line);
+        EXPECT_NE(line.find(','), std::string::npos) << "a description first: " << line;
+        EXPECT_FALSE(address.IsPage()) << line;
+        EXPECT_FALSE(address.host.empty()) << line;
+        EXPECT_GT(std::stoi(address.port), 0) << line;
+        addresses.push_back(address.Text());
+    }
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), "telnet.reversebeacon.net:7000"), addresses.end());
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), "telnet.reversebeacon.net:7001"), addresses.end());
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), "dxc.nc7j.com:7373"), addresses.end());
+
+    // Add, edit by keys, delete: each change is in the file at once, in its own layout.
+    TAddressDialog dialog(file, notifier);
+    dialog.show();
+    dialog.findChild<QPushButton *>(QStringLiteral("AddAddress"))->click();
+    QLineEdit *editor = dialog.List()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr) << "the new line is being edited";
+    editor->selectAll();
+    QTest::keyClicks(editor, "Home node,127.0.0.1:7300");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return dialog.ChosenLine() == "Home node,127.0.0.1:7300"; })) << dialog.ChosenLine();
+    dialog.List()->setCurrentRow(0);
+    dialog.findChild<QPushButton *>(QStringLiteral("DeleteAddress"))->click();
+
+    bytes = test::ReadFile(file);
+    std::string text(bytes.begin(), bytes.end());
+    std::vector<std::string> expected(lines.begin() + 1, lines.end());
+    expected.push_back("Home node,127.0.0.1:7300");
+    EXPECT_EQ(AddressListLines(text), expected);
+    EXPECT_EQ(text, AddressListText(expected)) << "one line each, ended by CR LF";
+
+    TAddressDialog again(file, notifier);
+    ASSERT_EQ(again.List()->count(), static_cast<int>(expected.size()));
+    again.List()->setCurrentRow(again.List()->count() - 1);
+    ClusterAddress chosen = ParseClusterAddress(again.ChosenLine());
+    EXPECT_EQ(chosen.Text(), "127.0.0.1:7300");
+    EXPECT_FALSE(chosen.IsPage());
 }
 
 TEST_F(TerminalTest, TheKeyEditorIsTitledOnce)

@@ -10,7 +10,7 @@
 #include "station/radioservice.h"
 
 #include "app/programcontext.h"
-#include "cluster/Fcluster.h"
+#include "cluster/spotservice.h"
 #include "app/qsowindow.h"
 #include "app/windowhost.h"
 #include "app/windowservices.h"
@@ -929,11 +929,11 @@ void RegisterPskWindows(WindowHost &host, PskSoundMaker makeSound)
     host.RegisterCompanion(CompanionId::Psk31, [makeSound](WindowHost &h) -> QWidget * {
         auto *window = new TPSK31Window(h, makeSound());
         h.PlaceCompanion(CompanionId::Psk31, window);
-        if (TClusterStation *cluster = ClusterOf(h))
-            cluster->SetSoundCardOwned(true);
+        if (SpotService *spots = h.Context().Running().Find<SpotService>())
+            spots->SetSoundCardOwned(true);
         QObject::connect(window, &QObject::destroyed, &h, [&h] {
-            if (TClusterStation *cluster = ClusterOf(h))
-                cluster->SetSoundCardOwned(false);
+            if (SpotService *spots = h.Context().Running().Find<SpotService>())
+                spots->SetSoundCardOwned(false);
         });
         return window;
     });

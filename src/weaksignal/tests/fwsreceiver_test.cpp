@@ -6,7 +6,7 @@
 #include "weaksignal/Fweaksignal.h"
 
 #include "cluster/Fcluster.h"
-#include "cluster/Fputout.h"
+#include "cluster/spotservice.h"
 #include "cluster/terminalsettings.h"
 
 #include "app/testing/Fprogram.h"
@@ -86,6 +86,49 @@ TEST_F(ReceiverTest, TestSenderWithEachMessageTypeSplitAndMalformed)
     EXPECT_FALSE(taken.Error().empty());
 }
 
+TEST_F(ReceiverTest, ASecondListenerOnAUnicastPortIsToldAnotherProgramHoldsIt)
+{
+    program.Start({RegisterQsoWindows});
+    TQsoData &log = main->Context().MakeLog();
+    WeakSignalLog target{log, countries, main->Context().Resolver(), config};
+    WeakSignalReceiver first(target);
+    ASSERT_TRUE(first.Start({"127.0.0.1", 0})) << first.Error();
+    std::uint16_t port = first.Port();
+
+    WeakSignalReceiver second(target);
+    EXPECT_FALSE(second.Start({"127.0.0.1", port})) << "two listeners would split the datagrams between them";
+    EXPECT_FALSE(second.Listening());
+    EXPECT_NE(second.Error().find("another program already receives on 127.0.0.1:" + std::to_string(port)),
+              std::string::npos) << second.Error();
+    EXPECT_NE(second.Error().find(std::string("multicast address such as 224.0.0.1:") + std::to_string(port)),
+              std::string::npos) << second.Error();
+
+    for (int i = 0; i < 6; ++i)
+        send(port, test::StatusDatagram(14074000, "FT8"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.Counters().datagrams == 6; }, WaitMs))
+        << "the first listener gets every datagram: " << first.Counters().datagrams;
+
+    first.Stop();
+    EXPECT_TRUE(second.Start({"127.0.0.1", port})) << "free again: " << second.Error();
+}
+
+TEST_F(ReceiverTest, TheProgramSaysWhenAnotherProgramHoldsThePort)
+{
+    QUdpSocket other; // another logger, sharing its port as multicast listeners do
+    ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    WriteWeakSignalAddress(dir.path(), {"127.0.0.1", other.localPort()});
+    config.LASTLOG = "<none>";
+    program.Start({RegisterQsoWindows, RegisterWeakSignalWindows});
+    chooser.file = QString::fromStdString(program.SaveFile("WS.VLL"));
+    main->NewClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage().find("another program already receives") != std::string::npos; },
+                                WaitMs)) << lastMessage();
+    EXPECT_EQ(notifier.shown.back().kind, MessageKind::Warning);
+    EXPECT_EQ(lastMessage().rfind("The QSOs of weak-signal programs are not received: ", 0), 0u) << lastMessage();
+    WeakSignalReceiver *receiver = ActiveWeakSignalReceiver(main->Host());
+    EXPECT_TRUE(receiver == nullptr || !receiver->Listening());
+}
+
 TEST_F(ReceiverTest, TheProgramAddsLoggedQsosToTheOpenLog)
 {
     std::uint16_t port = freePort();
@@ -107,12 +150,12 @@ TEST_F(ReceiverTest, TheProgramAddsLoggedQsosToTheOpenLog)
     EXPECT_TRUE(main->Log()->IsModified());
 
     // A decoded CQ call is a spot of the spotter "DECODE", ranked against the log.
-    TPutoutW *list = ClusterOf(main->Host())->SpotList();
-    ASSERT_NE(list, nullptr);
+    SpotService *spots = main->Host().Context().Running().Find<SpotService>();
+    ASSERT_NE(spots, nullptr);
     send(port, test::StatusDatagram(14074000, "FT8"));
     send(port, test::DecodeDatagram("CQ DX JA1XYZ PM95", -11, 1200));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->List().Count() == 1; }, WaitMs));
-    const TSpotRecord &spot = list->List().At(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spots->CurrentSpots().size() == 1; }, WaitMs));
+    const TSpotRecord spot = spots->CurrentSpots().at(0);
     EXPECT_EQ(spot.Call.view(), "JA1XYZ");
     EXPECT_EQ(spot.Spotter.view(), "DECODE");
     EXPECT_EQ(ModeName(spot.Mode), "FT8");

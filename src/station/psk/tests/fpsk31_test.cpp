@@ -15,6 +15,7 @@
 
 #include "app/programcontext.h"
 #include "cluster/Fcluster.h"
+#include "cluster/spotservice.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/qsodata.h"
@@ -179,7 +180,7 @@ TEST_F(PskWindowTest, DecodesAGeneratedSignalWithTheDisplaysRunning)
     EXPECT_EQ(window->windowTitle(), "PSK31 Window");
     EXPECT_EQ(window->StatusText(0), "Rx: 1000");
     EXPECT_EQ(window->StatusText(2), "Tx: 1000");
-    EXPECT_TRUE(ClusterOf(main->Host())->SoundCardOwned()) << "no spoken spots while the window holds the sound card";
+    EXPECT_TRUE(main->Host().Context().Running().Find<SpotService>()->SoundCardOwned()) << "no spoken spots while the window holds the sound card";
     EXPECT_EQ(window->focusWidget(), window->TransmitPane());
 
     ASSERT_TRUE(waitFor([&] { return receivedText(window).contains("QQ0ABC QQ0ABC pse k"); }))
@@ -225,7 +226,7 @@ TEST_F(PskWindowTest, DecodesAGeneratedSignalWithTheDisplaysRunning)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->Host().Companion(CompanionId::Psk31), nullptr);
     EXPECT_EQ(config.PSK31.MainFreq, last);
-    EXPECT_FALSE(ClusterOf(main->Host())->SoundCardOwned());
+    EXPECT_FALSE(main->Host().Context().Running().Find<SpotService>()->SoundCardOwned());
 }
 
 TEST_F(PskWindowTest, HoldingKeepsTheReceivedTextUntilReleased)
