@@ -12,7 +12,15 @@
                   fuzz targets may;
   unlinked        a file includes "<folder>/<header>" of a library that the
                   target compiling it does not link (directly or through the
-                  libraries it links).
+                  libraries it links);
+  foreign-window  a window file of one subsystem includes a window header of
+                  another subsystem (src/<subsystem>/.../F*.h) that its subsystem
+                  does not offer as a shared widget. Windows meet other subsystems'
+                  services through the program context's registry and the window
+                  host, never through each other's window classes. The shared
+                  widgets (dialogs, pickers, the text and print kits) are listed,
+                  each with its reason, in the shared-widget file; the program
+                  (src/app/) and the harness may include any window header.
 
 The targets, their folders, sources and links come from the manifest CMake
 writes (layering-manifest.txt, one "target|kind|folder|sources|links" line per
@@ -96,14 +104,28 @@ def read_allow_list(path):
     return entries
 
 
+def read_shared_widgets(path):
+    """The window headers subsystems offer each other: "<subsystem>/<header>" per line."""
+    shared = set()
+    if not path:
+        return shared
+    with open(path, encoding="utf-8") as listed:
+        for line in listed:
+            words = line.split("#", 1)[0].split()
+            if words:
+                shared.add(os.path.normpath(words[0]))
+    return shared
+
+
 def allowed_by(entries, violation):
     return [e for e in entries
             if e[0] == violation.rule and e[1] == violation.file and e[2] in (None, violation.included)]
 
 
 class Checker:
-    def __init__(self, root, targets):
+    def __init__(self, root, targets, shared_widgets=frozenset()):
         self.root = os.path.abspath(root)
+        self.shared_widgets = shared_widgets
         self.src = os.path.join(self.root, "src")
         self.targets = targets
         self.compiled_by = {}  # source file -> targets compiling it
@@ -137,6 +159,21 @@ class Checker:
             return bool(owners) and not any(self.links_qt(t) for t in owners)
         relative = os.path.relpath(path, self.src).split(os.sep)
         return len(relative) >= 2 and not WINDOW_NAME.match(relative[-1])
+
+    def subsystem(self, path):
+        """The folder directly below src/ that holds path (None outside src/)."""
+        if not path.startswith(self.src + os.sep):
+            return None
+        return os.path.relpath(path, self.src).split(os.sep)[0]
+
+    def is_foreign_window(self, path, header):
+        """A window header of another subsystem that it does not offer as a shared widget."""
+        if not WINDOW_NAME.match(os.path.basename(header)) or self.in_harness(path) or self.in_app(path):
+            return False
+        mine, theirs = self.subsystem(path), self.subsystem(header)
+        if mine is None or theirs is None or mine == theirs or theirs == "app":
+            return False
+        return os.path.relpath(header, self.src) not in self.shared_widgets
 
     def is_program_header(self, header):
         """A header of the program itself: of vellum_app, or of src/app/ and no library."""
@@ -195,6 +232,9 @@ class Checker:
             if self.is_program_header(header) and not self.in_app(path) and not self.in_harness(path):
                 found.append(Violation("main-window", relative, number, included,
                                        "only the program (src/app) includes the main window's headers"))
+            if not core and self.is_foreign_window(path, header):
+                found.append(Violation("foreign-window", relative, number, included,
+                                       "a window includes another subsystem's window header that is not a shared widget"))
             if not local:
                 found.extend(self.check_link(path, relative, number, included, header))
         return found
@@ -219,8 +259,8 @@ class Checker:
                         yield os.path.join(folder, name)
 
 
-def run(root, manifest, allow_path, out=sys.stdout):
-    checker = Checker(root, read_manifest(manifest))
+def run(root, manifest, allow_path, out=sys.stdout, shared_path=None):
+    checker = Checker(root, read_manifest(manifest), read_shared_widgets(shared_path))
     entries = read_allow_list(allow_path)
     used = set()
     failures, allowed, count = [], 0, 0
@@ -247,8 +287,9 @@ def main():
     parser.add_argument("--root", required=True, help="the source tree (holds src/)")
     parser.add_argument("--manifest", required=True, help="layering-manifest.txt of the build tree")
     parser.add_argument("--allow", help="the allow-list file")
+    parser.add_argument("--shared", help="the window headers subsystems offer each other")
     arguments = parser.parse_args()
-    return run(arguments.root, arguments.manifest, arguments.allow)
+    return run(arguments.root, arguments.manifest, arguments.allow, shared_path=arguments.shared)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,9 @@ GOOD_TREE = {
     "src/other": {
         "b.h": "#pragma once\n",
         "b.cpp": '#include "b.h"\n',
+        "Fpicker.h": "#pragma once\n#include <QDialog>\n",
+        "Fstationwindow.h": "#pragma once\n#include <QWidget>\n",
+        "Fother.cpp": '#include "Fpicker.h"\n#include "Fstationwindow.h"\n',
     },
     "src/app": {
         "context.h": "#pragma once\n#include <memory>\n",
@@ -38,9 +41,11 @@ GOOD_TREE = {
 
 MANIFEST = [
     ("vellum_core1", "src/core1", ["a.cpp", "a.h"], []),
-    ("vellum_core1_windows", "src/core1", ["Fwin.cpp", "Fwin.h"], ["vellum_core1", "vellum_host", "Qt6::Widgets"]),
+    ("vellum_core1_windows", "src/core1", ["Fwin.cpp", "Fwin.h"], ["vellum_core1", "vellum_host", "vellum_other_windows", "Qt6::Widgets"]),
     ("core1_tests", "src/core1", ["tests/a_test.cpp"], ["vellum_core1", "vellum_other", "GTest::gtest"]),
     ("vellum_other", "src/other", ["b.cpp"], []),
+    ("vellum_other_windows", "src/other", ["Fother.cpp", "Fpicker.h", "Fstationwindow.h"],
+     ["vellum_other", "Qt6::Widgets"]),
     ("vellum_context", "src/app", ["context.cpp", "context.h"], ["vellum_core1"]),
     ("vellum_host", "src/app", ["host.cpp", "host.h"], ["vellum_context", "Qt6::Widgets"]),
     ("vellum_app", "src/app", ["Fmain.cpp", "helpers.cpp"], ["vellum_core1_windows", "vellum_host"]),
@@ -65,6 +70,9 @@ class LayeringTree:
                 out.write(f"{target}|{kind}|{os.path.join(self.root, folder)}|{','.join(absolute)}|"
                           f"{','.join(links)}\n")
         self.allow = None
+        self.shared = os.path.join(self.root, "shared.txt")
+        with open(self.shared, "w", encoding="utf-8") as out:
+            out.write("# offered to every window\nother/Fpicker.h  # a picker dialog\n")
 
     def write(self, relative, text):
         path = os.path.join(self.root, relative)
@@ -83,7 +91,7 @@ class LayeringTree:
 
     def check(self):
         out = io.StringIO()
-        status = check_layering.run(self.root, self.manifest, self.allow, out)
+        status = check_layering.run(self.root, self.manifest, self.allow, out, shared_path=self.shared)
         return status, out.getvalue()
 
 
@@ -148,6 +156,21 @@ class CheckLayeringTest(unittest.TestCase):
         self.assertIn("src/core1/a.cpp:6: includes QString", text)
         self.assertIn("1 allowed by the list", text)
         self.assertIn("note: allow-list entry no longer needed: qt-in-core src/core1/Fwin.cpp", text)
+
+    def test_a_window_of_another_subsystem_unless_it_is_a_shared_widget(self):
+        # core1's windows link vellum_other_windows, so only the window rule speaks.
+        self.tree.append("src/core1/Fwin.cpp", '#include "other/Fpicker.h"')
+        self.tree.append("src/core1/Fwin.cpp", '#include "other/Fstationwindow.h"')
+        status, text = self.tree.check()
+        self.assertEqual(status, 1, text)
+        self.assertNotIn("other/Fpicker.h", text)
+        self.assertIn("1 violations", text)
+        self.assertIn("src/core1/Fwin.cpp:5: includes other/Fstationwindow.h", text)
+        self.assertIn("[foreign-window]", text)
+        # A window of its own subsystem and the program's folder are never foreign.
+        self.assertNotIn("src/other/Fother.cpp", text)
+        self.tree.append("src/app/helpers.cpp", '#include "other/Fstationwindow.h"')
+        self.assertNotIn("src/app/helpers.cpp", self.tree.check()[1])
 
     def test_the_program_tests_and_benchmarks_may_use_qt_and_the_main_window(self):
         self.tree.append("src/app/helpers.cpp", "#include <QWidget>")
