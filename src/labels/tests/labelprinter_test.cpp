@@ -221,7 +221,7 @@ TEST(LabelCapacity, LayoutsThatCannotPrintAreRefusedBeforeAnythingIsDrawn)
     LabelLayout wide = a4Sheet();
     wide.LabelWidth = 9;
     LabelRun big(LabelKind::Qsl, options(), wide);
-    EXPECT_NE(big.run(stations(1)).problem.find("larger than the page"), std::string::npos);
+    EXPECT_NE(big.run(stations(1)).problem.find("run off the page"), std::string::npos);
 }
 
 TEST(LabelCapacity, APageWhoseMarginsLeaveNoLabelRoomEndsTheJob)
