@@ -56,15 +56,10 @@ PaintSurface::PaintSurface(QPagedPaintDevice &device, PrintMargins unprintable, 
 
 PaintSurface::~PaintSurface() { Finish(); }
 
-double PaintSurface::PageWidth() const
-{
-    return m_device.pageLayout().fullRectPoints().width() / 72.0;
-}
+// In inches as the paper is defined (whole points would make A4 a little narrower than 210 mm).
+double PaintSurface::PageWidth() const { return m_device.pageLayout().fullRect(QPageLayout::Inch).width(); }
 
-double PaintSurface::PageHeight() const
-{
-    return m_device.pageLayout().fullRectPoints().height() / 72.0;
-}
+double PaintSurface::PageHeight() const { return m_device.pageLayout().fullRect(QPageLayout::Inch).height(); }
 
 QFont PaintSurface::qtFont(const PrintFont &font) const
 {
