@@ -171,11 +171,25 @@ void PaintSurface::RoundRect(const PrintRect &rect, double radius)
     m_painter.restore();
 }
 
+bool PaintSurface::TurnToLandscape()
+{
+    if (m_pages > 0 || m_device.pageLayout().orientation() == QPageLayout::Landscape ||
+        !m_device.setPageOrientation(QPageLayout::Landscape))
+        return false;
+    m_turned = true;
+    return true;
+}
+
 bool PaintSurface::Finish()
 {
+    bool ok = !m_failed;
     if (m_painter.isActive())
-        return m_painter.end() && !m_failed;
-    return !m_failed;
+        ok = m_painter.end() && ok;
+    if (m_turned) {
+        m_turned = false;
+        m_device.setPageOrientation(QPageLayout::Portrait);
+    }
+    return ok;
 }
 
 } // namespace vellum
