@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -92,6 +93,8 @@ TEST_F(AwardReportCliTest, WideTablesOnA4PortraitKeepEveryColumn)
               (std::vector<std::string>{"Prefix", "Country", "MIX", "PHO", "CW", "RTTY", "160", "80", "40", "20", "15",
                                         "10", "6", "2", "Sat"}))
         << text.substr(0, 600);
+    if (const char *shots = std::getenv("VELLUM_SCREENSHOT_DIR"))
+        test::RunCommand("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + listing + "' '" + shots + "/dxcc-listing-a4'");
 
     // The shipped LogBook layout, "QSO Notes" included.
     std::filesystem::create_directories(dir.file("SAVE"));
