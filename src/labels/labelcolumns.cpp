@@ -5,6 +5,7 @@
 #include "logstore/report.h"
 
 #include <algorithm>
+#include <set>
 
 namespace vellum {
 
@@ -96,11 +97,15 @@ std::vector<std::string> LabelLineCells(const LabelQsoLine &line, LabelKind kind
 void AddRunTexts(std::vector<LabelColumn> &columns, const std::vector<LabelQsoLine> &lines, LabelKind kind,
                  bool showBandMHz)
 {
+    // Each distinct text once: a long run repeats its bands, modes and days.
+    std::vector<std::set<std::string>> distinct(columns.size());
     for (const LabelQsoLine &line : lines) {
         std::vector<std::string> cells = LabelLineCells(line, kind, showBandMHz);
         for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
-            columns[i].texts.push_back(std::move(cells[i]));
+            distinct[i].insert(std::move(cells[i]));
     }
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i].texts.insert(columns[i].texts.end(), distinct[i].begin(), distinct[i].end());
 }
 
 double WidestText(const LabelColumn &column, const PrintFont &font, const TextMeasure &measure)
