@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace vellum {
 namespace {
 
@@ -185,6 +187,10 @@ TEST(LabelFonts, EveryShippedSheetPrintsWholeDatesModesAndReports)
             measuring.setResolution(1200);
             expectWholeTexts(layout, printed, measuring);
             const std::string text = test::PdfText(pdf);
+            const char *shots = std::getenv("VELLUM_SCREENSHOT_DIR");
+            if (shots && lines && layout.LabelID == std::string_view("A4 70x36"))
+                test::RunCommand("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" + shots +
+                                 "/labels-a4-70x36'");
             for (const char *shown : {"17-Mar-2024", "28-May-2023", "31-Dec-2026", "MTOR", "SSTV", "FT8", "-24", "+12",
                                       "599A", "23cm", "2190m", "CONTESTI", "Pse QSL", "QSL printed with Vellum"})
                 EXPECT_NE(text.find(shown), std::string::npos) << layout.LabelID.str() << ": " << shown;
