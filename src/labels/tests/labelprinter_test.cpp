@@ -225,20 +225,24 @@ TEST(LabelCapacity, LayoutsThatCannotPrintAreRefusedBeforeAnythingIsDrawn)
     EXPECT_NE(big.run(stations(1)).problem.find("run off the page"), std::string::npos);
 
     // The first label fits the page; the third column or the eighth row does not.
-    LabelLayout right = a4Sheet();
-    right.SpacingLeft = 0.1;
-    LabelRun offRight(LabelKind::Qsl, options(), right);
-    EXPECT_EQ(offRight.run(stations(30)).problem,
-              "Label \"3x8\": the labels of column 3 run off the page (their right edge at 8.37 in, the page is "
-              "8.27 in wide)");
-    EXPECT_EQ(offRight.surface.pages, 0);
-    LabelLayout low = a4Sheet();
-    low.SpacingTop = 0.5;
-    LabelRun offBottom(LabelKind::Qsl, options(), low);
-    EXPECT_EQ(offBottom.run(stations(30)).problem,
-              "Label \"3x8\": the labels of row 8 run off the page (their bottom at 11.84 in, the page is 11.69 in "
-              "high)");
-    EXPECT_EQ(offBottom.surface.pages, 0);
+    const struct {
+        LeF64 LabelLayout::*spacing;
+        double value;
+        const char *problem;
+    } offPage[] = {
+        {&LabelLayout::SpacingLeft, 0.1,
+         "Label \"3x8\": the labels of column 3 run off the page (their right edge at 8.37 in, the page is 8.27 in "
+         "wide)"},
+        {&LabelLayout::SpacingTop, 0.5,
+         "Label \"3x8\": the labels of row 8 run off the page (their bottom at 11.84 in, the page is 11.69 in high)"},
+    };
+    for (const auto &sheet : offPage) {
+        LabelLayout layout = a4Sheet();
+        layout.*sheet.spacing = sheet.value;
+        LabelRun run(LabelKind::Qsl, options(), layout);
+        EXPECT_EQ(run.run(stations(30)).problem, sheet.problem);
+        EXPECT_EQ(run.surface.pages, 0);
+    }
 }
 
 TEST(LabelCapacity, APageWhoseMarginsLeaveNoLabelRoomEndsTheJob)
