@@ -21,6 +21,7 @@
 #include "logstore/qsotables.h"
 #include "logstore/selection.h"
 #include "print/pdfoutput.h"
+#include "print/printsettings.h"
 #include "print/tablecsv.h"
 #include "reports/reportcatalog.h"
 
@@ -90,15 +91,29 @@ void writeText(const std::vector<TableColumn> &columns, const TableRows &rows)
     }
 }
 
+/// --wide fit|landscape|cut, else the choice stored by "Report Setup".
+WideTable wideOption(CliContext &context)
+{
+    std::string name = context.takeOption("--wide");
+    if (name.empty())
+        return LoadWideTable(PrintSettingsFileName());
+    std::optional<WideTable> wide = WideTableOfName(name);
+    if (!wide)
+        throw CliError("--wide is fit, landscape or cut, not '" + name + "'");
+    return *wide;
+}
+
 /// Where a report goes: one of --pdf OUT, --csv OUT or --text.
 struct ReportOutput {
     std::string pdf;
     std::string csv;
     bool text = false;
+    WideTable wide = WideTable::Fit;
 
     static ReportOutput Take(CliContext &context)
     {
-        ReportOutput output{context.takeOption("--pdf"), context.takeOption("--csv"), context.takeFlag("--text")};
+        ReportOutput output{context.takeOption("--pdf"), context.takeOption("--csv"), context.takeFlag("--text"),
+                            wideOption(context)};
         if (int(!output.pdf.empty()) + int(!output.csv.empty()) + int(output.text) != 1)
             throw CliError("give one of --pdf OUT, --csv OUT or --text");
         return output;
@@ -118,13 +133,21 @@ struct ReportOutput {
             std::cout << "{\"file\":" << JsonString(csv) << ",\"rows\":" << result.rows << "}\n";
             return;
         }
+        job.setup.wide = wide;
         TablePrintResult result = WriteTablePdf(job, TableStyleFrom(Config()), pdf);
         if (!result.Ok())
             throw CliError(pdf + ": " + result.message);
+        std::string leftOut;
+        for (const std::string &name : result.leftOut)
+            leftOut += (leftOut.empty() ? "" : ",") + JsonString(name);
+        std::cout << "{\"file\":" << JsonString(pdf) << ",\"rows\":" << result.rows << ",\"pages\":" << result.pages
+                  << ",\"landscape\":" << (result.landscape ? "true" : "false") << ",\"scale\":" << result.scale
+                  << ",\"left_out\":[" << leftOut << "]}\n";
+        // A printout that lacks columns is no success.
+        if (!result.AllColumns())
+            throw CliError(pdf + ": " + result.message + " (written without them; --wide fit or landscape prints them)");
         if (!result.message.empty())
             context.notifier.warning(result.message);
-        std::cout << "{\"file\":" << JsonString(pdf) << ",\"rows\":" << result.rows << ",\"pages\":" << result.pages
-                  << "}\n";
     }
 };
 
@@ -245,7 +268,8 @@ int reportRun(CliContext &context)
 VELLUM_CLI_COMMAND("report list", "report list", reportList);
 VELLUM_CLI_COMMAND("report",
                    "report LOG NAME [--selection S] [--band B | --mode-group G] [--award ID] "
-                   "[--contest-start \"YYYY-MM-DD HH:MM\"] [--today YYYY-MM-DD] (--pdf OUT | --csv OUT | --text)",
+                   "[--contest-start \"YYYY-MM-DD HH:MM\"] [--today YYYY-MM-DD] [--wide fit|landscape|cut] "
+                   "(--pdf OUT | --csv OUT | --text)",
                    reportRun);
 
 } // namespace vellum::cli

@@ -21,6 +21,8 @@ LabelJobLookups LookupsOf(const TQsoData &log, const TCountryData *countries)
 
 namespace {
 
+LabelQsoLine LineOf(const LabelItem &item) { return {item.date, item.time, item.band, item.rstSent, item.mode}; }
+
 /// What the previous QSO of the pass left: when it differs, a new label starts.
 struct LabelKey {
     std::string call;
@@ -75,7 +77,7 @@ private:
                         (m_options.printGroups && key.group != m_previous.group);
         if (newLabel && !openLabel(key))
             return false;
-        m_full = !m_printer.AddQsoLine({item.date, item.time, item.band, item.rstSent, item.mode});
+        m_full = !m_printer.AddQsoLine(LineOf(item));
         m_previous = std::move(key);
         return true;
     }
@@ -152,7 +154,11 @@ private:
 LabelJobResult RunLabelPass(TMyLabPr &printer, const std::vector<LabelItem> &items, const LabelJobLookups &lookups)
 {
     LabelJobResult result;
-    result.problem = printer.Prepare();
+    std::vector<LabelQsoLine> lines;
+    lines.reserve(items.size());
+    for (const LabelItem &item : items)
+        lines.push_back(LineOf(item));
+    result.problem = printer.Prepare(lines);
     if (!result.problem.empty())
         return result;
     if (printer.Engine().Monitor())

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -89,15 +90,32 @@ std::string CheckLayout(const LabelLayout &layout)
     return {};
 }
 
+namespace {
+
+std::string inches(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f in", value);
+    return text;
+}
+
+} // namespace
+
 std::string CheckLayoutOnPage(const LabelLayout &layout, double pageWidth, double pageHeight)
 {
     std::string problem = CheckLayout(layout);
     if (!problem.empty())
         return problem;
-    constexpr double Slack = 1e-6;
-    if (layout.SpacingLeft + layout.LabelWidth > pageWidth + Slack ||
-        layout.SpacingTop + layout.LabelHeight > pageHeight + Slack)
-        return named(layout, "the label is larger than the page");
+    // The whole sheet: the right edge of the last column and the bottom of the last row.
+    constexpr double Slack = 1e-3;
+    const double right = layout.SpacingLeft + (layout.NumAcross - 1) * layout.SpacingWidth + layout.LabelWidth;
+    const double bottom = layout.SpacingTop + (layout.NumDown - 1) * layout.SpacingHeight + layout.LabelHeight;
+    if (right > pageWidth + Slack)
+        return named(layout, "the labels of column " + std::to_string(layout.NumAcross) + " run off the page (their right edge at " +
+                                 inches(right) + ", the page is " + inches(pageWidth) + " wide)");
+    if (bottom > pageHeight + Slack)
+        return named(layout, "the labels of row " + std::to_string(layout.NumDown) + " run off the page (their bottom at " +
+                                 inches(bottom) + ", the page is " + inches(pageHeight) + " high)");
     return {};
 }
 

@@ -39,7 +39,8 @@ void WriteLabelFile(const std::string &fileName, const std::vector<LabelLayout> 
 /// Why a layout cannot be printed with, or empty: no rows or columns, a zero or
 /// negative label size or pitch, or lengths that are not finite numbers.
 std::string CheckLayout(const LabelLayout &layout);
-/// CheckLayout, and whether one label fits the page (width x height in inches).
+/// CheckLayout, and whether the whole sheet - the last column and the last row
+/// included - lies on the page (width x height in inches).
 std::string CheckLayoutOnPage(const LabelLayout &layout, double pageWidth, double pageHeight);
 
 /// An entry of the label list.

@@ -1,5 +1,6 @@
 #include "labelprinter.h"
 
+#include "labelcolumns.h"
 #include "labellayout.h"
 
 #include "logstore/daytime.h"
@@ -17,13 +18,6 @@ double round4(double value) { return std::round(value * 10000) / 10000; }
 
 const PrintFont FooterFont{"Arial", 5, false, false, 0};
 const PrintFont AddressFont{"Arial", 10, true, false, 0};
-
-/// A column of the QSO table: the template whose printed width sets its width, its title and alignment.
-struct LabelColumn {
-    const char *sample;
-    const char *title;
-    PrintAlign align;
-};
 
 } // namespace
 
@@ -77,7 +71,7 @@ TMyLabPr::TMyLabPr(PrintEngine &engine, LabelKind kind, const LabelOptions &opti
 
 double TMyLabPr::bodyHeight() { return m_engine.Surface().LineHeight(m_options.body); }
 
-std::string TMyLabPr::Prepare()
+std::string TMyLabPr::Prepare(const std::vector<LabelQsoLine> &runLines)
 {
     m_problem = CheckLayoutOnPage(m_layout, m_engine.PageWidth(), m_engine.PageHeight());
     if (!m_problem.empty())
@@ -107,8 +101,7 @@ std::string TMyLabPr::Prepare()
     m_row = m_column = 0;
     if (!anyFits)
         return m_problem = LabelText::PageFitsNoLabel;
-    setColumns();
-    return {};
+    return m_problem = setColumns(runLines);
 }
 
 PrintRect TMyLabPr::PositionRect(int row, int column) const
@@ -189,31 +182,29 @@ bool TMyLabPr::NextLabelPosition()
     return false;
 }
 
-void TMyLabPr::setColumns()
+std::function<double(const PrintFont &, std::string_view)> TMyLabPr::measure()
 {
-    static const LabelColumn columns[] = {{"13-Jan-1999", "Date", PrintAlign::Left},
-                                          {"00:00", "UTC", PrintAlign::Center},
-                                          {"160M", "Band", PrintAlign::Right},
-                                          {"RST", "RST", PrintAlign::Right},
-                                          {"PSK3", "2X", PrintAlign::Center}};
-    const double padding = 0.05;
-    std::vector<TabStop> tabs;
-    m_engine.SetFont(m_options.body);
-    for (const LabelColumn &column : columns) {
-        std::string_view sample = column.sample;
-        if (sample == "RST" && m_kind == LabelKind::Swl)
-            continue;
-        if (sample == "160M" && m_options.showBandMHz)
-            sample = "3.7MHz";
-        TabStop tab;
-        tab.width = m_engine.TextWidth(sample) + 2 * padding;
-        tab.align = column.align;
-        tab.padding = padding;
-        if (m_options.useLines)
-            tab.box = BoxSides::All();
-        tabs.push_back(tab);
-    }
-    m_engine.SetTabs(std::move(tabs));
+    return [this](const PrintFont &font, std::string_view text) { return m_engine.Surface().TextWidth(font, text); };
+}
+
+std::string TMyLabPr::setColumns(const std::vector<LabelQsoLine> &runLines)
+{
+    std::vector<LabelColumn> columns = LabelColumns(m_kind, m_options.showBandMHz);
+    AddRunTexts(columns, runLines, m_kind, m_options.showBandMHz);
+    const double width = m_layout.LabelWidth - 2 * LabelText::InnerMargin;
+    std::optional<PrintFont> font = LabelTableFont(columns, m_options.body, m_options.useLines, width, measure());
+    if (!font)
+        return LabelText::TableTooWide;
+    m_tableFont = *font;
+    m_engine.SetTabs(LabelTableStops(columns, m_tableFont, m_options.useLines, measure()));
+    return {};
+}
+
+void TMyLabPr::printFitted(std::string_view text, const PrintFont &font, PrintAlign align)
+{
+    m_engine.SetFont(FontToFit(font, text, m_text.width, measure()));
+    m_engine.PrintAt(text, align == PrintAlign::Right ? m_text.Right() : m_text.left, align, m_text.width);
+    m_engine.SetFont(font);
 }
 
 bool TMyLabPr::StartLabel(std::string_view header)
@@ -221,13 +212,9 @@ bool TMyLabPr::StartLabel(std::string_view header)
     if (!NextLabelPosition())
         return false;
     PrintSurface &surface = m_engine.Surface();
-    m_engine.SetFont(m_options.head);
-    if (m_options.callRightAligned)
-        m_engine.PrintAt(header, m_text.Right(), PrintAlign::Right, m_text.width);
-    else
-        m_engine.PrintAt(header, m_text.left, PrintAlign::Left, m_text.width);
+    printFitted(header, m_options.head, m_options.callRightAligned ? PrintAlign::Right : PrintAlign::Left);
     m_engine.SetY(m_text.top + 0.8 * surface.LineHeight(m_options.head));
-    m_engine.SetFont(m_options.body);
+    m_engine.SetFont(m_tableFont);
     m_engine.SetTabs(std::vector<TabStop>(m_engine.Tabs()), m_text.left - m_engine.ColumnLeft());
     m_engine.PrintTabLine(m_kind == LabelKind::Swl ? "Date\tUTC\tBand\tMode" : "Date\tUTC\tBand\tRST\t2X");
     m_lines = 0;
@@ -237,12 +224,10 @@ bool TMyLabPr::StartLabel(std::string_view header)
 
 bool TMyLabPr::AddQsoLine(const LabelQsoLine &line)
 {
-    std::string cells = FormatDayMonthName(line.date) + '\t' + FormatTime(line.time, false) + '\t' +
-                        BandLabel(line.band, m_options.showBandMHz) + '\t';
-    if (m_kind != LabelKind::Swl)
-        cells += DecodeRst(line.rstSent) + '\t';
-    cells += ModeName(line.mode);
-    m_engine.SetFont(m_options.body);
+    std::string cells;
+    for (const std::string &cell : LabelLineCells(line, m_kind, m_options.showBandMHz))
+        cells += (cells.empty() ? "" : "\t") + cell;
+    m_engine.SetFont(m_tableFont);
     m_engine.PrintTabLine(cells);
     ++m_lines;
     return m_lines < m_linesFit;
@@ -258,7 +243,7 @@ void TMyLabPr::AddTextLine(std::string_view text)
         for (; m_lines < m_linesFit; ++m_lines)
             m_engine.NewLine();
     }
-    m_engine.PrintAt(text, m_text.left, PrintAlign::Left, m_text.width);
+    printFitted(text, m_options.body, PrintAlign::Left);
     m_engine.NewLine();
 }
 
@@ -267,7 +252,7 @@ void TMyLabPr::AddFooter()
     if (!m_options.commercial)
         return;
     m_engine.SetFont(FooterFont);
-    m_engine.PrintAt(LabelText::Footer, m_text.left, PrintAlign::Left, m_text.width);
+    printFitted(LabelText::Footer, FooterFont, PrintAlign::Left);
     m_engine.NewLine();
     m_engine.SetFont(m_options.body);
 }
@@ -276,9 +261,8 @@ bool TMyLabPr::PrintMethodLabel(int method)
 {
     if (!NextLabelPosition())
         return false;
-    m_engine.SetFont(m_options.head);
     std::string name = method >= 0 && method < static_cast<int>(QslMethodNames.size()) ? QslMethodNames[method] : "";
-    m_engine.PrintAt("Method = " + name, m_text.left, PrintAlign::Left, m_text.width);
+    printFitted("Method = " + name, m_options.head, PrintAlign::Left);
     return true;
 }
 
@@ -290,7 +274,7 @@ bool TMyLabPr::PrintAddressLabel(const std::vector<std::string> &lines)
     for (const std::string &line : lines) {
         if (!line.empty() && line.front() == '!')
             continue;
-        m_engine.PrintAt(line, m_text.left, PrintAlign::Left, m_text.width);
+        printFitted(line, AddressFont, PrintAlign::Left);
         m_engine.NewLine();
     }
     return true;

@@ -5,11 +5,13 @@
 // header and column titles, the QSO lines that fit, the text lines at the foot,
 // and the one-piece method and address labels. One printer serves one job.
 
+#include "labelcolumns.h"
 #include "printlist.h"
 
 #include "config/configrecord.h"
 #include "print/printengine.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,20 +36,13 @@ PrintFont PrintFontOf(const TLabelFont &font);
 
 namespace LabelText {
 inline constexpr const char *NoQsoFits = "Not a single QSO can be printed on this label.\rCheck your label dimensions";
+inline constexpr const char *TableTooWide =
+    "The QSO columns do not fit on this label even in a 4-point font.\rCheck your label dimensions";
 inline constexpr const char *PageFitsNoLabel = "No label on this page can hold a QSO line.\rCheck your label dimensions";
 inline constexpr const char *Footer = "QSL printed with Vellum";
 inline constexpr double InnerMargin = 0.06;
 inline constexpr double Corner = 0.2;
 } // namespace LabelText
-
-/// A QSO line's cells.
-struct LabelQsoLine {
-    std::uint16_t date = 0;
-    std::int32_t time = 0;
-    int band = 0;
-    std::uint16_t rstSent = 0;
-    int mode = 0;
-};
 
 class TMyLabPr {
 public:
@@ -55,9 +50,10 @@ public:
     TMyLabPr(PrintEngine &engine, LabelKind kind, const LabelOptions &options, const LabelLayout &layout,
              int missing = 0);
 
-    /// Checks the layout against the page and works out the label's capacity; the
-    /// message of a layout that cannot print (the job is then not started), else empty.
-    std::string Prepare();
+    /// Checks the layout against the page and works out the label's capacity and its
+    /// columns (wide enough for runLines too); the message of a layout that cannot
+    /// print (the job is then not started), else empty.
+    std::string Prepare(const std::vector<LabelQsoLine> &runLines = {});
     /// Moves to the next position that holds a QSO line (a new page after the last);
     /// false when the job is over (aborted, past the page range, a page that holds
     /// no label: Problem() says so).
@@ -80,6 +76,8 @@ public:
     /// The outline of a position of the page (row and column 1-based).
     PrintRect PositionRect(int row, int column) const;
     const PrintRect &TextArea() const { return m_text; }
+    /// The font of the QSO table: the body font, or smaller where the label is too narrow.
+    const PrintFont &TableFont() const { return m_tableFont; }
     /// QSO lines that fit the current label.
     int LinesFit() const { return m_linesFit; }
     int LineCount() const { return m_lines; }
@@ -97,7 +95,11 @@ private:
     bool advance();
     /// Sets the origin and text area of the position; the lines that fit.
     int placeAt();
-    void setColumns();
+    /// The table's font and stops, from the widest text of each column; why it cannot fit.
+    std::string setColumns(const std::vector<LabelQsoLine> &runLines);
+    /// A line of free text in font, made smaller where the text area is too narrow for it.
+    void printFitted(std::string_view text, const PrintFont &font, PrintAlign align);
+    std::function<double(const PrintFont &, std::string_view)> measure();
     double bodyHeight();
 
     PrintEngine &m_engine;
@@ -108,6 +110,7 @@ private:
     int m_row = 0, m_column = 0;
     bool m_started = false;
     PrintRect m_text;
+    PrintFont m_tableFont;
     double m_reserved = 0;
     int m_linesFit = 0;
     int m_lines = 0;

@@ -56,15 +56,10 @@ PaintSurface::PaintSurface(QPagedPaintDevice &device, PrintMargins unprintable, 
 
 PaintSurface::~PaintSurface() { Finish(); }
 
-double PaintSurface::PageWidth() const
-{
-    return m_device.pageLayout().fullRectPoints().width() / 72.0;
-}
+// In inches as the paper is defined (whole points would make A4 a little narrower than 210 mm).
+double PaintSurface::PageWidth() const { return m_device.pageLayout().fullRect(QPageLayout::Inch).width(); }
 
-double PaintSurface::PageHeight() const
-{
-    return m_device.pageLayout().fullRectPoints().height() / 72.0;
-}
+double PaintSurface::PageHeight() const { return m_device.pageLayout().fullRect(QPageLayout::Inch).height(); }
 
 QFont PaintSurface::qtFont(const PrintFont &font) const
 {
@@ -176,11 +171,25 @@ void PaintSurface::RoundRect(const PrintRect &rect, double radius)
     m_painter.restore();
 }
 
+bool PaintSurface::TurnToLandscape()
+{
+    if (m_pages > 0 || m_device.pageLayout().orientation() == QPageLayout::Landscape ||
+        !m_device.setPageOrientation(QPageLayout::Landscape))
+        return false;
+    m_turned = true;
+    return true;
+}
+
 bool PaintSurface::Finish()
 {
+    bool ok = !m_failed;
     if (m_painter.isActive())
-        return m_painter.end() && !m_failed;
-    return !m_failed;
+        ok = m_painter.end() && ok;
+    if (m_turned) {
+        m_turned = false;
+        m_device.setPageOrientation(QPageLayout::Portrait);
+    }
+    return ok;
 }
 
 } // namespace vellum

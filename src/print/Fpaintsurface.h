@@ -42,6 +42,9 @@ public:
     void Shade(const PrintRect &rect, int percent) override;
     void RoundRect(const PrintRect &rect, double radius) override;
     bool IsPreview() const override { return m_preview; }
+    /// Turns the device's paper before the first page; Finish turns it back (the
+    /// shared printer keeps the user's orientation for the next job).
+    bool TurnToLandscape() override;
 
     /// The painter of the pages, for drawings the surface's primitives do not cover
     /// (the world map); valid between BeginPage and Finish.
@@ -68,6 +71,7 @@ private:
     double m_dpi;
     int m_pages = 0;
     bool m_failed = false;
+    bool m_turned = false;
     PrintFont m_fontInUse;
     QFont m_qfont;
     std::optional<QFontMetricsF> m_metrics;

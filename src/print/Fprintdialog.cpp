@@ -108,7 +108,9 @@ TablePrintResult RunSurfacePrint(QWidget *parent, const PrintSetupChoice &setup,
                                paper);
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         notifier.error("No printers installed!");
-        return {TablePrintResult::Status::Rejected, 0, 0, {}};
+        TablePrintResult rejected;
+        rejected.status = TablePrintResult::Status::Rejected;
+        return rejected;
     }
     PaperForJob onPaper(SharedPrinter(), paper, notifier);
     return printOn(SharedPrinter(), job, &status, false);

@@ -1,5 +1,9 @@
 #include "Freportsetup.h"
 
+#include "printsettings.h"
+
+#include "logstore/fileio.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -8,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -113,6 +118,7 @@ TMyReportSetup::TMyReportSetup(QWidget *parent) : QDialog(parent)
                        static_cast<QWidget *>(m_toLabel), static_cast<QWidget *>(m_to)})
         pagesLayout->addWidget(w);
     layout->addWidget(pages);
+    addWideTableChoice(layout);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
@@ -126,6 +132,33 @@ TMyReportSetup::TMyReportSetup(QWidget *parent) : QDialog(parent)
     m_all->setChecked(true);
     m_selectedPrinter->setText(SelectedPrinterText());
     followChoice();
+}
+
+void TMyReportSetup::addWideTableChoice(QBoxLayout *layout)
+{
+    auto *wide = new QGroupBox(QStringLiteral("Tables wider than the page"), this);
+    auto *wideLayout = new QVBoxLayout(wide);
+    m_fit = radio(wide, "FitToWidth", QStringLiteral("Fit to the page's width"));
+    m_landscape = radio(wide, "Landscape", QStringLiteral("Landscape"));
+    m_cut = radio(wide, "LeaveOut", QStringLiteral("Leave out the columns that do not fit"));
+    for (QRadioButton *button : {m_fit, m_landscape, m_cut})
+        wideLayout->addWidget(button);
+    layout->addWidget(wide);
+    const WideTable stored = LoadWideTable(PrintSettingsFileName());
+    (stored == WideTable::Landscape ? m_landscape : stored == WideTable::Cut ? m_cut : m_fit)->setChecked(true);
+}
+
+void TMyReportSetup::storeWideTable(WideTable wide)
+{
+    if (wide == LoadWideTable(PrintSettingsFileName()))
+        return;
+    try {
+        StoreWideTable(PrintSettingsFileName(), wide);
+    } catch (const EFileError &e) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The choice for wide tables is used for this job but could not be kept: ") +
+                                 QString::fromStdString(e.what()));
+    }
 }
 
 void TMyReportSetup::followChoice()
@@ -161,6 +194,7 @@ PrintSetupChoice TMyReportSetup::Choice() const
         choice.fileName = m_fileName->text().toStdString();
     if (m_range->isChecked())
         choice.pages = {m_from->value(), m_to->value()};
+    choice.wide = m_landscape->isChecked() ? WideTable::Landscape : m_cut->isChecked() ? WideTable::Cut : WideTable::Fit;
     return choice;
 }
 
@@ -169,6 +203,7 @@ bool TMyReportSetup::Ask(PrintSetupChoice &choice)
     if (exec() != QDialog::Accepted)
         return false;
     choice = Choice();
+    storeWideTable(choice.wide);
     return true;
 }
 

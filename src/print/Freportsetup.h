@@ -1,12 +1,15 @@
 #pragma once
 // "Report Setup" (TMyReportSetup): where a print job goes - the printer, the
-// preview or a PDF file - and which pages. Every print job of the program asks
-// it; the printer chosen with "Setup" stays chosen for the rest of the run.
+// preview or a PDF file - which pages, and what a table wider than the page does
+// (fit to the page's width, landscape, or leave out what does not fit; kept in
+// SAVE/PRINTING.INI). Every print job of the program asks it; the printer chosen
+// with "Setup" stays chosen for the rest of the run.
 
 #include "printengine.h"
 
 #include <QDialog>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -33,8 +36,12 @@ private:
     void followChoice();
     void chooseFile();
     void printerSetup();
+    void addWideTableChoice(QBoxLayout *layout);
+    /// Stores the wide-table choice for the next jobs; a file that cannot be written is told.
+    void storeWideTable(WideTable wide);
 
     QRadioButton *m_printer, *m_preview, *m_file, *m_all, *m_range;
+    QRadioButton *m_fit, *m_landscape, *m_cut;
     QLineEdit *m_fileName;
     QSpinBox *m_from, *m_to;
     QLabel *m_selectedPrinter, *m_fromLabel, *m_toLabel;

@@ -24,8 +24,14 @@ struct PageRange {
 /// Where a print job goes ("Report Setup").
 enum class PrintDestination { Printer = 0, Preview = 1, File = 2 };
 
+/// What a table wider than the page does ("Report Setup"): scaled down to the page's
+/// width, printed on landscape paper (and scaled when that is still too narrow), or
+/// printed as wide as the page, the columns that do not fit left out and named.
+enum class WideTable { Fit = 0, Landscape = 1, Cut = 2 };
+
 struct PrintSetupChoice {
     PrintDestination destination = PrintDestination::Printer;
+    WideTable wide = WideTable::Fit;
     std::string fileName; ///< the PDF written for File
     PageRange pages;
 };

@@ -62,6 +62,9 @@ public:
     virtual void Shade(const PrintRect &rect, int percent) = 0;
     /// An outlined rectangle with rounded corners of radius (inches), filled white.
     virtual void RoundRect(const PrintRect &rect, double radius) = 0;
+    /// Turns the paper to landscape; only before the first page. False when the
+    /// surface cannot turn (or already is landscape).
+    virtual bool TurnToLandscape() { return false; }
     /// Whether the output is the preview (drawings meant for the preview only are made).
     virtual bool IsPreview() const { return false; }
 };

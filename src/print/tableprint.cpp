@@ -17,7 +17,10 @@ constexpr double CopyGap = 0.05;     ///< between the copies of a multi-column t
 constexpr int ShadePercent = 5;
 constexpr const char *VersionText = "5.03";
 
-PrintFont rowFont(const TableStyle &style) { return {style.fontName, double(style.fontSize), false, false, 0}; }
+PrintFont rowFont(const TableStyle &style, double scale = 1)
+{
+    return {style.fontName, style.fontSize * scale, false, false, 0};
+}
 
 PrintFont headerFont(const TableStyle &style)
 {
@@ -31,22 +34,33 @@ double stopWidth(const TableColumn &column, const TableStyle &style)
     return column.width * style.fontSize / 120.0 + 2 * CellPadding;
 }
 
-/// The stops of the columns, cut where the printable width ends.
-std::vector<TabStop> tableStops(const TablePrintJob &job, const TableStyle &style, double printable, int &dropped)
+/// The stops of every column, scaled.
+std::vector<TabStop> scaledStops(const TablePrintJob &job, const TableStyle &style, double scale)
 {
     std::vector<TabStop> stops;
-    double left = 0;
-    dropped = 0;
-    for (const TableColumn &column : job.columns) {
-        if (left + 2 * CellPadding >= printable) {
-            ++dropped;
-            continue;
-        }
-        TabStop stop{std::min(stopWidth(column, style), printable - left), column.align, CellPadding, {}, 0};
-        left += stop.width;
-        stops.push_back(stop);
-    }
+    for (const TableColumn &column : job.columns)
+        stops.push_back({stopWidth(column, style) * scale, column.align, CellPadding * scale, {}, 0});
     return stops;
+}
+
+/// The columns that fit whole within the printable width; the others are named in
+/// g.leftOut. A first column wider than the page is cut to it.
+void keepWholeColumns(const TablePrintJob &job, const TableStyle &style, double printable, TableGeometry &g)
+{
+    double left = 0;
+    for (const TableColumn &column : job.columns) {
+        const double width = stopWidth(column, style);
+        if (g.stops.empty() && g.leftOut.empty() && width > printable) {
+            g.firstCut = true;
+            g.stops.push_back({printable, column.align, CellPadding, {}, 0});
+            left = printable;
+        } else if (left + width <= printable + 1e-9 && g.leftOut.empty()) {
+            g.stops.push_back({width, column.align, CellPadding, {}, 0});
+            left += width;
+        } else {
+            g.leftOut.push_back(column.name);
+        }
+    }
 }
 
 double widthOf(const std::vector<TabStop> &stops)
@@ -93,9 +107,10 @@ public:
         result.rows = m_row;
         if (m_engine.Aborted())
             result.status = TablePrintResult::Status::Aborted;
-        if (m_geometry.droppedColumns > 0)
-            result.message = std::to_string(m_geometry.droppedColumns) +
-                             " column(s) did not fit on the page and were left out";
+        result.leftOut = m_geometry.leftOut;
+        result.firstCut = m_geometry.firstCut;
+        result.scale = m_geometry.scale;
+        result.message = LeftOutText(m_geometry);
         return result;
     }
 
@@ -115,6 +130,7 @@ private:
         m_engine.SetFont(rowFont(m_style));
         m_engine.SetY(m_geometry.footerTop);
         m_engine.PrintCenter(m_style.footer, m.left + m_engine.PrintableWidth() / 2);
+        m_engine.SetFont(rowFont(m_style, m_geometry.scale));
         m_engine.SetY(m_geometry.rowsTop);
     }
 
@@ -219,6 +235,28 @@ std::string CheckTableJob(const TablePrintJob &job, const TableStyle &style)
     return {};
 }
 
+double TableWidth(const TablePrintJob &job, const TableStyle &style)
+{
+    double width = 0;
+    for (const TableColumn &column : job.columns)
+        width += stopWidth(column, style);
+    return width;
+}
+
+std::string LeftOutText(const TableGeometry &geometry)
+{
+    std::string names;
+    for (const std::string &name : geometry.leftOut)
+        names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    std::string text;
+    if (!names.empty())
+        text = (geometry.leftOut.size() == 1 ? "The column " + names + " did not fit on the page and was left out"
+                                             : "The columns " + names + " did not fit on the page and were left out");
+    if (geometry.firstCut)
+        text = (text.empty() ? "" : text + "; ") + "the first column is wider than the page and was cut";
+    return text;
+}
+
 TableGeometry LayoutTable(PrintSurface &surface, const TablePrintJob &job, const TableStyle &style)
 {
     TableGeometry g;
@@ -226,14 +264,20 @@ TableGeometry LayoutTable(PrintSurface &surface, const TablePrintJob &job, const
     engine.SetMargins({LeftMargin, TopMargin, RightMargin, BottomMargin});
     g.margins = engine.Margins();
     PrintMargins unprintable = surface.Unprintable();
-    g.lineHeight = surface.LineHeight(rowFont(style));
+    const double printable = engine.PrintableWidth();
+    const double width = TableWidth(job, style);
+    if (width > printable && job.setup.wide != WideTable::Cut && printable > 0)
+        g.scale = printable / width;
+    if (g.scale < 1 || width <= printable)
+        g.stops = scaledStops(job, style, g.scale);
+    else
+        keepWholeColumns(job, style, printable, g);
+    g.lineHeight = surface.LineHeight(rowFont(style, g.scale));
     g.headerLineHeight = surface.LineHeight(headerFont(style));
     g.headerTop = std::max(HeaderTop, unprintable.top);
     int headerLines = style.reportHeader.empty() ? 1 : 2;
     g.rowsTop = std::max(g.margins.top, g.headerTop + headerLines * g.headerLineHeight);
-    g.footerTop = surface.PageHeight() - std::max(FooterBottom, unprintable.bottom) - g.lineHeight;
-    const double printable = engine.PrintableWidth();
-    g.stops = tableStops(job, style, printable, g.droppedColumns);
+    g.footerTop = surface.PageHeight() - std::max(FooterBottom, unprintable.bottom) - surface.LineHeight(rowFont(style));
     g.copyWidth = widthOf(g.stops);
     if (job.multiColumn && g.copyWidth > 0)
         g.copies = std::max(1, static_cast<int>(std::floor((printable + CopyGap) / (g.copyWidth + CopyGap) + 1e-9)));
@@ -245,6 +289,21 @@ TableGeometry LayoutTable(PrintSurface &surface, const TablePrintJob &job, const
     return g;
 }
 
+namespace {
+
+/// Turns the paper when the job asks for landscape and the table is wider than
+/// the portrait page's printable width; whether it turned.
+bool turnForWideTable(PrintSurface &surface, const TablePrintJob &job, const TableStyle &style)
+{
+    if (job.setup.wide != WideTable::Landscape || surface.PageWidth() >= surface.PageHeight())
+        return false;
+    PrintEngine engine(surface);
+    engine.SetMargins({LeftMargin, TopMargin, RightMargin, BottomMargin});
+    return TableWidth(job, style) > engine.PrintableWidth() && surface.TurnToLandscape();
+}
+
+} // namespace
+
 TablePrintResult PrintTable(PrintSurface &surface, const TablePrintJob &job, const TableStyle &style,
                             JobMonitor *monitor)
 {
@@ -254,13 +313,16 @@ TablePrintResult PrintTable(PrintSurface &surface, const TablePrintJob &job, con
         result.status = TablePrintResult::Status::Rejected;
         return result;
     }
+    const bool landscape = turnForWideTable(surface, job, style);
     if (LayoutTable(surface, job, style).rowsPerCopy < 1) {
         result.status = TablePrintResult::Status::NothingFits;
         result.message = "Not a single row fits on this page: check the paper, the margins and the report font";
         return result;
     }
     TablePrinter printer(surface, job, style, monitor);
-    return printer.Run();
+    result = printer.Run();
+    result.landscape = landscape;
+    return result;
 }
 
 } // namespace vellum

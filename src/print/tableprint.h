@@ -78,6 +78,12 @@ struct TablePrintResult {
     int pages = 0;            ///< pages laid out (drawn or outside the range)
     std::int64_t rows = 0;    ///< rows laid out
     std::string message;      ///< why it was not printed, or what was left out
+    std::vector<std::string> leftOut; ///< columns left out (WideTable::Cut)
+    bool firstCut = false;    ///< the first column was cut at the page's edge (WideTable::Cut)
+    /// Whether every column was printed whole.
+    bool AllColumns() const { return leftOut.empty() && !firstCut; }
+    bool landscape = false;   ///< the paper was turned for the table
+    double scale = 1;         ///< the table was printed at this fraction of its size
     bool Ok() const { return status == Status::Printed; }
 };
 
@@ -89,18 +95,31 @@ struct TableGeometry {
     double lineHeight = 0;
     double headerLineHeight = 0;
     double footerTop = 0;
-    std::vector<TabStop> stops; ///< the columns as printed (cut at the right margin)
+    std::vector<TabStop> stops; ///< the columns as printed
     int copies = 1;             ///< tables side by side (multi-column)
     double copyWidth = 0;
-    int droppedColumns = 0;     ///< columns left out at the right margin
+    double scale = 1;           ///< the rows' font and the columns, scaled to fit the page's width
+    std::vector<std::string> leftOut; ///< names of the columns left out at the right margin
+    bool firstCut = false;      ///< a first column wider than the page, cut at the right margin
     int rowsPerCopy = 0;        ///< rows that fit below the titles of one page column
 };
 
 /// Why the job's layout cannot be printed (zero columns, widths or font size); empty when it can.
 std::string CheckTableJob(const TablePrintJob &job, const TableStyle &style);
-/// The layout on this surface; rowsPerCopy 0 when nothing fits on the page.
+/// The layout on this surface as it is oriented; rowsPerCopy 0 when nothing fits
+/// on the page. A table wider than the page is scaled to fit unless the job's
+/// choice is WideTable::Cut.
 TableGeometry LayoutTable(PrintSurface &surface, const TablePrintJob &job, const TableStyle &style);
-/// Prints the job's pages in its page range. The monitor's abort ends the job after the row it is on.
+/// The width of the table's columns as designed (inches), and whether it is wider
+/// than the printable width of the surface.
+double TableWidth(const TablePrintJob &job, const TableStyle &style);
+/// Why the columns of a geometry are not all printed whole ("The columns "2", "Sat"
+/// did not fit on the page and were left out"), or empty.
+std::string LeftOutText(const TableGeometry &geometry);
+/// Prints the job's pages in its page range, first turning the paper to landscape
+/// when the job asks for it and the table is wider than the page. The result's
+/// message names the columns left out (TablePrintResult::leftOut).
+/// The monitor's abort ends the job after the row it is on.
 TablePrintResult PrintTable(PrintSurface &surface, const TablePrintJob &job, const TableStyle &style,
                             JobMonitor *monitor = nullptr);
 

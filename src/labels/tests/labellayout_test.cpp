@@ -124,12 +124,33 @@ TEST(LabelLayoutChecks, ZeroCountsSizesAndPitchesAreRefusedWithAMessage)
     EXPECT_NE(CheckLayout(custom).find("page width"), std::string::npos);
 }
 
-TEST(LabelLayoutChecks, ALabelLargerThanThePageIsRefused)
+TEST(LabelLayoutChecks, ASheetWhoseLastColumnOrRowRunsOffThePageIsRefused)
 {
-    LabelLayout layout = sheet("Big", 1, 1);
+    // 3 x 8 of 2.6 x 1.2 inch at 0.1/0.5 with pitches 2.75/1.25: the last column ends
+    // at 8.2 inch, the last row at 10.45 inch - on A4 (8.27 x 11.69).
+    LabelLayout layout = sheet("Sheet", 3, 8);
+    layout.SpacingLeft = 0.1;
+    layout.LabelWidth = 2.6;
     EXPECT_EQ(CheckLayoutOnPage(layout, 8.27, 11.69), "");
-    layout.LabelWidth = 9;
-    EXPECT_NE(CheckLayoutOnPage(layout, 8.27, 11.69).find("larger than the page"), std::string::npos);
+    LabelLayout big = sheet("Big", 1, 1);
+    big.LabelWidth = 9;
+    EXPECT_NE(CheckLayoutOnPage(big, 8.27, 11.69).find("run off the page"), std::string::npos);
+    // The first label fits; only the third column is off the page.
+    LabelLayout wide = layout;
+    wide.SpacingWidth = 2.8;
+    EXPECT_EQ(CheckLayoutOnPage(wide, 8.27, 11.69),
+              "Label \"Sheet\": the labels of column 3 run off the page (their right edge at 8.30 in, the page is "
+              "8.27 in wide)");
+    // The first seven rows fit; the eighth ends at 11.95 inch.
+    LabelLayout tall = layout;
+    tall.SpacingHeight = 1.45;
+    EXPECT_EQ(CheckLayoutOnPage(tall, 8.27, 11.69),
+              "Label \"Sheet\": the labels of row 8 run off the page (their bottom at 11.85 in, the page is 11.69 "
+              "in high)");
+    // A sheet that ends exactly at the page's edge fits.
+    LabelLayout exact = layout;
+    exact.SpacingTop = 11.69 - 7 * 1.25 - 1.2;
+    EXPECT_EQ(CheckLayoutOnPage(exact, 8.27, 11.69), "");
 }
 
 TEST(LabelList, CustomLayoutsComeFirstThenTheFileInOrder)

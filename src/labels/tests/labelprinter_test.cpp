@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace vellum {
@@ -221,7 +222,27 @@ TEST(LabelCapacity, LayoutsThatCannotPrintAreRefusedBeforeAnythingIsDrawn)
     LabelLayout wide = a4Sheet();
     wide.LabelWidth = 9;
     LabelRun big(LabelKind::Qsl, options(), wide);
-    EXPECT_NE(big.run(stations(1)).problem.find("larger than the page"), std::string::npos);
+    EXPECT_NE(big.run(stations(1)).problem.find("run off the page"), std::string::npos);
+
+    // The first label fits the page; the third column or the eighth row does not.
+    const struct {
+        LeF64 LabelLayout::*spacing;
+        double value;
+        const char *problem;
+    } offPage[] = {
+        {&LabelLayout::SpacingLeft, 0.1,
+         "Label \"3x8\": the labels of column 3 run off the page (their right edge at 8.37 in, the page is 8.27 in "
+         "wide)"},
+        {&LabelLayout::SpacingTop, 0.5,
+         "Label \"3x8\": the labels of row 8 run off the page (their bottom at 11.84 in, the page is 11.69 in high)"},
+    };
+    for (const auto &sheet : offPage) {
+        LabelLayout layout = a4Sheet();
+        layout.*sheet.spacing = sheet.value;
+        LabelRun run(LabelKind::Qsl, options(), layout);
+        EXPECT_EQ(run.run(stations(30)).problem, sheet.problem);
+        EXPECT_EQ(run.surface.pages, 0);
+    }
 }
 
 TEST(LabelCapacity, APageWhoseMarginsLeaveNoLabelRoomEndsTheJob)
@@ -258,6 +279,70 @@ TEST(LabelContent, HeaderTitlesAndQsoLineInTheirColumns)
         EXPECT_TRUE(run.surface.Find(text)) << text;
     EXPECT_LT(run.surface.Find("Date")->x, run.surface.Find("UTC")->x);
     EXPECT_EQ(run.surface.Find("01-Jan-1999")->y, run.surface.Find("599")->y);
+}
+
+double tabsWidth(const std::vector<TabStop> &tabs)
+{
+    double width = 0;
+    for (const TabStop &tab : tabs)
+        width += tab.width;
+    return width;
+}
+
+TEST(LabelColumnsWidth, ColumnsHoldTheirWidestTextsAndTheRunsValues)
+{
+    // On the test surface a character is points / 120 inch: at 8 points the date
+    // column holds 11 characters, time 5, band 4 ("160m", "Band"), report 4 ("599A")
+    // and mode 4 ("MTOR") - or the 8 of "CONTESTI" when the run has that mode.
+    LabelRun classic(LabelKind::Qsl, options(), a4Sheet());
+    ASSERT_EQ(classic.run(stations(1)).problem, "");
+    const std::vector<TabStop> &tabs = classic.printer.Engine().Tabs();
+    ASSERT_EQ(tabs.size(), 5u);
+    const double character = 8.0 / 120, padding = 2 * 0.05;
+    const std::array<int, 5> characters = {11, 5, 4, 4, 4};
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        EXPECT_NEAR(tabs[i].width, characters[i] * character + padding, 1e-9) << i;
+    EXPECT_EQ(classic.printer.TableFont().points, 8);
+
+    LabelItem extended = qso("DL1ABC", 1);
+    extended.mode = 26; // CONTESTI
+    LabelRun run(LabelKind::Qsl, options(), a4Sheet());
+    ASSERT_EQ(run.run({extended}).problem, "");
+    EXPECT_NEAR(run.printer.Engine().Tabs()[4].width, 8 * character + padding, 1e-9);
+    EXPECT_TRUE(run.surface.Find("CONTESTI"));
+}
+
+TEST(LabelColumnsWidth, ATableWiderThanTheLabelIsPrintedSmallerNotCut)
+{
+    // 32 characters at 10 points are 3.17 inches with the padding; the label's text
+    // area is 2.64 inches wide.
+    LabelOptions o = options();
+    o.body.points = 10;
+    LabelItem extended = qso("DL1ABC", 1);
+    extended.mode = 26;
+    LabelRun run(LabelKind::Qsl, o, a4Sheet());
+    ASSERT_EQ(run.run({extended}).problem, "");
+    const PrintFont &font = run.printer.TableFont();
+    EXPECT_LT(font.points, 10);
+    EXPECT_GE(font.points, MinLabelPoints);
+    EXPECT_LE(tabsWidth(run.printer.Engine().Tabs()), 2.7559 - 2 * 0.06 + 1e-9);
+    EXPECT_NEAR(run.printer.Engine().Tabs()[4].width, 8 * font.points / 120 + 0.1, 1e-9);
+    // The greetings keep the body font; a greeting too long for the label is made smaller instead.
+    LabelOptions longGreeting = options();
+    longGreeting.greeting2 = std::string(40, 'W'); // 2.67 inches at 8 points
+    LabelRun greeting(LabelKind::Qsl, longGreeting, a4Sheet());
+    ASSERT_EQ(greeting.run(stations(1)).problem, "");
+    const auto *wide = greeting.surface.Find(std::string(40, 'W'));
+    ASSERT_TRUE(wide);
+    EXPECT_LE(40 * wide->points / 120, 2.7559 - 2 * 0.06 + 1e-9);
+    EXPECT_EQ(greeting.surface.Find("Pse QSL 73")->points, 8) << "a greeting that fits keeps the body font";
+
+    // Too narrow for five columns even at 4 points: refused before anything is drawn.
+    LabelLayout narrow = a4Sheet();
+    narrow.LabelWidth = 1;
+    LabelRun refused(LabelKind::Qsl, options(), narrow);
+    EXPECT_EQ(refused.run(stations(1)).problem, LabelText::TableTooWide);
+    EXPECT_EQ(refused.surface.pages, 0);
 }
 
 TEST(LabelContent, SwlLabelsHaveNoReportColumnAndTheirOwnGreeting)

@@ -65,6 +65,12 @@ TEST(ShippedLayouts, CommonSheetsArePrintableOnTheirPaper)
         letter3x10 = letter3x10 || (layout.PaperName == std::string_view("Letter") && layout.NumDown == 10);
     }
     EXPECT_TRUE(a4x8 && a4x7 && letter3x10);
+    // The common sheets of A4 and US Letter, after the first four in their old order.
+    std::vector<std::string> names;
+    for (const LabelLayout &layout : shipped.layouts)
+        names.push_back(layout.LabelID.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"L7159 3x8", "L7160 3x7", "A4 70x36", "5160 3x10", "L7163 2x7",
+                                               "A4 70x37", "5162 2x7", "Letter 3x8", "Letter 3x7"}));
 }
 
 TEST_F(LabelsCliTest, PrintsTheQueuedQsosWithoutChangingTheLog)
@@ -96,6 +102,26 @@ TEST_F(LabelsCliTest, MarkSavesTheMarksOnlyAfterThePdfWasWritten)
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_EQ(markedQsos(), 30);
     EXPECT_NE(cli("labels " + dir.file("T.VLL") + " --layout Nothing --pdf " + pdf).status, 0);
+}
+
+TEST_F(LabelsCliTest, ASheetWhoseLastRowRunsOffThePageIsRefusedWithItsReason)
+{
+    LabelFileContents shipped = ReadLabelFile(dir.file("SAVE/VELLUM.LAB"));
+    ASSERT_FALSE(shipped.layouts.empty());
+    LabelLayout off = shipped.layouts.front(); // L7159 3x8 on A4
+    off.LabelID = "Off";
+    off.SpacingTop = 1.5; // the eighth row would end at 12.18 inches
+    shipped.layouts.push_back(off);
+    WriteLabelFile(dir.file("SAVE/VELLUM.LAB"), shipped.layouts);
+    const std::string pdf = dir.file("off.pdf");
+    test::CommandRun refused = test::RunCommand(std::string(VELLUM_CLI) + " --dir " + dir.path() + " labels " +
+                                                dir.file("T.VLL") + " --layout Off --pdf " + pdf + " 2>&1");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find("Label \"Off\": the labels of row 8 run off the page (their bottom at 12.18 in, the "
+                               "page is 11.69 in high)"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 } // namespace

@@ -17,6 +17,7 @@ public:
         double x, y;
         std::string text;
         PrintAlign align;
+        double points; ///< the font's size
     };
 
     double width = 8.27, height = 11.69; ///< A4
@@ -35,9 +36,9 @@ public:
         return static_cast<double>(text.size()) * font.points / 120;
     }
     bool BeginPage() override { return ++pages > 0; }
-    void Text(double x, double y, std::string_view text, const PrintFont &, PrintAlign align, double) override
+    void Text(double x, double y, std::string_view text, const PrintFont &font, PrintAlign align, double) override
     {
-        texts.push_back({pages, x, y, std::string(text), align});
+        texts.push_back({pages, x, y, std::string(text), align, font.points});
     }
     void Line(double, double, double, double) override {}
     void Shade(const PrintRect &, int) override {}

@@ -5,6 +5,7 @@
 #include "print/printsurface.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellum::test {
@@ -55,6 +56,13 @@ public:
     void Shade(const PrintRect &rect, int percent) override { shades.push_back({pages, rect, percent}); }
     void RoundRect(const PrintRect &rect, double) override { roundRects.push_back(rect); }
     bool IsPreview() const override { return preview; }
+    bool TurnToLandscape() override
+    {
+        if (pages > 0 || width >= height)
+            return false;
+        std::swap(width, height);
+        return true;
+    }
 
     /// The texts drawn on a page, in drawing order.
     std::vector<std::string> TextsOn(int page) const

@@ -157,18 +157,116 @@ TEST(TablePrint, LayoutsThatCannotPrintAreRejectedOrEndTheJob)
     EXPECT_EQ(surface.pages, 0);
 }
 
-TEST(TablePrint, ColumnsBeyondTheRightMarginAreLeftOutWithAMessage)
+/// Columns like the DXCC listing's: 71 characters of 10 points, 7.6 inches with the padding.
+TablePrintJob listingJob(const TableRows &rows, WideTable wide)
+{
+    TablePrintJob job;
+    job.title = "DXCC Listing";
+    for (const char *name : {"Prefix", "Country", "PHO", "CW", "RTTY", "160", "80", "40", "30", "20", "17", "15", "12",
+                             "10", "6", "2", "Sat"})
+        job.columns.push_back(MakeTableColumn(name, std::string_view(name) == "Country" ? 19 : 3, PrintAlign::Left));
+    job.rows = &rows;
+    job.setup.wide = wide;
+    return job;
+}
+
+RecordingSurface a4Portrait()
 {
     RecordingSurface surface;
-    TextRows rows = numberedRows(2);
-    TablePrintJob job = jobOf(rows);
-    job.columns.insert(job.columns.begin(), MakeTableColumn("QSO Notes", 255, PrintAlign::Left));
+    surface.width = 8.27;
+    surface.height = 11.69;
+    return surface;
+}
+
+double stopsWidth(const TableGeometry &geometry)
+{
+    double width = 0;
+    for (const TabStop &stop : geometry.stops)
+        width += stop.width;
+    return width;
+}
+
+TEST(TablePrintWide, ATableWiderThanThePageIsScaledToItsWidthByDefault)
+{
+    RecordingSurface surface = a4Portrait();
+    TextRows rows({"1A	Sov. Mil. Order of Malta	C														W	C"});
+    TablePrintJob job = listingJob(rows, WideTable::Fit);
+    const double printable = 8.27 - 0.8 - 0.5;
+    ASSERT_GT(TableWidth(job, plainStyle()), printable);
     TablePrintResult result = PrintTable(surface, job, plainStyle());
-    ASSERT_TRUE(result.Ok());
-    EXPECT_NE(result.message.find("2 column(s)"), std::string::npos) << result.message;
+    ASSERT_TRUE(result.Ok()) << result.message;
+    EXPECT_TRUE(result.AllColumns());
+    EXPECT_EQ(result.message, "");
+    EXPECT_FALSE(result.landscape);
+    EXPECT_NEAR(result.scale, printable / TableWidth(job, plainStyle()), 1e-9);
     TableGeometry geometry = LayoutTable(surface, job, plainStyle());
-    ASSERT_EQ(geometry.stops.size(), 1u);
-    EXPECT_NEAR(geometry.stops[0].width, 8.5 - 0.8 - 0.5, 1e-9);
+    ASSERT_EQ(geometry.stops.size(), 17u);
+    EXPECT_NEAR(stopsWidth(geometry), printable, 1e-9);
+    EXPECT_TRUE(geometry.leftOut.empty());
+    // Every title and the last cell are drawn, the last inside the right margin.
+    for (const char *title : {"Prefix", "Country", "2", "Sat"})
+        EXPECT_TRUE(surface.Find(title)) << title;
+    const RecordingSurface::Drawn *sat = surface.Find("C");
+    ASSERT_TRUE(sat);
+    EXPECT_LE(sat->x, 8.27 - 0.5);
+    EXPECT_EQ(surface.width, 8.27) << "the paper stays portrait";
+}
+
+TEST(TablePrintWide, LandscapeTurnsThePaperAndScalesOnlyWhatIsStillTooWide)
+{
+    RecordingSurface surface = a4Portrait();
+    TextRows rows({"1A	Malta"});
+    TablePrintResult result = PrintTable(surface, listingJob(rows, WideTable::Landscape), plainStyle());
+    ASSERT_TRUE(result.Ok());
+    EXPECT_TRUE(result.landscape);
+    EXPECT_EQ(result.scale, 1) << "7.6 inches fit the landscape page";
+    EXPECT_EQ(surface.width, 11.69);
+    EXPECT_TRUE(surface.Find("Sat"));
+
+    // A table that fits portrait is not turned.
+    RecordingSurface narrow = a4Portrait();
+    TablePrintJob small = jobOf(rows);
+    small.setup.wide = WideTable::Landscape;
+    EXPECT_FALSE(PrintTable(narrow, small, plainStyle()).landscape);
+    EXPECT_EQ(narrow.width, 8.27);
+
+    // 255 characters of notes are wider than the landscape page too: scaled as well.
+    RecordingSurface notes = a4Portrait();
+    TablePrintJob wide = listingJob(rows, WideTable::Landscape);
+    wide.columns.push_back(MakeTableColumn("QSO Notes", 255, PrintAlign::Left));
+    TablePrintResult scaled = PrintTable(notes, wide, plainStyle());
+    EXPECT_TRUE(scaled.landscape);
+    EXPECT_LT(scaled.scale, 1);
+    EXPECT_TRUE(scaled.AllColumns());
+    EXPECT_TRUE(notes.Find("QSO Notes"));
+}
+
+TEST(TablePrintWide, CutLeavesOutWholeColumnsAndNamesThem)
+{
+    RecordingSurface surface = a4Portrait();
+    TextRows rows({"1A	Malta"});
+    TablePrintResult result = PrintTable(surface, listingJob(rows, WideTable::Cut), plainStyle());
+    ASSERT_TRUE(result.Ok());
+    EXPECT_EQ(result.leftOut, (std::vector<std::string>{"2", "Sat"}));
+    EXPECT_FALSE(result.AllColumns());
+    EXPECT_EQ(result.message, "The columns \"2\", \"Sat\" did not fit on the page and were left out");
+    EXPECT_FALSE(surface.Find("Sat"));
+    // Every column printed is printed whole: none narrower than designed.
+    TableGeometry geometry = LayoutTable(surface, listingJob(rows, WideTable::Cut), plainStyle());
+    ASSERT_EQ(geometry.stops.size(), 15u);
+    EXPECT_NEAR(geometry.stops.back().width, 3 * 10 / 120.0 + 0.1, 1e-9);
+    EXPECT_LE(stopsWidth(geometry), 8.27 - 0.8 - 0.5);
+
+    // A first column wider than the page is cut to it, and that is said too.
+    RecordingSurface letter;
+    TablePrintJob notes = jobOf(rows);
+    notes.setup.wide = WideTable::Cut;
+    notes.columns.insert(notes.columns.begin(), MakeTableColumn("QSO Notes", 255, PrintAlign::Left));
+    TablePrintResult cut = PrintTable(letter, notes, plainStyle());
+    EXPECT_TRUE(cut.firstCut);
+    EXPECT_EQ(cut.leftOut, (std::vector<std::string>{"Callsign", "Nr"}));
+    EXPECT_NE(cut.message.find("the first column is wider than the page and was cut"), std::string::npos);
+    EXPECT_NEAR(LayoutTable(letter, notes, plainStyle()).stops[0].width, 8.5 - 0.8 - 0.5, 1e-9);
 }
 
 class CountingMonitor : public JobMonitor {

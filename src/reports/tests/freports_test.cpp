@@ -16,6 +16,7 @@
 #include "logstore/daytime.h"
 #include "logstore/qsodata.h"
 #include "print/Fprintdialog.h"
+#include "print/Freportsetup.h"
 #include "qso/Fqso.h"
 #include "qso/qsoentry.h"
 #include "testsupport/qsobuilder.h"
@@ -25,6 +26,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -220,6 +224,67 @@ TEST_F(ReportWindowTest, SelectBandModeKeepsOneSpecificChoice)
     EXPECT_EQ(modes->item(2)->checkState(), Qt::Unchecked);
     bands->item(5)->setCheckState(Qt::Unchecked); // the checked entry stays checked
     EXPECT_EQ(bands->item(5)->checkState(), Qt::Checked);
+}
+
+/// Answers the next "Report Setup" as a user does: File, the file name typed, the
+/// wide-table choice clicked, OK. The stored choice the dialog opened with is kept.
+/// Clicks a radio button on its indicator (a wide button takes clicks only on its indicator and text).
+void clickRadio(QWidget *parent, const char *name)
+{
+    auto *button = parent->findChild<QRadioButton *>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+void answerReportSetup(const std::string &pdf, const char *wideChoice, QString *openedWith)
+{
+    QTimer::singleShot(0, [=] {
+        auto *setup = qobject_cast<TMyReportSetup *>(QApplication::activeModalWidget());
+        ASSERT_NE(setup, nullptr);
+        for (const char *name : {"FitToWidth", "Landscape", "LeaveOut"})
+            if (setup->findChild<QRadioButton *>(QString::fromLatin1(name))->isChecked())
+                *openedWith = QString::fromLatin1(name);
+        clickRadio(setup, "File");
+        auto *fileName = setup->findChild<QLineEdit *>(QStringLiteral("FileName"));
+        fileName->clear();
+        QTest::keyClicks(fileName, QString::fromStdString(pdf));
+        clickRadio(setup, wideChoice);
+        QTest::mouseClick(setup->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+}
+
+TEST_F(ReportWindowTest, AListingWiderThanThePageIsFittedOrItsLeftOutColumnsAreTold)
+{
+    SetModeBandAsker([] { return std::optional<ModeBandChoice>(ModeBandChoice{}); });
+    menuItem("DXCCListing1")->trigger();
+    TReportForm *form = lastReport();
+    ASSERT_NE(form, nullptr);
+    SetPrintSetupAsker(nullptr); // the dialog itself
+
+    // Leaving out what does not fit: the window says which columns.
+    const std::string cut = dir.file("printed/cut.pdf");
+    QString openedWith;
+    answerReportSetup(cut, "LeaveOut", &openedWith);
+    form->Print();
+    EXPECT_EQ(openedWith, "FitToWidth") << "fitting is the default";
+    EXPECT_EQ(lastMessage(), "The columns \"2\", \"Sat\" did not fit on the page and were left out");
+    EXPECT_EQ(test::PdfText(cut).find("Sat"), std::string::npos);
+    EXPECT_NE(fileText(program.SaveFile("PRINTING.INI")).find("WideTables=Cut"), std::string::npos);
+
+    // The choice is kept for the next job; fitting prints every column, without a word.
+    const std::size_t messages = notifier.shown.size();
+    const std::string fitted = dir.file("printed/fitted.pdf");
+    answerReportSetup(fitted, "FitToWidth", &openedWith);
+    form->Print();
+    EXPECT_EQ(openedWith, "LeaveOut");
+    EXPECT_EQ(notifier.shown.size(), messages);
+    const std::string text = test::PdfText(fitted);
+    const std::size_t titles = text.find("Prefix");
+    ASSERT_NE(titles, std::string::npos) << text;
+    const std::string titleLine = text.substr(titles, text.find('\n', titles) - titles);
+    for (const char *column : {"MIX", "160", " 2 ", "Sat"})
+        EXPECT_NE(titleLine.find(column), std::string::npos) << column << " in " << titleLine;
+    form->close();
 }
 
 TEST_F(ReportWindowTest, ReportWindowPrintsWritesCsvAndCallsUpTheBestQso)

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace vellum {
 namespace {
 
@@ -57,6 +62,77 @@ TEST_F(AwardReportCliTest, ListingTextCsvAndPdf)
     test::CommandRun pdfText = test::RunCommand("pdftotext -layout " + pdf + " -");
     EXPECT_NE(pdfText.out.find("Zones Summary (Mode = CW, ALL bands)"), std::string::npos) << pdfText.out;
     EXPECT_NE(pdfText.out.find("Available"), std::string::npos);
+}
+
+/// The line of a PDF's text that holds the column titles (begins with first).
+std::string titleLine(const std::string &text, const std::string &first)
+{
+    std::size_t at = text.find("\n" + first);
+    return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+std::vector<std::string> words(const std::string &line)
+{
+    std::vector<std::string> found;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        found.push_back(word);
+    return found;
+}
+
+TEST_F(AwardReportCliTest, WideTablesOnA4PortraitKeepEveryColumn)
+{
+    // The DXCC listing is wider than A4 portrait: fitted to the page by default.
+    const std::string listing = dir.file("dxcc.pdf");
+    test::CommandRun fitted = test::RunCommand(cli("report " + log + " \"DXCC Listing\" --pdf " + listing));
+    ASSERT_EQ(fitted.status, 0) << fitted.out;
+    EXPECT_NE(fitted.out.find("\"landscape\":false"), std::string::npos) << fitted.out;
+    EXPECT_NE(fitted.out.find("\"left_out\":[]"), std::string::npos) << fitted.out;
+    std::string text = test::PdfText(listing);
+    EXPECT_EQ(words(titleLine(text, "Prefix")),
+              (std::vector<std::string>{"Prefix", "Country", "MIX", "PHO", "CW", "RTTY", "160", "80", "40", "20", "15",
+                                        "10", "6", "2", "Sat"}))
+        << text.substr(0, 600);
+    if (const char *shots = std::getenv("VELLUM_SCREENSHOT_DIR"))
+        test::RunCommand("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + listing + "' '" + shots + "/dxcc-listing-a4'");
+
+    // The shipped LogBook layout, "QSO Notes" included.
+    std::filesystem::create_directories(dir.file("SAVE"));
+    std::filesystem::copy_file(std::string(VELLUM_DEFAULT_DATA_DIR) + "/SAVE/VELLUM.REP", dir.file("SAVE/VELLUM.REP"));
+    const std::string logbook = dir.file("logbook.pdf");
+    ASSERT_EQ(test::RunCommand(cli("report " + log + " LogBook --pdf " + logbook)).status, 0);
+    EXPECT_EQ(words(titleLine(test::PdfText(logbook), "Number")),
+              (std::vector<std::string>{"Number", "Date", "Time", "Callsign", "Band", "Mode", "rstS", "rstR", "Country",
+                                        "QSO", "Notes"}));
+
+    // Landscape: the paper turns, nothing is scaled or left out.
+    const std::string turned = dir.file("turned.pdf");
+    test::CommandRun landscape =
+        test::RunCommand(cli("report " + log + " \"DXCC Listing\" --wide landscape --pdf " + turned));
+    ASSERT_EQ(landscape.status, 0);
+    EXPECT_NE(landscape.out.find("\"landscape\":true,\"scale\":1,\"left_out\":[]"), std::string::npos)
+        << landscape.out;
+    EXPECT_NE(test::RunCommand("pdfinfo " + turned).out.find("842 x 595"), std::string::npos);
+    EXPECT_NE(titleLine(test::PdfText(turned), "Prefix").find("Sat"), std::string::npos);
+}
+
+TEST_F(AwardReportCliTest, AReportThatWouldLoseColumnsFails)
+{
+    const std::string pdf = dir.file("cut.pdf");
+    test::CommandRun cut = test::RunCommand(cli("report " + log + " \"DXCC Listing\" --wide cut --pdf " + pdf));
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find("\"left_out\":[\"2\",\"Sat\"]"), std::string::npos) << cut.out;
+    test::CommandRun said = test::RunCommand(cli("report " + log + " \"DXCC Listing\" --wide cut --pdf " + pdf) +
+                                             " 2>&1 >/dev/null | grep -c 'The columns \"2\", \"Sat\" did not fit'");
+    EXPECT_EQ(said.out, "1\n");
+    EXPECT_EQ(titleLine(test::PdfText(pdf), "Prefix").find("Sat"), std::string::npos);
+    EXPECT_EQ(test::RunCommand(cli("report " + log + " \"DXCC Listing\" --wide sideways --pdf " + pdf)).status, 1);
+
+    // The choice "Report Setup" stored is the default.
+    std::filesystem::create_directories(dir.file("SAVE"));
+    std::ofstream(dir.file("SAVE/PRINTING.INI")) << "[Report Setup]\nWideTables=Cut\n";
+    EXPECT_EQ(test::RunCommand(cli("report " + log + " \"DXCC Listing\" --pdf " + pdf)).status, 1);
+    EXPECT_EQ(test::RunCommand(cli("report " + log + " \"DXCC Listing\" --wide fit --pdf " + pdf)).status, 0);
 }
 
 TEST_F(AwardReportCliTest, BadChoicesFail)
