@@ -209,7 +209,7 @@ public:
     {
         switch (m_source.award) {
         case ItemAward::Iota:
-            table.AddColumn("IOTA", 5);
+            table.AddColumn("IOTA", static_cast<int>(ShownIotaLength));
             if (!keyOnly)
                 table.AddColumn("Name", 38);
             break;
@@ -225,12 +225,13 @@ public:
 
     void AddCells(ReportLine &line, const std::string &key, bool keyOnly) const
     {
-        line.Add(key);
+        line.Add(m_source.award == ItemAward::Iota ? ShownIota(key) : key);
         if (keyOnly)
             return;
         if (m_source.award == ItemAward::Iota) {
+            // A reference the IOTA table does not name stands by itself.
             auto name = m_iotaNames.find(key);
-            line.Add(name == m_iotaNames.end() ? std::string("** UNKNOWN **") : name->second);
+            line.Add(name == m_iotaNames.end() ? std::string() : name->second);
         }
         if (m_source.award == ItemAward::Custom && m_source.custom && m_source.custom->HasValueList()) {
             const TCustAwardValue *value = m_source.custom->ValueOfKey(key);

@@ -113,7 +113,7 @@ TEST_F(ConfirmationReportTest, IotaAndCustomAwardReportsFollowTheirChoice)
                                      {ItemAward::Iota, nullptr, only(AwardKind::Iota, choice(ConfirmationBasis::Paper, true))},
                                      ItemReportKind::Submission);
     ASSERT_EQ(iota.table.lines.size(), 2u);
-    EXPECT_EQ(Cells(iota.table.lines[0])[1], "AS001");
+    EXPECT_EQ(Cells(iota.table.lines[0])[1], "AS-001");
     EXPECT_EQ(Cell(iota.table, iota.table.lines[0], "Confirmed by"), "eQSL");
     EXPECT_EQ(Cell(iota.table, iota.table.lines[1], "Confirmed by"), "Paper");
     EXPECT_EQ(ColumnNames(MakeItemReport(countries, config, *log, {ItemAward::Iota}, ItemReportKind::Submission).table)

@@ -306,7 +306,7 @@ TEST_F(ReportWindowTest, ReportWindowPrintsWritesCsvAndCallsUpTheBestQso)
     form->Print();
     std::string text = test::PdfText(pdf);
     EXPECT_NE(text.find("IOTA Listing"), std::string::npos) << text;
-    EXPECT_NE(text.find("EU005"), std::string::npos) << text;
+    EXPECT_NE(text.find("EU-005"), std::string::npos) << text;
 
     // The best QSO of EU005 is the confirmed one (F1A); the QSO window shows it.
     form->CallUpRow(0);

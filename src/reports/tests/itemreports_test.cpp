@@ -40,26 +40,26 @@ TEST_F(ItemReportTest, IotaListingWorkedAndFullListing)
     EXPECT_EQ(ColumnNames(worked.table),
               (std::vector<std::string>{"Nr", "IOTA", "Name", "Callsign", "Date", "Band", "Status"}));
     ASSERT_EQ(worked.table.lines.size(), 2u); // no satellite island, no island without report
-    EXPECT_EQ(worked.table.lines[0], "1\tEU005\tGreat Britain\tXX1B\t01-May-2022\t15m\tC");
-    EXPECT_EQ(worked.table.lines[1], "2\tEU999\t** UNKNOWN **\tXX1C\t01-May-2022\t20m\tM");
+    EXPECT_EQ(worked.table.lines[0], "1\tEU-005\tGreat Britain\tXX1B\t01-May-2022\t15m\tC");
+    EXPECT_EQ(worked.table.lines[1], "2\tEU-999\t\tXX1C\t01-May-2022\t20m\tM");
 
     ItemReport full = Report(ItemAward::Iota, ItemReportKind::FullListing);
     ASSERT_EQ(full.table.lines.size(), 3u); // + OC001, worked without report
-    EXPECT_EQ(full.table.lines[2], "3\tOC001\t** UNKNOWN **\t\t\t\t\xB7");
+    EXPECT_EQ(full.table.lines[2], "3\tOC-001\t\t\t\t\t\xB7");
     EXPECT_EQ(full.entries.size(), 3u);
 
     // Needed: the full set and worked items whose best is below confirmed.
     ItemReport needed = Report(ItemAward::Iota, ItemReportKind::NeededListing);
     ASSERT_EQ(needed.table.lines.size(), 2u);
-    EXPECT_EQ(Cells(needed.table.lines[0])[1], "EU999");
-    EXPECT_EQ(Cells(needed.table.lines[1])[1], "OC001");
+    EXPECT_EQ(Cells(needed.table.lines[0])[1], "EU-999");
+    EXPECT_EQ(Cells(needed.table.lines[1])[1], "OC-001");
 }
 
 TEST_F(ItemReportTest, FullListingIncludesReferencesNeverWorked)
 {
     ItemReport full = Report(ItemAward::Iota, ItemReportKind::FullListing);
     ASSERT_EQ(full.table.lines.size(), 1u); // the list's placeholder entry is left out
-    EXPECT_EQ(full.table.lines[0], "1\tEU005\tGreat Britain\t\t\t\t\xB7");
+    EXPECT_EQ(full.table.lines[0], "1\tEU-005\tGreat Britain\t\t\t\t\xB7");
     EXPECT_TRUE(Report(ItemAward::Iota, ItemReportKind::Listing).table.lines.empty());
 }
 
@@ -87,12 +87,12 @@ TEST_F(ItemReportTest, BandAndModeListingsShowLetters)
     AddIslands();
     ItemReport bands = Report(ItemAward::Iota, ItemReportKind::BandListing);
     EXPECT_EQ(bands.table.columns[0].name, "IOTA");
-    std::string line = LineStartingWith(bands.table, "EU005");
+    std::string line = LineStartingWith(bands.table, "EU-005");
     EXPECT_EQ(Cell(bands.table, line, "20m"), "W");
     EXPECT_EQ(Cell(bands.table, line, "15m"), "C");
     EXPECT_EQ(Cell(bands.table, line, "40m"), "\xB7");
     ItemReport modes = Report(ItemAward::Iota, ItemReportKind::ModeListing);
-    EXPECT_EQ(LineStartingWith(modes.table, "EU005"), "EU005\tC\tW\t\xB7");
+    EXPECT_EQ(LineStartingWith(modes.table, "EU-005"), "EU-005\tC\tW\t\xB7");
     EXPECT_EQ(modes.entries.size(), 3u);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ItemReportTest, SubmissionMarksEachBestQsoOnce)
     log->MarkSaved();
     ItemReport report = Report(ItemAward::Iota, ItemReportKind::Submission);
     ASSERT_EQ(report.table.lines.size(), 1u);
-    EXPECT_EQ(report.table.lines[0], "1\tEU005\tGreat Britain\tXX1B\t01-May-2022\t15m");
+    EXPECT_EQ(report.table.lines[0], "1\tEU-005\tGreat Britain\tXX1B\t01-May-2022\t15m");
     EXPECT_FALSE(log->IsModified());
     EXPECT_EQ(CommitItemSubmission(*log, report), 1);
     EXPECT_TRUE(log->IsModified());
