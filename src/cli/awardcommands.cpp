@@ -199,8 +199,8 @@ int needCommand(CliContext &context)
 
 } // namespace
 
-VELLUM_CLI_COMMAND("awards", AwardsUsage, awardsCommand);
-VELLUM_CLI_COMMAND("awards confirmations", ConfirmationsUsage, confirmationsCommand);
+VELLUM_CLI_COMMAND_OWN_HELP("awards", AwardsUsage, awardsCommand);
+VELLUM_CLI_COMMAND_OWN_HELP("awards confirmations", ConfirmationsUsage, confirmationsCommand);
 VELLUM_CLI_COMMAND("need",
                    "need LOG CALL BAND MODE [YYYY-MM-DD] [--award DXCC|WAZ|WPX] [--selection NAME] "
                    "[--today YYYY-MM-DD]",

@@ -61,8 +61,12 @@ using CommandHandler = std::function<int(CliContext &)>;
 /// Registers a top-level command ("log", "config", "cty", "resolve", ...), or a
 /// subcommand of one as "command sub" ("config set"), which is dispatched before
 /// the command itself.
+/// Who answers "--help" after a command: the dispatcher with the command's usage, or
+/// the command itself (it says more than its usage line).
+enum class CommandHelp { Usage, Own };
+
 struct CommandRegistrar {
-    CommandRegistrar(const char *name, const char *usage, CommandHandler handler);
+    CommandRegistrar(const char *name, const char *usage, CommandHandler handler, CommandHelp help = CommandHelp::Usage);
 };
 
 /// Registers a set-up step run (in order of `order`, low first) before every command.
@@ -74,6 +78,9 @@ struct SetupRegistrar {
 #define VELLUM_CLI_CONCAT(a, b) VELLUM_CLI_CONCAT2(a, b)
 #define VELLUM_CLI_COMMAND(name, usage, handler) \
     static ::vellum::cli::CommandRegistrar VELLUM_CLI_CONCAT(commandRegistrar_, __LINE__)(name, usage, handler)
+#define VELLUM_CLI_COMMAND_OWN_HELP(name, usage, handler)                                                     \
+    static ::vellum::cli::CommandRegistrar VELLUM_CLI_CONCAT(commandRegistrar_, __LINE__)(name, usage, handler, \
+                                                                                          ::vellum::cli::CommandHelp::Own)
 #define VELLUM_CLI_SETUP(order, step) \
     static ::vellum::cli::SetupRegistrar VELLUM_CLI_CONCAT(setupRegistrar_, __LINE__)(order, step)
 

@@ -18,6 +18,7 @@ namespace {
 struct CommandEntry {
     std::string usage;
     CommandHandler handler;
+    CommandHelp help = CommandHelp::Usage;
 };
 
 std::map<std::string, CommandEntry> &commands()
@@ -32,6 +33,23 @@ std::vector<std::pair<int, std::function<void(CliContext &)>>> &setupSteps()
     return steps;
 }
 
+/// The usage lines of the commands named `group` or "group sub"; false when there is none.
+bool printGroupUsage(std::ostream &out, const std::string &group)
+{
+    bool any = false;
+    for (const auto &[name, entry] : commands())
+        if (name == group || name.rfind(group + " ", 0) == 0) {
+            out << (any ? "       vellum-cli " : "usage: vellum-cli [--dir DIR] ") << entry.usage << "\n";
+            any = true;
+        }
+    return any;
+}
+
+bool helpAsked(const std::vector<std::string> &words)
+{
+    return std::any_of(words.begin() + 1, words.end(), [](const std::string &w) { return w == "--help" || w == "-h"; });
+}
+
 void printUsage()
 {
     std::cerr << "usage: vellum-cli [--dir DIR] COMMAND ...\n";
@@ -40,9 +58,9 @@ void printUsage()
 }
 } // namespace
 
-CommandRegistrar::CommandRegistrar(const char *name, const char *usage, CommandHandler handler)
+CommandRegistrar::CommandRegistrar(const char *name, const char *usage, CommandHandler handler, CommandHelp help)
 {
-    commands()[name] = {usage, std::move(handler)};
+    commands()[name] = {usage, std::move(handler), help};
 }
 
 SetupRegistrar::SetupRegistrar(int order, std::function<void(CliContext &)> step)
@@ -175,9 +193,18 @@ int main(int argc, char **argv)
     else
         command = commands().find(words[0]);
     if (command == commands().end()) {
+        // A group of subcommands ("lotw") answers with their usage.
+        if (helpAsked(words) && printGroupUsage(std::cout, words[0]))
+            return 0;
+        if (printGroupUsage(std::cerr, words[0]))
+            return 1;
         std::cerr << "vellum-cli: unknown command '" << words[0] << "'\n";
         printUsage();
         return 1;
+    }
+    if (helpAsked(words) && command->second.help == CommandHelp::Usage) {
+        printGroupUsage(std::cout, command->first);
+        return 0;
     }
     context.args.assign(words.begin() + static_cast<std::ptrdiff_t>(nameWords), words.end());
     context.programDir = vellum::ChooseProgramDir(dir);

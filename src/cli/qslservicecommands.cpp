@@ -204,14 +204,14 @@ int runUpload(CliContext &context)
 
 } // namespace
 
-VELLUM_CLI_COMMAND("lotw merge", LotwMergeUsage,
+VELLUM_CLI_COMMAND_OWN_HELP("lotw merge", LotwMergeUsage,
                    [](CliContext &context) { return runMerge(context, QslService::Lotw, LotwMergeUsage); });
-VELLUM_CLI_COMMAND("eqsl merge", EqslMergeUsage,
+VELLUM_CLI_COMMAND_OWN_HELP("eqsl merge", EqslMergeUsage,
                    [](CliContext &context) { return runMerge(context, QslService::Eqsl, EqslMergeUsage); });
-VELLUM_CLI_COMMAND("lotw download", LotwDownloadUsage,
+VELLUM_CLI_COMMAND_OWN_HELP("lotw download", LotwDownloadUsage,
                    [](CliContext &context) { return runDownload(context, QslService::Lotw, LotwDownloadUsage); });
-VELLUM_CLI_COMMAND("eqsl download", EqslDownloadUsage,
+VELLUM_CLI_COMMAND_OWN_HELP("eqsl download", EqslDownloadUsage,
                    [](CliContext &context) { return runDownload(context, QslService::Eqsl, EqslDownloadUsage); });
-VELLUM_CLI_COMMAND("lotw upload", LotwUploadUsage, runUpload);
+VELLUM_CLI_COMMAND_OWN_HELP("lotw upload", LotwUploadUsage, runUpload);
 
 } // namespace vellum::cli

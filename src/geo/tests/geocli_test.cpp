@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vellum {
 namespace {
@@ -34,6 +36,35 @@ TEST(GeoCli, LocatorsPathsAndSunTimesAsJson)
         EXPECT_EQ(run.status, 1) << bad;
         EXPECT_NE(run.out.find("vellum-cli:"), std::string::npos) << bad << ": " << run.out;
     }
+}
+
+// Not geography: the dispatcher every command goes through, tested here as a small CLI test binary.
+TEST(CliDispatch, EveryCommandAndGroupAnswersHelpWithoutRunning)
+{
+    test::TempDir dir;
+    const std::string cli = std::string(VELLUM_CLI) + " --dir " + dir.path() + " ";
+    std::string listing = test::RunCommand(cli + "--help 2>&1").out;
+    std::vector<std::string> groups;
+    for (std::size_t at = listing.find("\n  "); at != std::string::npos; at = listing.find("\n  ", at + 1)) {
+        std::size_t end = listing.find_first_of(" \n", at + 3);
+        std::string group = listing.substr(at + 3, end - at - 3);
+        if (groups.empty() || groups.back() != group)
+            groups.push_back(group);
+    }
+    ASSERT_GT(groups.size(), 20u) << listing;
+    for (const std::string &group : groups) {
+        test::CommandRun run = test::RunCommand(cli + group + " --help 2>/dev/null");
+        EXPECT_EQ(run.status, 0) << group;
+        EXPECT_NE(run.out.find("vellum-cli"), std::string::npos) << group << ": " << run.out;
+        EXPECT_NE(run.out.find(group), std::string::npos) << group << ": " << run.out;
+    }
+    // Help never runs the command: "config defaults OUT" writes no file named after the flag.
+    EXPECT_EQ(test::RunCommand("cd " + dir.path() + " && " + cli + "config defaults --help >/dev/null").status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("--help")));
+    // A group of subcommands without one names them and fails.
+    test::CommandRun bare = test::RunCommand(cli + "lotw 2>&1");
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.out.find("lotw merge LOG"), std::string::npos) << bare.out;
 }
 
 } // namespace
