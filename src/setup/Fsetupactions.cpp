@@ -161,7 +161,10 @@ void RegisterSetupWindows(WindowHost &host)
         auto *dialog = new TSetupDialog(host, nullptr, host.MainWindow());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->ShowPage(QStringLiteral("Personal"));
-        dialog->open();
+        // Shown beside the other windows, not modal over the main window: File > Exit
+        // and the QSO window stay within reach while the user fills it in.
+        dialog->setWindowModality(Qt::NonModal);
+        dialog->show();
         if (QWidget *call = dialog->findChild<QWidget *>(QStringLiteral("Personal_Callsign")))
             call->setFocus();
     });

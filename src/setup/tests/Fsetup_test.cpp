@@ -366,6 +366,9 @@ TEST_F(SetupDialogTest, PreferencesFollowsInfoAndANewUserIsAskedForTheCallOnce)
     ASSERT_NE(prompt, nullptr);
     EXPECT_TRUE(prompt->isVisible());
     EXPECT_EQ(prompt->findChild<QTabWidget *>()->currentWidget()->objectName(), QStringLiteral("Personal"));
+    // It blocks nothing: the main window's menus (File > Exit) and the QSO window stay in reach.
+    EXPECT_EQ(prompt->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     type(control<QLineEdit>(*prompt, "Personal_Callsign"), QStringLiteral("DL7NEW"));
     QTest::mouseClick(control<QPushButton>(*prompt, "SaveExit"), Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
