@@ -147,16 +147,19 @@ bool RadioControl::Start()
     m_hasValues = false;
     m_worker = std::make_unique<RadioWorker>(m_threadStarter);
     setStatus(RadioStatus::Starting);
-    m_worker->Queue([this, definition = std::move(*definition)] { open(definition); });
+    // The radio's thread opens the link with a copy of the settings: the setup may
+    // change the configuration meanwhile.
+    auto settings = std::make_shared<const TConfigRecord>(m_config);
+    m_worker->Queue([this, definition = std::move(*definition), settings] { open(definition, *settings); });
     return true;
 }
 
-void RadioControl::open(TRadioDefinition definition)
+void RadioControl::open(TRadioDefinition definition, const TConfigRecord &config)
 {
     // The radio's thread.
     try {
         std::string openError;
-        std::unique_ptr<RadioLink> link = MakeRadio(definition, m_config, m_ports, m_timing, openError);
+        std::unique_ptr<RadioLink> link = MakeRadio(definition, config, m_ports, m_timing, openError);
         if (!link) {
             post([this, openError] { openFailed(openError); });
             return;

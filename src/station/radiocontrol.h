@@ -139,7 +139,7 @@ private:
     };
     using Operation = std::function<bool(RadioLink &)>;
 
-    void open(TRadioDefinition definition);
+    void open(TRadioDefinition definition, const TConfigRecord &config);
     void opened(const RadioLink *link);
     void openFailed(const std::string &message);
     /// Queues an operation; finish gets its outcome on the owner's thread.
