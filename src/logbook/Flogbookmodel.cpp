@@ -2,6 +2,8 @@
 
 #include "logstore/Ftext.h"
 
+#include <algorithm>
+
 namespace vellum {
 
 LogbookModel::LogbookModel(LogbookSources sources, QObject *parent)
@@ -45,7 +47,7 @@ QVariant LogbookModel::headerData(int section, Qt::Orientation orientation, int 
     return QString::fromLatin1(LogbookFieldTable[m_definition.columns[static_cast<std::size_t>(section)]].name);
 }
 
-void LogbookModel::Show(const ReportDefinition &definition, const LogbookList &list)
+void LogbookModel::Show(const ReportDefinition &definition, LogbookList &list)
 {
     beginResetModel();
     m_definition = definition;
@@ -59,6 +61,45 @@ void LogbookModel::Forget()
     beginResetModel();
     m_list = nullptr;
     endResetModel();
+}
+
+std::int64_t LogbookModel::FollowChange(std::int64_t leavingRow, const TQsoRec *added)
+{
+    if (!m_list)
+        return -1;
+    if (!added) {
+        if (leavingRow >= 0)
+            dropRow(leavingRow);
+        return -1;
+    }
+    std::int64_t place = m_list->PlaceOf(added);
+    if (leavingRow >= 0 && (place == leavingRow || place == leavingRow + 1)) {
+        m_list->ReplaceAt(leavingRow, added);
+        const int row = static_cast<int>(leavingRow);
+        emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+        return leavingRow;
+    }
+    if (leavingRow >= 0) {
+        dropRow(leavingRow);
+        if (place > leavingRow)
+            --place;
+    }
+    addRow(place, added);
+    return place;
+}
+
+void LogbookModel::dropRow(std::int64_t row)
+{
+    beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+    m_list->RemoveAt(row);
+    endRemoveRows();
+}
+
+void LogbookModel::addRow(std::int64_t row, const TQsoRec *qso)
+{
+    beginInsertRows({}, static_cast<int>(row), static_cast<int>(row));
+    m_list->InsertAt(row, qso);
+    endInsertRows();
 }
 
 } // namespace vellum

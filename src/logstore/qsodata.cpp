@@ -80,6 +80,7 @@ std::int32_t TQsoData::AddQso(std::unique_ptr<TQsoRec> rec)
     std::int32_t position = m_qsos.AddRec(std::move(rec));
     if (m_awardTablesValid)
         awards().AddQsoToAwards(*this, record);
+    observer().oneQsoChanged(nullptr, &record);
     SetModified();
     return position;
 }
@@ -89,7 +90,9 @@ void TQsoData::DeleteQso(TQsoRec *rec)
     if (PositionOf(rec) < 0)
         return; // not a record of this log
     journal(JournalEntry::QsoDeleted(*rec));
+    observer().oneQsoChanged(rec, nullptr);
     removeQso(rec);
+    SetModified();
 }
 
 void TQsoData::removeQso(TQsoRec *rec)
@@ -98,7 +101,6 @@ void TQsoData::removeQso(TQsoRec *rec)
     if (m_awardTablesValid)
         awards().RemoveQsoFromAwards(*this, *rec);
     m_qsos.DeleteRec(position);
-    SetModified();
 }
 
 std::int64_t TQsoData::DeleteQsos(std::vector<TQsoRec *> records)
@@ -131,7 +133,9 @@ TQsoRec *TQsoData::ReplaceQso(const TQsoRec &edited, TQsoRec *old)
     m_qsos.AddRec(std::move(copy));
     if (m_awardTablesValid)
         awards().AddQsoToAwards(*this, *record);
-    if (PositionOf(old) >= 0)
+    const bool oldInLog = PositionOf(old) >= 0;
+    observer().oneQsoChanged(oldInLog ? old : nullptr, record);
+    if (oldInLog)
         removeQso(old);
     SetModified();
     return record;
