@@ -189,11 +189,25 @@ void TLogbook::oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added)
     m_changeFollowed = true;
 }
 
+void TLogbook::callNoteChanged()
+{
+    if (m_stale)
+        return;
+    m_table->viewport()->update(); // the rows stay; the "Callsign Notes" cells may read otherwise
+    m_changeFollowed = true;
+}
+
 void TLogbook::logChanged()
 {
     if (std::exchange(m_changeFollowed, false) || m_stale)
         return;
     dropRows();
+}
+
+void TLogbook::readingStarted()
+{
+    if (!m_stale)
+        dropRows();
 }
 
 void TLogbook::dropRows()

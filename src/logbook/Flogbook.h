@@ -45,7 +45,10 @@ public:
     // LogObserver: one QSO changed, its row follows in place; after any other change
     // records the list holds may be gone, so it lets go of them at once.
     void oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added) override;
+    void callNoteChanged() override;
     void logChanged() override;
+    // A file is read into the log: the rows are let go of until the refresh after it.
+    void readingStarted() override;
 
     const LogbookList &List() const { return m_list; }
     const LogbookModel &Model() const { return *m_model; }

@@ -25,7 +25,10 @@ TQsoData::TQsoData(LogServices services) : m_services(services), m_qsos(CompareD
     m_byCall = m_qsos.AddIndex(CompareCallOrder, SortByCallOrder);
     CurSelection = AllQsosSelection();
     Selections.push_back(CurSelection);
-    Notes.onChange = [this] { observer().logChanged(); };
+    Notes.onChange = [this] {
+        observer().callNoteChanged();
+        observer().logChanged();
+    };
     observer().diskIndicator(LogObserver::DiskState::Clear);
 }
 

@@ -66,6 +66,7 @@ void LogObserverList::oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added
 {
     tellEach(&LogObserver::oneQsoChanged, leaving, added);
 }
+void LogObserverList::callNoteChanged() { tellEach(&LogObserver::callNoteChanged); }
 void LogObserverList::stopBackupCountdown() { tellEach(&LogObserver::stopBackupCountdown); }
 void LogObserverList::diskIndicator(DiskState state) { tellEach(&LogObserver::diskIndicator, state); }
 void LogObserverList::readingStarted() { tellEach(&LogObserver::readingStarted); }

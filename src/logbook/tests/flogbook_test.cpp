@@ -259,6 +259,14 @@ TEST_F(LogbookInPlaceTest, ADeletedQsoLeavesOnlyItsRow)
     EXPECT_EQ(spies.reset.count() + spies.inserted.count() + spies.changed.count(), 0);
 }
 
+TEST_F(LogbookInPlaceTest, ACallNoteChangeKeepsTheRows)
+{
+    ModelSignals spies(table().model());
+    log().Notes.SetNote("QQ5E", "met in Dayton");
+    expectPlaceKept();
+    EXPECT_EQ(spies.reset.count() + spies.inserted.count() + spies.removed.count(), 0);
+}
+
 TEST_F(LogbookInPlaceTest, RowsFollowChangesInEveryOrderOfTheLayouts)
 {
     int round = 0;
