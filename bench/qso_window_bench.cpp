@@ -233,7 +233,7 @@ void BM_LogbookFollowsAddedQso(benchmark::State &state)
     for (auto _ : state) {
         TQsoRec qso;
         qso.Call = "DL" + std::to_string(n % 10) + "LBW";
-        qso.Date = window.Spread(n)->Date;
+        qso.Date = window.Spread(n + 100000)->Date; // away from the QSOs the later benchmarks change
         qso.Time = n % 86400;
         qso.Band = 5;
         qso.Mode = 2;

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -178,15 +179,30 @@ void TLogbook::oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added)
 {
     if (m_stale)
         return; // the list is made anew anyway
-    const LogbookList::Admits listed = admits();
-    auto isListed = [&](const TQsoRec &qso) { return listed ? listed(qso) : InSelection(m_log, qso); };
+    const LogbookList::Admits admitted = admits();
+    auto isListed = [&](const TQsoRec &qso) { return admitted ? admitted(qso) : InSelection(m_log, qso); };
     const std::int64_t leavingRow = leaving ? m_list.RowOf(leaving) : -1;
     if (currentScope() != m_scope || (leaving && leavingRow < 0 && isListed(*leaving))) {
         dropRows(); // the list no longer follows the log's order: made anew
         return;
     }
-    m_model->FollowChange(leavingRow, added && isListed(*added) ? added : nullptr);
+    const TQsoRec *current = CurrentQso();
+    const TQsoRec *coming = added && isListed(*added) ? added : nullptr;
+    const std::int64_t addedRow = m_model->FollowChange(leavingRow, coming);
+    if (leavingRow >= 0 && coming && current) // rows shifted without Qt moving the current one
+        keepCurrent(current == leaving ? addedRow : m_list.RowOf(current));
     m_changeFollowed = true;
+}
+
+void TLogbook::keepCurrent(std::int64_t row)
+{
+    if (row < 0 || row == m_table->currentIndex().row())
+        return;
+    QScrollBar *bar = m_table->verticalScrollBar();
+    const int scrolled = bar->value();
+    m_table->selectionModel()->setCurrentIndex(m_model->index(static_cast<int>(row), 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    bar->setValue(scrolled);
 }
 
 void TLogbook::callNoteChanged()

@@ -90,6 +90,8 @@ private:
     void rebuild();
     /// Lets go of the rows until the idle refresh builds the list again.
     void dropRows();
+    /// Makes row current again after rows shifted under it, the list not scrolled.
+    void keepCurrent(std::int64_t row);
     void showCaption();
     void followQsoWindow();
     void applyColumnWidths();

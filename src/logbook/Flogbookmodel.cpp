@@ -72,20 +72,20 @@ std::int64_t LogbookModel::FollowChange(std::int64_t leavingRow, const TQsoRec *
             dropRow(leavingRow);
         return -1;
     }
-    std::int64_t place = m_list->PlaceOf(added);
-    if (leavingRow >= 0 && (place == leavingRow || place == leavingRow + 1)) {
-        m_list->ReplaceAt(leavingRow, added);
-        const int row = static_cast<int>(leavingRow);
-        emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
-        return leavingRow;
+    const std::int64_t place = m_list->PlaceOf(added);
+    if (leavingRow < 0) {
+        addRow(place, added);
+        return place;
     }
-    if (leavingRow >= 0) {
-        dropRow(leavingRow);
-        if (place > leavingRow)
-            --place;
-    }
-    addRow(place, added);
-    return place;
+    const std::int64_t row = place > leavingRow ? place - 1 : place; // its place once it has left
+    m_list->MoveRow(leavingRow, row, added);
+    rowsChanged(std::min(row, leavingRow), std::max(row, leavingRow));
+    return row;
+}
+
+void LogbookModel::rowsChanged(std::int64_t first, std::int64_t last)
+{
+    emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), std::max(0, columnCount() - 1)));
 }
 
 void LogbookModel::dropRow(std::int64_t row)

@@ -27,8 +27,10 @@ public:
     void Forget();
     /// One QSO of the list changed, the list is updated in place and the view told
     /// of exactly the rows concerned: the row leavingRow (-1: none) goes, added (null:
-    /// none) comes at its place; a record that sorts where the one it replaces stood
-    /// takes over that row. Returns added's row (-1 without).
+    /// none) comes at its place. A record that replaces another takes over its row, or
+    /// moves to its place with the rows between shifting by one: the row count stays, so
+    /// the view only repaints (a row removed or inserted costs Qt's header a walk over
+    /// every row). Returns added's row (-1 without).
     std::int64_t FollowChange(std::int64_t leavingRow, const TQsoRec *added);
     const ReportDefinition &Definition() const { return m_definition; }
     const LogbookCells &Cells() const { return m_cells; }
@@ -38,6 +40,7 @@ private:
     LogbookCells m_cells;
     ReportDefinition m_definition;
     void dropRow(std::int64_t row);
+    void rowsChanged(std::int64_t first, std::int64_t last);
     void addRow(std::int64_t row, const TQsoRec *qso);
 
     LogbookList *m_list = nullptr;

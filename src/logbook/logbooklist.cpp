@@ -142,4 +142,14 @@ void LogbookList::InsertAt(std::int64_t row, const TQsoRec *qso) { m_items.inser
 
 void LogbookList::RemoveAt(std::int64_t row) { m_items.erase(m_items.begin() + row); }
 
+void LogbookList::MoveRow(std::int64_t from, std::int64_t to, const TQsoRec *qso)
+{
+    auto first = m_items.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+    ReplaceAt(to, qso);
+}
+
 } // namespace vellum

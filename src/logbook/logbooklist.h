@@ -39,6 +39,8 @@ public:
     void InsertAt(std::int64_t row, const TQsoRec *qso);
     void RemoveAt(std::int64_t row);
     void ReplaceAt(std::int64_t row, const TQsoRec *qso) { m_items[static_cast<std::size_t>(row)] = qso; }
+    /// The record of row from goes and qso stands at row to: the rows between move up or down by one.
+    void MoveRow(std::int64_t from, std::int64_t to, const TQsoRec *qso);
     const std::vector<const TQsoRec *> &Items() const { return m_items; }
     /// Whether the last ChangeSort sorted the list in place (rather than building it anew).
     bool SortedInPlace() const { return m_sortedInPlace; }

@@ -234,15 +234,33 @@ TEST_F(LogbookInPlaceTest, AChangedQsoUpdatesExactlyItsRowOrMovesToItsNewPlace)
     EXPECT_EQ(spies.inserted.count() + spies.removed.count() + spies.reset.count(), 0);
     EXPECT_EQ(cellText(row, columnNamed("QSO Notes")), "new note");
 
+    // Moved above the current QSO: the rows between shift down by one, the row count stays.
     spies.clear();
+    const int currentRow = table().currentIndex().row();
+    ASSERT_GT(currentRow, row);
     edited = *stored;
-    edited.Date = *DayNumber(2019, 6, 1); // sorts first now
-    log().ReplaceQso(edited, stored);
-    EXPECT_EQ(ModelSignals::onlyRows(spies.removed), std::make_pair(row, row));
-    EXPECT_EQ(ModelSignals::onlyRows(spies.inserted), std::make_pair(0, 0));
-    EXPECT_EQ(cellText(0, columnNamed("Date")), "19-06-01");
+    edited.Date = *DayNumber(2024, 5, 31); // sorts after the current QSO now
+    TQsoRec *moved = log().ReplaceQso(edited, stored);
+    EXPECT_EQ(logbook->CurrentQso(), watched) << "the current row followed its QSO";
+    EXPECT_EQ(table().currentIndex().row(), currentRow - 1);
+    const int movedTo = static_cast<int>(logbook->List().RowOf(moved));
+    EXPECT_GT(movedTo, currentRow);
+    EXPECT_EQ(ModelSignals::onlyRows(spies.changed), std::make_pair(row, movedTo)) << "the rows between";
+    EXPECT_EQ(cellText(movedTo, columnNamed("Date")), "24-05-31");
+    EXPECT_EQ(spies.inserted.count() + spies.removed.count(), 0);
     expectPlaceKept();
     EXPECT_EQ(spies.reset.count(), 0);
+
+    // The current QSO itself moved: it stays current at its new row.
+    spies.clear();
+    edited = *watched;
+    edited.Date = *DayNumber(2019, 6, 1); // sorts first now
+    watched = log().ReplaceQso(edited, const_cast<TQsoRec *>(watched));
+    entry().ShowQso(watched);
+    EXPECT_EQ(table().currentIndex().row(), 0);
+    EXPECT_EQ(cellText(0, columnNamed("Date")), "19-06-01");
+    EXPECT_EQ(table().verticalScrollBar()->value(), scrolledTo);
+    EXPECT_EQ(spies.inserted.count() + spies.removed.count() + spies.reset.count(), 0);
 }
 
 TEST_F(LogbookInPlaceTest, ADeletedQsoLeavesOnlyItsRow)
