@@ -139,6 +139,22 @@ TEST_F(LogbookTest, ChangesOfTheLogAreShownAndFreedRecordsNeverTouched)
     EXPECT_EQ(logbook->Table()->model()->rowCount(), 5);
 }
 
+TEST_F(LogbookTest, TheQsoWindowsSearchDecidesTheRowsAndTheirChanges)
+{
+    ASSERT_TRUE(entry().SearchFor([](QsoEntry &e) { e.Edit(QsoField::Call, "XX1A"); }));
+    main->AppIdle();
+    ASSERT_EQ(logbook->Table()->model()->rowCount(), 1) << "only the QSO the search finds";
+    EXPECT_EQ(cellText(0, 3), "XX1A");
+    test::QsoBuilder("XX1A").date(2024, 6, 1).time(9, 0).band(3).mode(4).addTo(log());
+    test::QsoBuilder("K9ZZ").date(2024, 6, 2).time(9, 0).band(3).mode(4).addTo(log());
+    ASSERT_EQ(logbook->Table()->model()->rowCount(), 2) << "a QSO the search does not find is not listed";
+    EXPECT_EQ(cellText(1, 3), "XX1A");
+    entry().EscapePressed();
+    ASSERT_NE(entry().Mode(), QsoWindowMode::Filtered);
+    main->AppIdle();
+    EXPECT_EQ(logbook->Table()->model()->rowCount(), 7) << "every QSO once the search ended";
+}
+
 /// The model's signals while the log changes under an open logbook window.
 struct ModelSignals {
     explicit ModelSignals(const QAbstractItemModel *model)
