@@ -95,12 +95,6 @@ int LogbookFieldWidth(int field, int noteWidth, bool bandInMHz)
     return LogbookFieldTable[static_cast<std::size_t>(field)].width;
 }
 
-int LogbookGridWidth(int field, int noteWidth, bool bandInMHz)
-{
-    int byName = static_cast<int>(std::string_view(LogbookFieldTable[static_cast<std::size_t>(field)].name).size()) + 1;
-    return std::max(LogbookFieldWidth(field, noteWidth, bandInMHz), byName);
-}
-
 namespace {
 
 template <typename Range, typename Name>
