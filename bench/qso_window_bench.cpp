@@ -1,7 +1,7 @@
 // The QSO window on a 1,000,000-QSO log, driven offscreen: showing the next
 // QSO, adding a QSO, and switching the sort order; the logbook window over the
 // same log: opening it (in the date order and in the "Award Standing" layout)
-// and scrolling through it.
+// and scrolling through it, and the logbook following single changes of the log.
 
 #include "logbook/Flogbook.h"
 #include "qso/Fqso.h"
@@ -24,7 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -177,6 +179,126 @@ void BM_LogbookScrollPage(benchmark::State &state)
     delete logbook;
 }
 BENCHMARK(BM_LogbookScrollPage)->Unit(benchmark::kMicrosecond);
+
+/// A single change of the log with the logbook window open: the log's own work, the
+/// window's row found and updated in place, the idle refresh the QSO window asks for
+/// after a change, and the repaint.
+class LogbookUnderChange {
+public:
+    LogbookUnderChange() : m_host(program().main().Host()), m_log(*program().main().Log()), m_logbook(openLogbook(m_host))
+    {
+        m_resets = QObject::connect(m_logbook->Table()->model(), &QAbstractItemModel::modelReset,
+                                    [this] { ++m_resetCount; });
+    }
+    ~LogbookUnderChange()
+    {
+        QObject::disconnect(m_resets);
+        delete m_logbook;
+    }
+    TQsoData &Log() { return m_log; }
+    /// A QSO spread over the log: the n-th of a walk that visits it all over.
+    TQsoRec *Spread(int n) { return m_log.Get(static_cast<std::int32_t>((n * 7919LL) % m_log.Count())); }
+    void Settle()
+    {
+        m_host.RequestRefresh(CompanionId::Logbook);
+        program().main().AppIdle();
+        m_logbook->Table()->viewport()->repaint();
+    }
+    /// Ends the benchmark with an error unless the list kept up without a rebuild.
+    void Check(benchmark::State &state)
+    {
+        if (m_resetCount != 0)
+            state.SkipWithError("the list was made anew");
+        else if (m_logbook->List().Count() != m_log.Count())
+            state.SkipWithError("the list lost count of the log");
+        state.counters["qsos"] = static_cast<double>(m_log.Count());
+    }
+
+private:
+    WindowHost &m_host;
+    TQsoData &m_log;
+    TLogbook *m_logbook;
+    QMetaObject::Connection m_resets;
+    int m_resetCount = 0;
+};
+
+/// The QSOs added, as keys: a later benchmark may have replaced the records.
+std::vector<TQsoRec> g_addedWithLogbookOpen;
+
+/// A QSO added among the others (the dates of QSOs spread over the log).
+void BM_LogbookFollowsAddedQso(benchmark::State &state)
+{
+    LogbookUnderChange window;
+    int n = 0;
+    for (auto _ : state) {
+        TQsoRec qso;
+        qso.Call = "DL" + std::to_string(n % 10) + "LBW";
+        qso.Date = window.Spread(n + 100000)->Date; // away from the QSOs the later benchmarks change
+        qso.Time = n % 86400;
+        qso.Band = 5;
+        qso.Mode = 2;
+        ++n;
+        window.Log().AddQso(std::make_unique<TQsoRec>(qso));
+        g_addedWithLogbookOpen.push_back(qso);
+        window.Settle();
+    }
+    window.Check(state);
+}
+BENCHMARK(BM_LogbookFollowsAddedQso)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+/// QSOs spread over the log replaced by copies that edit changes (Update QSO).
+void replaceSpreadQsos(benchmark::State &state, const std::function<void(TQsoRec &, int)> &edit)
+{
+    LogbookUnderChange window;
+    int n = 0;
+    for (auto _ : state) {
+        TQsoRec *old = window.Spread(n);
+        TQsoRec edited = *old;
+        edit(edited, n++);
+        window.Log().ReplaceQso(edited, old);
+        window.Settle();
+    }
+    window.Check(state);
+}
+
+/// A QSO's note changed: the QSO keeps its row.
+void BM_LogbookFollowsChangedQso(benchmark::State &state)
+{
+    replaceSpreadQsos(state, [](TQsoRec &qso, int n) { qso.QsoNote.set("changed " + std::to_string(n)); });
+}
+BENCHMARK(BM_LogbookFollowsChangedQso)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+/// A QSO's date and call changed: its row moves elsewhere in the list.
+void BM_LogbookFollowsMovedQso(benchmark::State &state)
+{
+    const TQsoData &log = *program().main().Log();
+    replaceSpreadQsos(state, [&log](TQsoRec &qso, int n) {
+        qso.Date = log.Get(static_cast<std::int32_t>((n * 104729LL) % log.Count()))->Date;
+        qso.Call = "DL" + std::to_string(n % 10) + "MOV";
+    });
+}
+BENCHMARK(BM_LogbookFollowsMovedQso)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+/// The QSOs added above deleted one by one.
+void BM_LogbookFollowsDeletedQso(benchmark::State &state)
+{
+    LogbookUnderChange window;
+    for (auto _ : state) {
+        TQsoRec *doomed = nullptr;
+        while (!doomed && !g_addedWithLogbookOpen.empty()) { // one a later benchmark moved is passed over
+            doomed = window.Log().FindQso(g_addedWithLogbookOpen.back());
+            g_addedWithLogbookOpen.pop_back();
+        }
+        if (!doomed) {
+            state.SkipWithError("no added QSO left to delete");
+            break;
+        }
+        window.Log().DeleteQso(doomed);
+        window.Settle();
+    }
+    window.Check(state);
+}
+BENCHMARK(BM_LogbookFollowsDeletedQso)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Flogbook.h"
 
+#include "Flogbookcolumns.h"
 #include "Freportdialogs.h"
 #include "logbookreport.h"
 
@@ -9,6 +10,7 @@
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"
 #include "logstore/qsodata.h"
+#include "logstore/selection.h"
 #include "print/Fprintdialog.h"
 #include "print/tablecsv.h"
 #include "qso/qsoentry.h"
@@ -17,10 +19,12 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace vellum {
 
@@ -97,6 +101,7 @@ TLogbook::TLogbook(WindowHost &host, TQsoData &log, LogbookReports &reports)
     connect(m_table, &QTableView::activated, this, [this] { GotoQso(); });
     buildMenu();
     m_report = StartingReport(definitions(), host.Context().Config().F_CurrentReport.view());
+    m_scope = currentScope();
     m_list.Build(m_log, definitions().Get(m_report).sort, admits());
     m_model->Show(definitions().Get(m_report), m_list);
     applyColumnWidths();
@@ -162,10 +167,67 @@ LogbookList::Admits TLogbook::admits() const
     return [entry](const TQsoRec &qso) { return entry->IsShown(qso); };
 }
 
-void TLogbook::logChanged()
+TLogbook::ListScope TLogbook::currentScope() const
+{
+    QsoEntry *entry = m_host.Entry();
+    if (entry && &entry->Log() != &m_log)
+        entry = nullptr;
+    return {entry, entry ? entry->ShownScopeChanges() : 0, m_log.CurSelIndex};
+}
+
+void TLogbook::oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added)
+{
+    if (m_stale)
+        return; // the list is made anew anyway
+    const LogbookList::Admits admitted = admits();
+    auto isListed = [&](const TQsoRec &qso) { return admitted ? admitted(qso) : InSelection(m_log, qso); };
+    const std::int64_t leavingRow = leaving ? m_list.RowOf(leaving) : -1;
+    if (currentScope() != m_scope || (leaving && leavingRow < 0 && isListed(*leaving))) {
+        dropRows(); // the list no longer follows the log's order: made anew
+        return;
+    }
+    const TQsoRec *current = CurrentQso();
+    const TQsoRec *coming = added && isListed(*added) ? added : nullptr;
+    const std::int64_t addedRow = m_model->FollowChange(leavingRow, coming);
+    if (leavingRow >= 0 && coming && current) // rows shifted without Qt moving the current one
+        keepCurrent(current == leaving ? addedRow : m_list.RowOf(current));
+    m_changeFollowed = true;
+}
+
+void TLogbook::keepCurrent(std::int64_t row)
+{
+    if (row < 0 || row == m_table->currentIndex().row())
+        return;
+    QScrollBar *bar = m_table->verticalScrollBar();
+    const int scrolled = bar->value();
+    m_table->selectionModel()->setCurrentIndex(m_model->index(static_cast<int>(row), 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    bar->setValue(scrolled);
+}
+
+void TLogbook::callNoteChanged()
 {
     if (m_stale)
         return;
+    m_table->viewport()->update(); // the rows stay; the "Callsign Notes" cells may read otherwise
+    m_changeFollowed = true;
+}
+
+void TLogbook::logChanged()
+{
+    if (std::exchange(m_changeFollowed, false) || m_stale)
+        return;
+    dropRows();
+}
+
+void TLogbook::readingStarted()
+{
+    if (!m_stale)
+        dropRows();
+}
+
+void TLogbook::dropRows()
+{
     m_stale = true;
     m_model->Forget();
     m_host.RequestRefresh(CompanionId::Logbook);
@@ -173,6 +235,7 @@ void TLogbook::logChanged()
 
 void TLogbook::rebuild()
 {
+    m_scope = currentScope();
     m_list.Build(m_log, m_list.Sort(), admits());
     m_model->Show(definitions().Get(m_report), m_list);
     m_stale = false;
@@ -180,7 +243,10 @@ void TLogbook::rebuild()
 
 void TLogbook::RefreshCompanion()
 {
-    rebuild();
+    // The rows follow single changes in place; the list is made anew only after other
+    // changes of the log or when other QSOs are to be listed.
+    if (m_stale || currentScope() != m_scope)
+        rebuild();
     showCaption();
     followQsoWindow();
 }
@@ -217,13 +283,10 @@ void TLogbook::showEvent(QShowEvent *event)
 void TLogbook::applyColumnWidths()
 {
     const ReportDefinition &definition = m_model->Definition();
-    const QFontMetrics metrics = m_table->fontMetrics();
-    const int charWidth = std::max(metrics.horizontalAdvance(QLatin1Char('0')), metrics.averageCharWidth());
-    m_table->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    const LogbookColumnFormat format{m_model->Cells().Sources().dateFormat, m_model->BandInMHz(), definition.noteWidth};
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     for (std::size_t i = 0; i < definition.columns.size(); ++i)
-        m_table->setColumnWidth(static_cast<int>(i),
-                                (LogbookGridWidth(definition.columns[i], definition.noteWidth, m_model->BandInMHz()) + 1) *
-                                    charWidth);
+        m_table->setColumnWidth(static_cast<int>(i), LogbookColumnPixels(*m_table, definition.columns[i], format));
 }
 
 const TQsoRec *TLogbook::CurrentQso() const
@@ -241,10 +304,11 @@ void TLogbook::UseReport(int report, SortKey sort)
     const bool columnsChanged = report != m_report;
     m_report = report;
     m_host.Context().Config().F_CurrentReport = definitions().Name(report);
-    if (m_stale)
+    if (m_stale || currentScope() != m_scope)
         m_list.Build(m_log, sort, admits());
     else
         m_list.ChangeSort(m_log, sort, admits());
+    m_scope = currentScope();
     m_model->Show(definitions().Get(m_report), m_list);
     m_stale = false;
     if (columnsChanged)

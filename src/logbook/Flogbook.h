@@ -42,8 +42,13 @@ public:
 
     // CompanionWindow: the log or the QSO window changed.
     void RefreshCompanion() override;
-    // LogObserver: a QSO changed; records the list holds may be gone, so it lets go of them at once.
+    // LogObserver: one QSO changed, its row follows in place; after any other change
+    // records the list holds may be gone, so it lets go of them at once.
+    void oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added) override;
+    void callNoteChanged() override;
     void logChanged() override;
+    // A file is read into the log: the rows are let go of until the refresh after it.
+    void readingStarted() override;
 
     const LogbookList &List() const { return m_list; }
     const LogbookModel &Model() const { return *m_model; }
@@ -72,8 +77,21 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /// What decides which QSOs are listed besides the log: the QSO window's search
+    /// and admitted QSOs, and the log's selection.
+    struct ListScope {
+        const QsoEntry *entry = nullptr;
+        std::uint64_t entryScope = 0;
+        int selection = 0;
+        bool operator==(const ListScope &) const = default;
+    };
+    ListScope currentScope() const;
     void buildMenu();
     void rebuild();
+    /// Lets go of the rows until the idle refresh builds the list again.
+    void dropRows();
+    /// Makes row current again after rows shifted under it, the list not scrolled.
+    void keepCurrent(std::int64_t row);
     void showCaption();
     void followQsoWindow();
     void applyColumnWidths();
@@ -88,7 +106,9 @@ private:
     LogbookModel *m_model;
     QTableView *m_table;
     int m_report = 0;
+    ListScope m_scope;
     bool m_stale = false;
+    bool m_changeFollowed = false; ///< the change the coming logChanged tells is in the rows already
 };
 
 void RegisterLogbookWindows(WindowHost &host);

@@ -2,6 +2,8 @@
 
 #include "logstore/Ftext.h"
 
+#include <algorithm>
+
 namespace vellum {
 
 LogbookModel::LogbookModel(LogbookSources sources, QObject *parent)
@@ -45,7 +47,7 @@ QVariant LogbookModel::headerData(int section, Qt::Orientation orientation, int 
     return QString::fromLatin1(LogbookFieldTable[m_definition.columns[static_cast<std::size_t>(section)]].name);
 }
 
-void LogbookModel::Show(const ReportDefinition &definition, const LogbookList &list)
+void LogbookModel::Show(const ReportDefinition &definition, LogbookList &list)
 {
     beginResetModel();
     m_definition = definition;
@@ -59,6 +61,45 @@ void LogbookModel::Forget()
     beginResetModel();
     m_list = nullptr;
     endResetModel();
+}
+
+std::int64_t LogbookModel::FollowChange(std::int64_t leavingRow, const TQsoRec *added)
+{
+    if (!m_list)
+        return -1;
+    if (!added) {
+        if (leavingRow >= 0)
+            dropRow(leavingRow);
+        return -1;
+    }
+    const std::int64_t place = m_list->PlaceOf(added);
+    if (leavingRow < 0) {
+        addRow(place, added);
+        return place;
+    }
+    const std::int64_t row = place > leavingRow ? place - 1 : place; // its place once it has left
+    m_list->MoveRow(leavingRow, row, added);
+    rowsChanged(std::min(row, leavingRow), std::max(row, leavingRow));
+    return row;
+}
+
+void LogbookModel::rowsChanged(std::int64_t first, std::int64_t last)
+{
+    emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(last), std::max(0, columnCount() - 1)));
+}
+
+void LogbookModel::dropRow(std::int64_t row)
+{
+    beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+    m_list->RemoveAt(row);
+    endRemoveRows();
+}
+
+void LogbookModel::addRow(std::int64_t row, const TQsoRec *qso)
+{
+    beginInsertRows({}, static_cast<int>(row), static_cast<int>(row));
+    m_list->InsertAt(row, qso);
+    endInsertRows();
 }
 
 } // namespace vellum

@@ -22,9 +22,16 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     /// Shows the definition's columns over the list (rows and columns anew).
-    void Show(const ReportDefinition &definition, const LogbookList &list);
+    void Show(const ReportDefinition &definition, LogbookList &list);
     /// The list is about to change under the model: no rows until Show.
     void Forget();
+    /// One QSO of the list changed, the list is updated in place and the view told
+    /// of exactly the rows concerned: the row leavingRow (-1: none) goes, added (null:
+    /// none) comes at its place. A record that replaces another takes over its row, or
+    /// moves to its place with the rows between shifting by one: the row count stays, so
+    /// the view only repaints (a row removed or inserted costs Qt's header a walk over
+    /// every row). Returns added's row (-1 without).
+    std::int64_t FollowChange(std::int64_t leavingRow, const TQsoRec *added);
     const ReportDefinition &Definition() const { return m_definition; }
     const LogbookCells &Cells() const { return m_cells; }
     bool BandInMHz() const { return m_cells.Sources().bandInMHz; }
@@ -32,7 +39,11 @@ public:
 private:
     LogbookCells m_cells;
     ReportDefinition m_definition;
-    const LogbookList *m_list = nullptr;
+    void dropRow(std::int64_t row);
+    void rowsChanged(std::int64_t first, std::int64_t last);
+    void addRow(std::int64_t row, const TQsoRec *qso);
+
+    LogbookList *m_list = nullptr;
 };
 
 } // namespace vellum

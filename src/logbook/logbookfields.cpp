@@ -4,6 +4,7 @@
 #include "country/iota.h"
 #include "country/managers.h"
 #include "logstore/compare.h"
+#include "logstore/lists.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsoorders.h"
 #include "logstore/qsotables.h"
@@ -11,6 +12,7 @@
 #include "logstore/report.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vellum {
 
@@ -93,10 +95,45 @@ int LogbookFieldWidth(int field, int noteWidth, bool bandInMHz)
     return LogbookFieldTable[static_cast<std::size_t>(field)].width;
 }
 
-int LogbookGridWidth(int field, int noteWidth, bool bandInMHz)
+namespace {
+
+template <typename Range, typename Name>
+std::vector<std::string> namesOf(const Range &range, Name name)
 {
-    int byName = static_cast<int>(std::string_view(LogbookFieldTable[static_cast<std::size_t>(field)].name).size()) + 1;
-    return std::max(LogbookFieldWidth(field, noteWidth, bandInMHz), byName);
+    std::vector<std::string> names;
+    for (const auto &entry : range)
+        names.emplace_back(name(entry));
+    return names;
+}
+
+std::vector<int> indexesBelow(int count)
+{
+    std::vector<int> indexes(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        indexes[static_cast<std::size_t>(i)] = i;
+    return indexes;
+}
+
+} // namespace
+
+std::vector<std::string> LogbookWidestTexts(int field, DateFormat dateFormat, bool bandInMHz)
+{
+    switch (field) {
+    case LogbookField::Date:
+    case 26: // QSL Date
+        return {FormatDate(DayNumber(1999, 12, 28).value_or(NoDate), dateFormat, true)};
+    case LogbookField::Time: return {FormatTime(23 * 3600 + 59 * 60, false), FormatTime(-1, false)};
+    case LogbookField::Number: return {std::to_string(MaxListSize)};
+    case 34: return {std::to_string(std::numeric_limits<decltype(TQsoRec::PrtSeqNr)>::max())};
+    case 16: return {std::to_string(std::numeric_limits<decltype(TQsoRec::Group)>::max())};
+    case 51: return {std::to_string(std::numeric_limits<decltype(TQsoRec::Zone)>::max())};
+    case LogbookField::Mode: return namesOf(indexesBelow(AllModeCount), ModeName);
+    case LogbookField::Band:
+        return namesOf(indexesBelow(AllBandCount), [bandInMHz](int band) { return BandLabel(band, bandInMHz); });
+    case 28: return namesOf(QslMethodNames, [](const char *name) { return name; });
+    case 33: return namesOf(SatelliteTable, [](const SatelliteInfo &info) { return info.name; });
+    default: return {};
+    }
 }
 
 std::string LogbookCells::noteCell(std::string_view note) const

@@ -39,8 +39,12 @@ int LogbookFieldIndex(std::string_view name);
 /// The field's width in characters: the note width for the two note fields, 6 for
 /// "Band" with the band shown in MHz.
 int LogbookFieldWidth(int field, int noteWidth, bool bandInMHz);
-/// The width of the field's grid column: its width, or the name's length + 1 when larger.
-int LogbookGridWidth(int field, int noteWidth, bool bandInMHz);
+
+/// The texts a field's cells can be at their widest, for sizing its column, where
+/// the field takes few forms: a date of the format, a time, the largest row or label
+/// number, every mode, band, satellite mode and QSL method. A digit stands for any
+/// digit. Empty for fields of free text, sized by their width in characters.
+std::vector<std::string> LogbookWidestTexts(int field, DateFormat dateFormat, bool bandInMHz);
 
 /// What the cells are made from besides the QSO.
 struct LogbookSources {

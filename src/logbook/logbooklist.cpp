@@ -17,6 +17,12 @@ QsoCompareFn CompareOf(SortKey sort)
     }
 }
 
+bool ListsBefore(QsoCompareFn compare, const TQsoRec *a, const TQsoRec *b)
+{
+    const int bySort = compare(a, b);
+    return bySort != 0 ? bySort < 0 : CompareDateOrder(a, b) < 0;
+}
+
 namespace {
 
 /// The leading numbers of an order that compares a few small numbers and then
@@ -81,6 +87,8 @@ void LogbookList::Build(const TQsoData &log, SortKey sort, const Admits &admits)
     const LeadingKeyFn leadingKey = leadingKeyOf(sort);
     if (sort != SortKey::Date && sort != SortKey::Call && log.CurrentSortKey() == sort) {
         takeFrom(log.ViewIndex());
+        if (!std::is_sorted(m_items.begin(), m_items.end(), listOrder()))
+            sortItems(sort); // the index keeps equal records in the order they came
     } else if (sort == SortKey::Call || leadingKey) {
         takeFrom(log.ByCall());
         if (leadingKey)
@@ -105,17 +113,43 @@ void LogbookList::ChangeSort(const TQsoData &log, SortKey sort, const Admits &ad
     Build(log, sort, admits);
 }
 
+std::function<bool(const TQsoRec *, const TQsoRec *)> LogbookList::listOrder() const
+{
+    return [compare = CompareOf(m_sort)](const TQsoRec *a, const TQsoRec *b) { return ListsBefore(compare, a, b); };
+}
+
 void LogbookList::sortItems(SortKey sort)
 {
     QsoCompareFn compare = CompareOf(sort);
     std::stable_sort(m_items.begin(), m_items.end(),
-                     [compare](const TQsoRec *a, const TQsoRec *b) { return compare(a, b) < 0; });
+                     [compare](const TQsoRec *a, const TQsoRec *b) { return ListsBefore(compare, a, b); });
 }
 
 std::int64_t LogbookList::RowOf(const TQsoRec *qso) const
 {
-    auto found = std::find(m_items.begin(), m_items.end(), qso);
-    return found == m_items.end() ? -1 : found - m_items.begin();
+    // Only records with the same date, time, call, band and mode share a place.
+    auto [first, last] = std::equal_range(m_items.begin(), m_items.end(), qso, listOrder());
+    auto found = std::find(first, last, qso);
+    return found == last ? -1 : found - m_items.begin();
+}
+
+std::int64_t LogbookList::PlaceOf(const TQsoRec *qso) const
+{
+    return std::upper_bound(m_items.begin(), m_items.end(), qso, listOrder()) - m_items.begin();
+}
+
+void LogbookList::InsertAt(std::int64_t row, const TQsoRec *qso) { m_items.insert(m_items.begin() + row, qso); }
+
+void LogbookList::RemoveAt(std::int64_t row) { m_items.erase(m_items.begin() + row); }
+
+void LogbookList::MoveRow(std::int64_t from, std::int64_t to, const TQsoRec *qso)
+{
+    auto first = m_items.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+    ReplaceAt(to, qso);
 }
 
 } // namespace vellum

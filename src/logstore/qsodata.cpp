@@ -25,7 +25,10 @@ TQsoData::TQsoData(LogServices services) : m_services(services), m_qsos(CompareD
     m_byCall = m_qsos.AddIndex(CompareCallOrder, SortByCallOrder);
     CurSelection = AllQsosSelection();
     Selections.push_back(CurSelection);
-    Notes.onChange = [this] { observer().logChanged(); };
+    Notes.onChange = [this] {
+        observer().callNoteChanged();
+        observer().logChanged();
+    };
     observer().diskIndicator(LogObserver::DiskState::Clear);
 }
 
@@ -80,6 +83,7 @@ std::int32_t TQsoData::AddQso(std::unique_ptr<TQsoRec> rec)
     std::int32_t position = m_qsos.AddRec(std::move(rec));
     if (m_awardTablesValid)
         awards().AddQsoToAwards(*this, record);
+    observer().oneQsoChanged(nullptr, &record);
     SetModified();
     return position;
 }
@@ -89,7 +93,9 @@ void TQsoData::DeleteQso(TQsoRec *rec)
     if (PositionOf(rec) < 0)
         return; // not a record of this log
     journal(JournalEntry::QsoDeleted(*rec));
+    observer().oneQsoChanged(rec, nullptr);
     removeQso(rec);
+    SetModified();
 }
 
 void TQsoData::removeQso(TQsoRec *rec)
@@ -98,7 +104,6 @@ void TQsoData::removeQso(TQsoRec *rec)
     if (m_awardTablesValid)
         awards().RemoveQsoFromAwards(*this, *rec);
     m_qsos.DeleteRec(position);
-    SetModified();
 }
 
 std::int64_t TQsoData::DeleteQsos(std::vector<TQsoRec *> records)
@@ -131,7 +136,9 @@ TQsoRec *TQsoData::ReplaceQso(const TQsoRec &edited, TQsoRec *old)
     m_qsos.AddRec(std::move(copy));
     if (m_awardTablesValid)
         awards().AddQsoToAwards(*this, *record);
-    if (PositionOf(old) >= 0)
+    const bool oldInLog = PositionOf(old) >= 0;
+    observer().oneQsoChanged(oldInLog ? old : nullptr, record);
+    if (oldInLog)
         removeQso(old);
     SetModified();
     return record;

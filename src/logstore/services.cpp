@@ -62,6 +62,11 @@ void LogObserverList::tellEach(void (LogObserver::*call)(Params...), Args &&...a
 }
 
 void LogObserverList::logChanged() { tellEach(&LogObserver::logChanged); }
+void LogObserverList::oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added)
+{
+    tellEach(&LogObserver::oneQsoChanged, leaving, added);
+}
+void LogObserverList::callNoteChanged() { tellEach(&LogObserver::callNoteChanged); }
 void LogObserverList::stopBackupCountdown() { tellEach(&LogObserver::stopBackupCountdown); }
 void LogObserverList::diskIndicator(DiskState state) { tellEach(&LogObserver::diskIndicator, state); }
 void LogObserverList::readingStarted() { tellEach(&LogObserver::readingStarted); }

@@ -72,6 +72,12 @@ class LogObserver {
 public:
     virtual ~LogObserver() = default;
     virtual void logChanged() {}                    ///< starts the backup countdown
+    /// A change of one QSO, told just before the logChanged of the same change:
+    /// leaving is about to go (still whole), added has just joined the log; either
+    /// may be null, and a replaced QSO gives both. Bulk changes tell logChanged alone.
+    virtual void oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added) { (void)leaving, (void)added; }
+    /// A callsign's note changed (no QSO did), told just before the logChanged of the same change.
+    virtual void callNoteChanged() {}
     virtual void stopBackupCountdown() {}
     /// Disk indicator: empty, "Modified" in red (unsaved) or normal colour, or a saving text.
     enum class DiskState { Clear, ModifiedUnsaved, ModifiedInBackup, Saving };
@@ -100,6 +106,8 @@ public:
     void Remove(LogObserver &observer);
 
     void logChanged() override;
+    void oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added) override;
+    void callNoteChanged() override;
     void stopBackupCountdown() override;
     void diskIndicator(DiskState state) override;
     void readingStarted() override;

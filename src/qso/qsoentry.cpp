@@ -81,6 +81,7 @@ void QsoEntry::SetAdmits(std::function<bool(const TQsoRec &)> admits)
     if (!admits)
         admits = [&log = m_log](const TQsoRec &rec) { return InSelection(log, rec); };
     m_admits = std::move(admits);
+    ++m_shownScopeChanges;
 }
 
 UserNotifier &QsoEntry::notifier() const { return m_context.Notifier(); }
@@ -102,6 +103,8 @@ void QsoEntry::Start()
 
 void QsoEntry::setMode(QsoWindowMode mode)
 {
+    if (mode == QsoWindowMode::Filtered || m_mode == QsoWindowMode::Filtered)
+        ++m_shownScopeChanges; // filtering begins, ends or takes a new search
     m_mode = mode;
     updateContestPanel();
     changed();

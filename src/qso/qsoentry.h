@@ -220,6 +220,9 @@ public:
     bool MatchesFilter(const TQsoRec &rec) const;
     /// Whether a QSO is shown: the selection admits it and, when filtered, it matches the search.
     bool IsShown(const TQsoRec &rec) const;
+    /// Counts the changes of what IsShown admits (mode, search, admitted QSOs), so a
+    /// window listing the shown QSOs knows when its list has to be made again.
+    std::uint64_t ShownScopeChanges() const { return m_shownScopeChanges; }
 
     // --- bulk commands -----------------------------------------------------------
     /// The QSOs a bulk command acts on: those the selection admits and, in search
@@ -415,6 +418,7 @@ private:
     bool m_callNotesChanged = false;
 
     std::function<bool(const TQsoRec &)> m_admits;
+    std::uint64_t m_shownScopeChanges = 0;
     QsoFilter m_filter;
     std::unique_ptr<SearchContext> m_searchContext;
     DateRangeAsker m_dateRangeAsker;

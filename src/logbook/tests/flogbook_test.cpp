@@ -9,6 +9,8 @@
 #include "app/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/paths.h"
+#include "logstore/Ftext.h"
+#include "logstore/daytime.h"
 #include "logstore/qsodata.h"
 #include "print/Fprintdialog.h"
 #include "print/Freportsetup.h"
@@ -26,6 +28,10 @@
 #include <QPixmap>
 #include <QPrintPreviewDialog>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
@@ -37,6 +43,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace vellum {
 namespace {
@@ -84,6 +91,15 @@ protected:
     {
         return logbook->Table()->model()->index(row, column).data().toString();
     }
+    int columnNamed(const char *name) const
+    {
+        const QAbstractItemModel &model = *logbook->Table()->model();
+        for (int column = 0; column < model.columnCount(); ++column)
+            if (model.headerData(column, Qt::Horizontal).toString() == QLatin1String(name))
+                return column;
+        ADD_FAILURE() << name << " is a column of the layout";
+        return 0;
+    }
 
     TLogbook *logbook = nullptr;
 };
@@ -106,8 +122,7 @@ TEST_F(LogbookTest, ChangesOfTheLogAreShownAndFreedRecordsNeverTouched)
 {
     entry().ShowQso(log().Get(4));
     entry().DeleteQso();
-    // Until the idle refresh the window holds no rows: it may repaint meanwhile.
-    EXPECT_EQ(logbook->Table()->model()->rowCount(), 0);
+    EXPECT_EQ(logbook->Table()->model()->rowCount(), 4) << "the deleted QSO's row went at once";
     logbook->Table()->viewport()->repaint();
     main->AppIdle();
     EXPECT_EQ(logbook->Table()->model()->rowCount(), 4);
@@ -115,6 +130,232 @@ TEST_F(LogbookTest, ChangesOfTheLogAreShownAndFreedRecordsNeverTouched)
     main->AppIdle();
     ASSERT_EQ(logbook->Table()->model()->rowCount(), 5);
     EXPECT_EQ(cellText(4, 3), "QQ9NEW");
+    // A change of many QSOs at once: the rows are let go of at once (the records
+    // may be gone) and the list is made again at the idle refresh.
+    log().ChangeQsos([](TQsoRec &qso) { return qso.Band = 7, true; });
+    EXPECT_EQ(logbook->Table()->model()->rowCount(), 0);
+    logbook->Table()->viewport()->repaint();
+    main->AppIdle();
+    EXPECT_EQ(logbook->Table()->model()->rowCount(), 5);
+}
+
+TEST_F(LogbookTest, TheQsoWindowsSearchDecidesTheRowsAndTheirChanges)
+{
+    ASSERT_TRUE(entry().SearchFor([](QsoEntry &e) { e.Edit(QsoField::Call, "XX1A"); }));
+    main->AppIdle();
+    ASSERT_EQ(logbook->Table()->model()->rowCount(), 1) << "only the QSO the search finds";
+    EXPECT_EQ(cellText(0, 3), "XX1A");
+    test::QsoBuilder("XX1A").date(2024, 6, 1).time(9, 0).band(3).mode(4).addTo(log());
+    test::QsoBuilder("K9ZZ").date(2024, 6, 2).time(9, 0).band(3).mode(4).addTo(log());
+    ASSERT_EQ(logbook->Table()->model()->rowCount(), 2) << "a QSO the search does not find is not listed";
+    EXPECT_EQ(cellText(1, 3), "XX1A");
+    entry().EscapePressed();
+    ASSERT_NE(entry().Mode(), QsoWindowMode::Filtered);
+    main->AppIdle();
+    EXPECT_EQ(logbook->Table()->model()->rowCount(), 7) << "every QSO once the search ended";
+}
+
+/// The model's signals while the log changes under an open logbook window.
+struct ModelSignals {
+    explicit ModelSignals(const QAbstractItemModel *model)
+        : reset(model, &QAbstractItemModel::modelReset), inserted(model, &QAbstractItemModel::rowsInserted),
+          removed(model, &QAbstractItemModel::rowsRemoved), changed(model, &QAbstractItemModel::dataChanged)
+    {
+    }
+    void clear()
+    {
+        for (QSignalSpy *spy : {&reset, &inserted, &removed, &changed})
+            spy->clear();
+    }
+    /// The first and last row of the only signal of spy; {-1, -1} unless exactly one came.
+    static std::pair<int, int> onlyRows(const QSignalSpy &spy)
+    {
+        if (spy.count() != 1)
+            return {-1, -1};
+        const QList<QVariant> &arguments = spy.first();
+        if (arguments.at(0).canConvert<QModelIndex>() && arguments.at(0).value<QModelIndex>().isValid())
+            return {arguments.at(0).value<QModelIndex>().row(), arguments.at(1).value<QModelIndex>().row()};
+        return {arguments.at(1).toInt(), arguments.at(2).toInt()};
+    }
+    QSignalSpy reset, inserted, removed, changed;
+};
+
+class LogbookInPlaceTest : public LogbookTest {
+protected:
+    void SetUp() override
+    {
+        LogbookTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (int i = 0; i < 300; ++i)
+            test::QsoBuilder("QQ" + std::to_string(i) + "AB").date(2024, 5, 1 + i / 24).time(i % 24, 10).band(5).mode(2).addTo(log());
+        logbook->resize(700, 300);
+        main->AppIdle();
+        ASSERT_EQ(table().model()->rowCount(), 305);
+        // The QSO window's QSO is the logbook's current row; the list is scrolled away from its top.
+        watched = log().Get(200);
+        entry().ShowQso(watched);
+        main->AppIdle();
+        ASSERT_EQ(logbook->CurrentQso(), watched);
+        table().verticalScrollBar()->setValue(150);
+        scrolledTo = table().verticalScrollBar()->value();
+        ASSERT_GT(scrolledTo, 0);
+    }
+    QTableView &table() { return *logbook->Table(); }
+    int rowOfCall(const QString &call)
+    {
+        for (int row = 0; row < table().model()->rowCount(); ++row)
+            if (cellText(row, 3) == call)
+                return row;
+        return -1;
+    }
+    /// The window after the idle refresh: still the same current QSO, scroll position and rows.
+    void expectPlaceKept()
+    {
+        main->AppIdle();
+        EXPECT_EQ(logbook->CurrentQso(), watched) << "the current QSO stays current";
+        EXPECT_EQ(table().verticalScrollBar()->value(), scrolledTo) << "the list is not scrolled";
+        EXPECT_EQ(table().model()->rowCount(), log().Count());
+    }
+
+    const TQsoRec *watched = nullptr;
+    int scrolledTo = 0;
+};
+
+TEST_F(LogbookInPlaceTest, AnAddedQsoIsInsertedAtItsPlace)
+{
+    ModelSignals spies(table().model());
+    test::QsoBuilder("QQ1EARLY").date(2020, 1, 1).time(0, 1).band(5).mode(4).addTo(log());
+    EXPECT_EQ(ModelSignals::onlyRows(spies.inserted), std::make_pair(0, 0));
+    EXPECT_EQ(cellText(0, 3), "QQ1EARLY");
+    EXPECT_EQ(cellText(1, 3), "QQ5E") << "the rows below moved down by one";
+    test::QsoBuilder("QQ1LATE").date(2025, 1, 1).time(0, 1).band(5).mode(4).addTo(log());
+    EXPECT_EQ(spies.inserted.count(), 2);
+    EXPECT_EQ(cellText(table().model()->rowCount() - 1, 3), "QQ1LATE");
+    expectPlaceKept();
+    EXPECT_EQ(spies.reset.count(), 0) << "no rebuild, not even at the idle refresh";
+    EXPECT_EQ(spies.removed.count(), 0);
+}
+
+TEST_F(LogbookInPlaceTest, AChangedQsoUpdatesExactlyItsRowOrMovesToItsNewPlace)
+{
+    TQsoRec *changed = log().Get(100);
+    const int row = rowOfCall(ScreenText(changed->Call.view()));
+    ASSERT_GE(row, 0);
+    ModelSignals spies(table().model());
+    TQsoRec edited = *changed;
+    edited.QsoNote.set("new note");
+    TQsoRec *stored = log().ReplaceQso(edited, changed);
+    EXPECT_EQ(ModelSignals::onlyRows(spies.changed), std::make_pair(row, row)) << "only the changed row";
+    EXPECT_EQ(spies.inserted.count() + spies.removed.count() + spies.reset.count(), 0);
+    EXPECT_EQ(cellText(row, columnNamed("QSO Notes")), "new note");
+
+    // Moved above the current QSO: the rows between shift down by one, the row count stays.
+    spies.clear();
+    const int currentRow = table().currentIndex().row();
+    ASSERT_GT(currentRow, row);
+    edited = *stored;
+    edited.Date = *DayNumber(2024, 5, 31); // sorts after the current QSO now
+    TQsoRec *moved = log().ReplaceQso(edited, stored);
+    EXPECT_EQ(logbook->CurrentQso(), watched) << "the current row followed its QSO";
+    EXPECT_EQ(table().currentIndex().row(), currentRow - 1);
+    const int movedTo = static_cast<int>(logbook->List().RowOf(moved));
+    EXPECT_GT(movedTo, currentRow);
+    EXPECT_EQ(ModelSignals::onlyRows(spies.changed), std::make_pair(row, movedTo)) << "the rows between";
+    EXPECT_EQ(cellText(movedTo, columnNamed("Date")), "24-05-31");
+    EXPECT_EQ(spies.inserted.count() + spies.removed.count(), 0);
+    expectPlaceKept();
+    EXPECT_EQ(spies.reset.count(), 0);
+
+    // The current QSO itself moved: it stays current at its new row.
+    spies.clear();
+    edited = *watched;
+    edited.Date = *DayNumber(2019, 6, 1); // sorts first now
+    watched = log().ReplaceQso(edited, const_cast<TQsoRec *>(watched));
+    entry().ShowQso(watched);
+    EXPECT_EQ(table().currentIndex().row(), 0);
+    EXPECT_EQ(cellText(0, columnNamed("Date")), "19-06-01");
+    EXPECT_EQ(table().verticalScrollBar()->value(), scrolledTo);
+    EXPECT_EQ(spies.inserted.count() + spies.removed.count() + spies.reset.count(), 0);
+}
+
+TEST_F(LogbookInPlaceTest, ADeletedQsoLeavesOnlyItsRow)
+{
+    TQsoRec *doomed = log().Get(10);
+    const QString call = ScreenText(doomed->Call.view());
+    const int row = rowOfCall(call);
+    ASSERT_GE(row, 0);
+    ModelSignals spies(table().model());
+    log().DeleteQso(doomed);
+    EXPECT_EQ(ModelSignals::onlyRows(spies.removed), std::make_pair(row, row));
+    EXPECT_EQ(rowOfCall(call), -1);
+    expectPlaceKept();
+    EXPECT_EQ(spies.reset.count() + spies.inserted.count() + spies.changed.count(), 0);
+}
+
+TEST_F(LogbookInPlaceTest, ACallNoteChangeKeepsTheRows)
+{
+    ModelSignals spies(table().model());
+    log().Notes.SetNote("QQ5E", "met in Dayton");
+    expectPlaceKept();
+    EXPECT_EQ(spies.reset.count() + spies.inserted.count() + spies.removed.count(), 0);
+}
+
+TEST_F(LogbookInPlaceTest, RowsFollowChangesInEveryOrderOfTheLayouts)
+{
+    int round = 0;
+    for (SortKey sort : {SortKey::Call, SortKey::Band, SortKey::Prefix, SortKey::County, SortKey::SeqPrtNr}) {
+        logbook->UseReport(logbook->CurrentReport(), sort);
+        ++round;
+        TQsoRec edited = *log().Get(50);
+        edited.Call = "QQ0MOVED" + std::to_string(round);
+        edited.Band = 9;
+        TQsoRec *stored = log().ReplaceQso(edited, log().Get(50));
+        test::QsoBuilder("QQ0ADDED").date(2024, 6, 1).time(1, round).band(3).mode(4).addTo(log());
+        log().DeleteQso(log().Get(7));
+        // The list in place is the list made anew from the log.
+        LogbookList fresh;
+        fresh.Build(log(), sort);
+        EXPECT_EQ(logbook->List().Items(), fresh.Items()) << SortOrderTable[static_cast<std::size_t>(sort)].name;
+        EXPECT_GE(logbook->List().RowOf(stored), 0);
+    }
+}
+
+TEST_F(LogbookTest, ColumnsHoldTheWidestDatesTimesAndNumbersOfEachDateFormat)
+{
+    test::QsoBuilder("QQ0WIDE").date(2028, 12, 28).time(23, 58).band(5).mode(4).addTo(log());
+    for (int format : {1, 2, 3}) {
+        delete logbook;
+        config.Personal_DateFormat = static_cast<std::uint8_t>(format);
+        main->QsoWindow()->findChild<QAction *>(QStringLiteral("Logbook1"))->trigger();
+        logbook = dynamic_cast<TLogbook *>(main->Host().Companion(CompanionId::Logbook));
+        ASSERT_NE(logbook, nullptr);
+        logbook->show();
+        const QTableView &table = *logbook->Table();
+        const QFontMetrics metrics = table.fontMetrics();
+        // The item view draws a cell's text inside these margins and elides what is wider.
+        const int margins = 2 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
+        const int date = columnNamed("Date"), time = columnNamed("Time"), number = columnNamed("Number");
+        const int last = table.model()->rowCount() - 1;
+        ASSERT_EQ(cellText(last, 3), "QQ0WIDE");
+        const QString widestDate = cellText(last, date);
+        EXPECT_EQ(widestDate.size(), 8) << widestDate.toStdString();
+        for (const QString &text : {widestDate, QStringLiteral("28/08/88"), QStringLiteral("08-08-08")})
+            EXPECT_GE(table.columnWidth(date), metrics.horizontalAdvance(text) + margins) << format;
+        for (const QString &text : {cellText(last, time), QStringLiteral("08:08"), QStringLiteral("??:??")})
+            EXPECT_GE(table.columnWidth(time), metrics.horizontalAdvance(text) + margins);
+        for (const QString &text : {QStringLiteral("1000000"), QStringLiteral("8888888"), QStringLiteral("99999999")})
+            EXPECT_GE(table.columnWidth(number), metrics.horizontalAdvance(text) + margins) << "numbers above 999,999";
+        QStyleOptionViewItem option;
+        option.initFrom(table.viewport());
+        option.font = table.font();
+        for (int column : {date, time, number})
+            for (int row = 0; row <= last; ++row)
+                EXPECT_GE(table.columnWidth(column),
+                          table.itemDelegate()->sizeHint(option, table.model()->index(row, column)).width())
+                    << "the delegate's room for row " << row << " of column " << column;
+    }
+    test::SaveScreenshot(logbook, "logbook-columns.png");
 }
 
 TEST_F(LogbookTest, GotoQsoMovesTheQsoWindow)

@@ -1,11 +1,14 @@
 #include "logbook/logbookfields.h"
 
+#include "logstore/daytime.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsotables.h"
 #include "testsupport/qsobuilder.h"
 #include "testsupport/testcountry.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vellum {
 namespace {
@@ -49,9 +52,33 @@ TEST_F(LogbookFieldsTest, WidthsFollowTheNoteWidthTheBandInMHzAndTheName)
     EXPECT_EQ(LogbookFieldWidth(LogbookField::CallsignNotes, 7, false), 7);
     EXPECT_EQ(LogbookFieldWidth(LogbookField::Band, 0, false), 4);
     EXPECT_EQ(LogbookFieldWidth(LogbookField::Band, 0, true), 6);
-    EXPECT_EQ(LogbookGridWidth(LogbookFieldIndex("DXCCmix"), 0, false), 8); // name + 1
-    EXPECT_EQ(LogbookGridWidth(LogbookFieldIndex("Country"), 0, false), 28);
-    EXPECT_EQ(LogbookGridWidth(LogbookField::QsoNotes, 3, false), 10);
+}
+
+TEST_F(LogbookFieldsTest, TheWidestTextsCoverEveryValueAFieldOfFewFormsTakes)
+{
+    auto digitsAsNine = [](std::string text) {
+        std::replace_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }, '9');
+        return text;
+    };
+    for (DateFormat format : {DateFormat::MonthDayYear, DateFormat::DayMonthYear, DateFormat::YearMonthDay}) {
+        const std::vector<std::string> dates = LogbookWidestTexts(LogbookField::Date, format, false);
+        ASSERT_EQ(dates.size(), 1u);
+        for (std::uint16_t day : {*DayNumber(2023, 12, 23), *DayNumber(2001, 1, 1), *DayNumber(1999, 7, 4)})
+            EXPECT_EQ(digitsAsNine(FormatDate(day, format, true)), digitsAsNine(dates[0]));
+    }
+    const std::vector<std::string> times = LogbookWidestTexts(LogbookField::Time, DateFormat::YearMonthDay, false);
+    EXPECT_NE(std::find(times.begin(), times.end(), "??:??"), times.end()) << "an unknown time";
+    const std::vector<std::string> numbers = LogbookWidestTexts(LogbookField::Number, DateFormat::YearMonthDay, false);
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_GT(std::stoll(numbers[0]), 999'999) << "rows beyond a million";
+    const std::vector<std::string> modes = LogbookWidestTexts(LogbookField::Mode, DateFormat::YearMonthDay, false);
+    const std::vector<std::string> bands = LogbookWidestTexts(LogbookField::Band, DateFormat::YearMonthDay, true);
+    for (int i = 1; i < AllModeCount; ++i)
+        EXPECT_NE(std::find(modes.begin(), modes.end(), ModeName(i)), modes.end()) << ModeName(i);
+    for (int i = 1; i < AllBandCount; ++i)
+        EXPECT_NE(std::find(bands.begin(), bands.end(), BandLabel(i, true)), bands.end()) << BandLabel(i, true);
+    EXPECT_TRUE(LogbookWidestTexts(LogbookField::Callsign, DateFormat::YearMonthDay, false).empty())
+        << "free text goes by its width in characters";
 }
 
 TEST_F(LogbookFieldsTest, FrequencyNameAndQthComeFromTheExtendedData)

@@ -60,6 +60,42 @@ bool inOrder(const List &list, QsoCompareFn compare)
     return true;
 }
 
+/// The log's events in the order told: which QSO left or joined, a call note, a change.
+class ChangeRecorder : public LogObserver {
+public:
+    std::vector<std::string> events;
+    void oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added) override
+    {
+        // The leaving record is still whole and in the log; the added one is in it already.
+        events.push_back("one " + (leaving ? leaving->Call.str() + (log->PositionOf(leaving) >= 0 ? "" : "(gone)") : "-") +
+                         " " + (added ? added->Call.str() + (log->PositionOf(added) >= 0 ? "" : "(absent)") : "-"));
+    }
+    void callNoteChanged() override { events.push_back("note"); }
+    void logChanged() override { events.push_back("changed"); }
+    const TQsoData *log = nullptr;
+};
+
+TEST(TQsoData, SingleChangesTellWhichQsoLeftOrJoinedBeforeTheOneLogChanged)
+{
+    ChangeRecorder recorder;
+    TQsoData log(observedBy(recorder));
+    recorder.log = &log;
+    TQsoRec *first = log.Get(log.AddQso(qso("K1A", 40000)));
+    TQsoRec edited = *first;
+    edited.Call = "K1B";
+    TQsoRec *second = log.ReplaceQso(edited, first);
+    log.Notes.SetNote("K1B", "op Bob");
+    log.DeleteQso(second);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"one - K1A", "changed", "one K1A K1B", "changed", "note",
+                                                         "changed", "one K1B -", "changed"}));
+    // Changes of many QSOs tell only that the log changed.
+    log.AddQso(qso("K1C", 40001));
+    recorder.events.clear();
+    log.ChangeQsos([](TQsoRec &q) { return q.Band = 7, true; });
+    log.DeleteQsos({log.Get(0)});
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"changed", "changed"}));
+}
+
 TEST(TQsoData, AddDeleteReplaceKeepEveryIndexAndTheChangeFlags)
 {
     RecordingObserver observer;
