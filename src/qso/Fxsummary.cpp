@@ -202,8 +202,7 @@ void TXSummary::RefreshCompanion()
         break;
     }
     case SummaryKind::Iota: {
-        std::string iota = fieldText(m_entry, QsoField::Iota);
-        std::erase(iota, '-');
+        std::string iota = NormalizeTypedIota(fieldText(m_entry, QsoField::Iota));
         std::int32_t index = iota.empty() ? -1 : countries.Iota.IndexOfKey(iota);
         // Without an IOTA table (the default data) every well-formed reference counts, as the QSO window takes it.
         if (index >= 0 || (IsIotaReference(iota) && !HasIotaReferences(countries.Iota))) {

@@ -26,7 +26,7 @@ bool CountryQsoLookups::IotaExists(std::string_view reference) const
 
 std::optional<std::pair<double, double>> CountryQsoLookups::IotaPosition(std::string_view reference) const
 {
-    std::int32_t index = m_countries.Iota.IndexOfKey(NormalizeIotaReference(reference));
+    std::int32_t index = m_countries.Iota.IndexOfKey(NormalizeTypedIota(reference));
     if (index < 0)
         return std::nullopt;
     IotaInfo info = IotaInfo::Decode(m_countries.Iota.Get(index));

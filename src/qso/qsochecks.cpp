@@ -1,5 +1,6 @@
 #include "qsochecks.h"
 
+#include "country/iota.h"
 #include "logstore/daytime.h"
 #include "logstore/report.h"
 #include "logstore/trim.h"
@@ -83,11 +84,19 @@ std::optional<std::int32_t> ParseTimeText(std::string_view text)
 
 std::string IotaKey(std::string_view typed)
 {
+    if (std::string stored = NormalizeTypedIota(Trim(typed)); IsIotaReference(stored))
+        return stored;
     std::string key;
     for (char c : Trim(typed))
         if (c != '-')
             key += c;
     return key;
+}
+
+std::string ShownTypedIota(std::string_view typed)
+{
+    std::string stored = NormalizeTypedIota(Trim(typed));
+    return IsIotaReference(stored) ? ShownIota(stored) : std::string(Trim(typed));
 }
 
 } // namespace vellum

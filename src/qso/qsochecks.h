@@ -35,7 +35,11 @@ const char *ReportProblemText(ReportProblem problem);
 std::optional<int> ParseWholeNumber(std::string_view text);
 /// "hh:mm" or "hh:mm:ss" as typed; nothing for other texts or times out of range.
 std::optional<std::int32_t> ParseTimeText(std::string_view text);
-/// An IOTA reference as stored: blanks around it and dashes left out ("EU-005" -> "EU005").
+/// The IOTA text searched for: a reference typed in any form as stored ("eu-5" and
+/// "EU-005" give "EU005"); a pattern with blanks around it and dashes left out ("EU-*" gives "EU*").
 std::string IotaKey(std::string_view typed);
+/// An IOTA reference as the QSO window shows it, with its dash ("eu5", "EU-05" and
+/// "EU005" give "EU-005"); a text that makes no reference is given back trimmed.
+std::string ShownTypedIota(std::string_view typed);
 
 } // namespace vellum

@@ -538,6 +538,9 @@ void QsoEntry::ChooseFrom(QsoField field, const FieldChoices &choices, int chose
     case QsoField::Group:
         Set(field, std::to_string(chosen));
         break;
+    case QsoField::Iota:
+        Set(field, ShownTypedIota(key));
+        break;
     case QsoField::AwardValue: {
         auto at = std::find(m_awardValues.begin(), m_awardValues.end(), name);
         if (at != m_awardValues.end())

@@ -225,7 +225,7 @@ void QsoEntry::showRecord(const TQsoRec &rec)
     text(QsoField::CallNotes) = m_log.Notes.NoteOf(rec.Call.view());
     text(QsoField::Manager) = m_lookups->ManagerOf(rec.Call.view(), rec.Date);
     text(QsoField::QsoNote) = std::string(rec.QsoNote.text());
-    text(QsoField::Iota) = rec.Iota.str();
+    text(QsoField::Iota) = ShownIota(rec.Iota.view());
     text(QsoField::QslDate) = FormatDate(rec.QslDate, format, false);
     list(QsoList::QslMethod) = rec.QslMethod <= 6 ? rec.QslMethod : 0;
     for (int i = 0; i < 4; ++i)
@@ -367,7 +367,7 @@ void QsoEntry::showCallInfo(const CallInfo &info)
     m_countryName = info.countryName;
     text(QsoField::Zone) = info.country || info.zone ? std::to_string(info.zone) : std::string();
     text(QsoField::State) = info.state;
-    text(QsoField::Iota) = info.iota;
+    text(QsoField::Iota) = ShownTypedIota(info.iota);
     text(QsoField::Grid) = info.grid;
     text(QsoField::County) = info.county;
     text(QsoField::Manager) = info.manager;
@@ -402,7 +402,7 @@ void QsoEntry::prefixLeft()
     m_countryName = info.countryName;
     text(QsoField::Prefix) = country > 0 ? info.prefix : prefix; // an unknown prefix stays for the user to mend
     text(QsoField::State) = info.state;
-    text(QsoField::Iota) = info.iota;
+    text(QsoField::Iota) = ShownTypedIota(info.iota);
     text(QsoField::Zone) = country > 0 ? std::to_string(countries.CountryByte(country, 8)) : std::string();
     ShowLocation();
     m_events->CustomAwardsDue();
@@ -467,8 +467,7 @@ void QsoEntry::iotaLeft()
         fail(QsoField::Iota, MessageKind::Error, "", true);
         return;
     }
-    if (!Trim(Text(QsoField::Iota)).empty())
-        text(QsoField::Iota) = NormalizeTypedIota(Text(QsoField::Iota));
+    text(QsoField::Iota) = ShownTypedIota(Text(QsoField::Iota));
     ShowLocation();
     m_events->CompanionsDue();
 }
@@ -495,7 +494,7 @@ void QsoEntry::dateLeft()
     if (info.country != m_country) {
         info.state = m_context.Countries().AllowedState(info.country, Text(QsoField::State));
         text(QsoField::State) = info.country ? info.state : std::string();
-        text(QsoField::Iota) = info.iota;
+        text(QsoField::Iota) = ShownTypedIota(info.iota);
     }
     m_country = info.country;
     m_countryName = info.countryName;

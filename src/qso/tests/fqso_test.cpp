@@ -7,6 +7,7 @@
 #include "testsupport/tempdir.h"
 
 #include "qso/Fqso.h"
+#include "qso/Fpicklist.h"
 #include "qso/Fsamecal.h"
 #include "qso/Fxsummary.h"
 
@@ -17,6 +18,7 @@
 #include "config/configrecord.h"
 #include "country/countrydata.h"
 #include "country/countryfile.h"
+#include "country/iota.h"
 #include "logstore/daytime.h"
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"
@@ -590,6 +592,129 @@ TEST_F(QsoFormTest, IotaPanelNamesTheReferenceWithItsDash)
     iota->RefreshCompanion();
     // The default data names no island: the reference stands for itself, with its dash.
     EXPECT_EQ(iota->windowTitle(), "AF-002");
+}
+
+/// The QSO window over an IOTA table that holds references.
+class QsoIotaTest : public QsoFormTest {
+protected:
+    void SetUp() override
+    {
+        IotaRows rows;
+        rows.Load(countries);
+        rows.Insert({"EU005", "Gotland", 18.5, 57.5});
+        rows.Insert({"AF002", "Agalega Islands", 56.6, -10.4});
+        rows.Apply(countries);
+        QsoFormTest::SetUp();
+    }
+    bool failed(const char *name) { return !field(name)->styleSheet().isEmpty(); }
+    /// A QSO with its IOTA typed after the call (the call fills the field).
+    void addWithIota(const QString &call, const QString &iota, const QString &date)
+    {
+        type("FQso_Call", call);
+        leave("FQso_Call");
+        type("Fqso_iota", iota);
+        leave("Fqso_iota");
+        type("FQso_Date", date);
+        type("FQso_Time", "10:00");
+        enter();
+    }
+};
+
+TEST_F(QsoIotaTest, TypedReferencesShowTheirDashAndAreStoredWithout)
+{
+    entry().AddOffline();
+    QLineEdit *iota = field("Fqso_iota");
+    QApplication::processEvents();
+    EXPECT_GE(iota->contentsRect().width(), iota->fontMetrics().horizontalAdvance(QStringLiteral("EU-005")))
+        << "the field holds a reference with its dash";
+    for (const char *typed : {"eu5", "EU-05", "eu005", "EU-005"}) {
+        type("Fqso_iota", QString::fromLatin1(typed));
+        leave("Fqso_iota");
+        EXPECT_EQ(iota->text(), "EU-005") << typed;
+        EXPECT_FALSE(failed("Fqso_iota")) << typed;
+    }
+    addWithIota("SM1ABC", "eu-05", "2020-01-01");
+    addWithIota("3B6XX", "AF002", "2020-01-02");
+    ASSERT_EQ(log().Count(), 2);
+    EXPECT_EQ(log().Get(0)->Iota, "EU005") << "the log keeps the stored form";
+    EXPECT_EQ(log().Get(1)->Iota, "AF002");
+
+    entry().EscapePressed();
+    entry().GoFirst();
+    EXPECT_EQ(entry().ShownQso()->Call, "SM1ABC");
+    EXPECT_EQ(iota->text(), "EU-005") << "a browsed QSO";
+    entry().GoNext();
+    EXPECT_EQ(iota->text(), "AF-002");
+
+    // The shown form searched for finds the QSO, as does the form typed.
+    for (const char *searched : {"EU-005", "eu5"}) {
+        entry().StartSearch(false);
+        ASSERT_EQ(form->Mode(), QsoWindowMode::SearchEntry);
+        type("Fqso_iota", QString::fromLatin1(searched));
+        enter();
+        ASSERT_EQ(form->Mode(), QsoWindowMode::Filtered) << searched;
+        EXPECT_EQ(entry().CountQsos(), 1) << searched;
+        EXPECT_EQ(entry().ShownQso()->Call, "SM1ABC") << searched;
+    }
+}
+
+TEST_F(QsoIotaTest, AnUnknownReferenceIsRefusedAndTheListChoiceShowsTheDash)
+{
+    entry().AddOffline();
+    type("FQso_Call", "SM1ABC");
+    leave("FQso_Call");
+    bool cancelled = false;
+    whenModal([&](QWidget *modal) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+        cancelled = true;
+    });
+    type("Fqso_iota", "EU-999");
+    leave("Fqso_iota");
+    ASSERT_TRUE(waitFor([&] { return cancelled && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(failed("Fqso_iota"));
+    type("FQso_Date", "2020-01-01");
+    type("FQso_Time", "10:00");
+    enter();
+    EXPECT_EQ(log().Count(), 0);
+    EXPECT_EQ(lastMessage(), "Unknown IOTA reference EU-999");
+
+    whenModal([&](QWidget *modal) {
+        auto *pick = qobject_cast<TPicklist *>(modal);
+        ASSERT_NE(pick, nullptr);
+        pick->SetSortByName(false);
+        QTest::keyClicks(pick, "EU");
+        QTest::keyClick(pick, Qt::Key_Return);
+    });
+    QTest::keyClick(field("Fqso_iota"), Qt::Key_F1);
+    ASSERT_TRUE(waitFor([&] { return field("Fqso_iota")->text() == "EU-005"; })) << "the table's reference, shown dashed";
+    enter();
+    ASSERT_EQ(log().Count(), 1);
+    EXPECT_EQ(log().Get(0)->Iota, "EU005");
+}
+
+TEST_F(QsoIotaTest, TheIotaPanelCountsAReferenceShownWithItsDash)
+{
+    entry().AddOffline();
+    chooseMode("CW");
+    chooseBand("20m");
+    addWithIota("SM1ABC", "EU-005", "2020-01-01");
+    ASSERT_EQ(log().Count(), 1);
+    main->Host().OpenCompanion(static_cast<CompanionId>(3));
+    auto *panel = dynamic_cast<TXSummary *>(main->Host().Companion(static_cast<CompanionId>(3)));
+    ASSERT_NE(panel, nullptr);
+    type("FQso_Call", "SM1ABC");
+    leave("FQso_Call");
+    EXPECT_EQ(field("Fqso_iota")->text(), "EU-005") << "filled from the call's latest QSO";
+    type("FQso_Call", "SM2XYZ");
+    leave("FQso_Call");
+    type("Fqso_iota", "eu5");
+    leave("Fqso_iota");
+    ASSERT_EQ(field("Fqso_iota")->text(), "EU-005");
+    panel->RefreshCompanion();
+    EXPECT_EQ(panel->windowTitle(), "Gotland");
+    ASSERT_EQ(panel->Groups(), std::vector<int>{0}) << "one row for all modes";
+    EXPECT_EQ(panel->CellText(5, 0), "W") << "worked on 20m";
+    EXPECT_EQ(panel->CellText(7, 0), QString::fromUtf8("\u00B7")) << "not worked on 15m";
 }
 
 TEST_F(QsoFormTest, GridPanelWithAShortGridShowsDotsOnly)

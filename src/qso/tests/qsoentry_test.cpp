@@ -131,7 +131,7 @@ TEST_F(QsoEntryTest, AFailedFieldShowsTheErrorColourAndOpensItsList)
     type(QsoField::Iota, "E1");
     EXPECT_EQ(events.listsDue.back(), QsoField::Iota) << "not a reference: the IOTA list opens";
     type(QsoField::Iota, "eu-5");
-    EXPECT_EQ(entry->Text(QsoField::Iota), "EU005") << "written as stored, as an import writes it";
+    EXPECT_EQ(entry->Text(QsoField::Iota), "EU-005") << "shown with its dash, the number in three digits";
     EXPECT_FALSE(entry->FieldFailed(QsoField::Iota));
 }
 
@@ -142,9 +142,10 @@ TEST_F(QsoEntryTest, WithoutAnIotaTableAWellFormedReferenceIsTaken)
     test::QsoBuilder("VK9XX").date(2020, 1, 1).with(&TQsoRec::Iota, "OC001").addTo(*log);
     entry->RefreshFromLog();
     entry->GoFirst();
+    EXPECT_EQ(entry->Text(QsoField::Iota), "OC-001") << "a browsed QSO shows the dash";
     type(QsoField::QsoNote, "corrected");
     EXPECT_TRUE(entry->UpdateQso());
-    EXPECT_EQ(log->Get(0)->Iota, "OC001");
+    EXPECT_EQ(log->Get(0)->Iota, "OC001") << "and keeps the stored form";
     type(QsoField::Iota, "O1");
     EXPECT_TRUE(entry->FieldFailed(QsoField::Iota)) << "a reference must still be well formed";
 }

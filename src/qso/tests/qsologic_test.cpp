@@ -29,6 +29,20 @@ TEST(QsoChecks, Callsigns)
     EXPECT_FALSE(ValidCallsign("DL1-AB"));
 }
 
+TEST(QsoChecks, IotaShownWithItsDashAndSearchedAsStored)
+{
+    for (const char *typed : {"eu5", "EU-05", "eu005", " EU-005 ", "EU005"}) {
+        EXPECT_EQ(ShownTypedIota(typed), "EU-005") << typed;
+        EXPECT_EQ(IotaKey(typed), "EU005") << typed;
+    }
+    EXPECT_EQ(ShownTypedIota(""), "");
+    EXPECT_EQ(ShownTypedIota(" E "), "E") << "no reference: kept for the user to mend";
+    EXPECT_EQ(ShownTypedIota("EU-0050"), "EU-0050");
+    EXPECT_EQ(IotaKey("EU-*"), "EU*") << "a pattern keeps its wildcard";
+    EXPECT_EQ(IotaKey("!EU-005"), "!EU005") << "a negated pattern";
+    EXPECT_EQ(IotaKey(""), "");
+}
+
 TEST(QsoChecks, ReportsAgainstTheMode)
 {
     const int cw = 4, ssb = 14;
