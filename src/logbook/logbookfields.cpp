@@ -24,7 +24,7 @@ const std::array<LogbookFieldInfo, LogbookFieldCount> LogbookFieldTable = {{
     {"Award", 20, L},     {"AWD", 1, C},      {"AwdStrng", 20, L}, {"AwdVal", 8, L},     {"Band", 4, R},
     {"Callsign", 12, L},  {"Callsign Notes", 0, L}, {"Conf", 1, C}, {"Country", 28, L}, {"County", 18, L},
     {"CountyMix", 1, C},  {"Date", 8, L},     {"DXCCbnd", 1, C},   {"DXCCmix", 1, C},    {"DXCCmod", 1, C},
-    {"Grid", 6, L},       {"Group", 3, R},    {"Groupname", 25, L}, {"IOTA", 5, L},      {"IOTA Name", 38, L},
+    {"Grid", 6, L},       {"Group", 3, R},    {"Groupname", 25, L}, {"IOTA", 6, L},      {"IOTA Name", 38, L},
     {"IOTAmix", 1, C},    {"Label", 1, C},    {"Mode", 3, C},      {"Number", 6, R},     {"Prefix", 5, L},
     {"QRP", 1, C},        {"QSL Date", 8, L}, {"QSL Mgr", 12, L},  {"QSL Mthd", 6, L},   {"QSO Notes", 0, L},
     {"Recvd", 4, R},      {"rstR", 4, R},     {"rstS", 4, R},      {"Satell", 8, C},     {"SeqPrtNr", 6, R},
@@ -130,6 +130,7 @@ std::vector<std::string> LogbookWidestTexts(int field, DateFormat dateFormat, bo
     case LogbookField::Mode: return namesOf(indexesBelow(AllModeCount), ModeName);
     case LogbookField::Band:
         return namesOf(indexesBelow(AllBandCount), [bandInMHz](int band) { return BandLabel(band, bandInMHz); });
+    case 18: return {"WW-999"}; // an IOTA reference as shown, with its dash
     case 28: return namesOf(QslMethodNames, [](const char *name) { return name; });
     case 33: return namesOf(SatelliteTable, [](const SatelliteInfo &info) { return info.name; });
     default: return {};
@@ -180,7 +181,7 @@ std::string LogbookCells::Cell(int field, const TQsoRec &q, std::int64_t rowNumb
     case 15: return q.Grid.str();
     case 16: return std::to_string(q.Group);
     case 17: return withoutBreaks(GroupName(*m_sources.log, q));
-    case 18: return q.Iota.str();
+    case 18: return ShownIota(q.Iota.view());
     case 21: return flagCell(q.QslFlags, QslFlag::Label);
     case 22: return ModeName(q.Mode);
     case 23: return std::to_string(rowNumber);

@@ -142,6 +142,7 @@ TEST_F(LogbookFieldsTest, TextsOfTheRecordAndTheCountryData)
     EXPECT_EQ(cell("Zone", qso), "5");
     EXPECT_EQ(cell("QSL Mthd", qso), "Direct");
     EXPECT_EQ(cell("Satell", qso), SatelliteTable[3].name);
+    EXPECT_EQ(cell("IOTA", qso), "EU-005") << "a reference as people write it";
     EXPECT_EQ(cell("Number", qso, 42), "42");
     EXPECT_EQ(cells(10, true).Cell(LogbookField::Band, qso, 1), "14MHz");
     qso.County = 0;
