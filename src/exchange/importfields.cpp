@@ -165,8 +165,7 @@ void ImportFields::SetCallsign(ImportedQso &q, std::string_view text) const
         q.errors.Add(EntryKind::Error, ImportFieldNames[ImportField::Callsign].name, text);
         return;
     }
-    std::string_view tail = std::string_view(call).substr(call.size() >= 3 ? call.size() - 3 : 0);
-    if (tail == "/MM" || tail == "/AM")
+    if (MaritimeOrAirborne(call))
         q.qso.QslFlags = static_cast<std::uint8_t>(q.qso.QslFlags & ~QslFlag::ValidDX);
 }
 

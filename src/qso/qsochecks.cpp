@@ -11,6 +11,11 @@
 
 namespace vellum {
 
+bool MaritimeOrAirborne(std::string_view call)
+{
+    return call.ends_with("/MM") || call.ends_with("/AM");
+}
+
 bool ValidCallsign(std::string_view call)
 {
     if (call.size() < 3 || call.front() == '/' || call.back() == '/')

@@ -11,6 +11,8 @@ namespace vellum {
 /// At least 3 characters of A-Z, 0-9, "?" and "/", at least one letter or "?",
 /// no "/" first, last or directly after another "/".
 bool ValidCallsign(std::string_view call);
+/// A station at sea or in the air ("/MM", "/AM"): no country counts for DXCC.
+bool MaritimeOrAirborne(std::string_view call);
 
 enum class ReportProblem { None, BadValue, BadCombination };
 

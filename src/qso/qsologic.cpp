@@ -1,5 +1,7 @@
 #include "qsologic.h"
 
+#include "qsochecks.h"
+
 #include "config/configrecord.h"
 #include "country/countrydata.h"
 #include "country/resolver.h"
@@ -60,7 +62,7 @@ CallInfo QsoLogic::ResolveCall(std::string_view call, std::uint16_t date) const
     scratch.Call = call;
     scratch.Date = date;
     m_resolver.ResolveCountry(scratch);
-    info.validDx = call.find("/MM") == std::string_view::npos;
+    info.validDx = !MaritimeOrAirborne(call);
     info.manager = m_lookups.ManagerOf(call, date);
     info.state = std::string(m_countries.StateAbbreviation(scratch.State));
     ShowCountry(scratch.Country, info);

@@ -62,6 +62,9 @@ QString realText(double number)
     return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
 }
 
+/// A computed coordinate as a person writes it: six decimals (a tenth of a metre), no float noise.
+QString coordinateText(double degrees) { return realText(std::round(degrees * 1e6) / 1e6); }
+
 std::optional<double> realOf(const QString &text)
 {
     bool ok = false;
@@ -560,8 +563,8 @@ void TSetupDialog::CalculateFromGrid()
         m_host.Notifier().warning("Bad Grid locator");
         return;
     }
-    static_cast<QLineEdit *>(field("Personal_Longitude"))->setText(realText(std::fabs(point->longitude)));
-    static_cast<QLineEdit *>(field("Personal_Latitude"))->setText(realText(std::fabs(point->latitude)));
+    static_cast<QLineEdit *>(field("Personal_Longitude"))->setText(coordinateText(std::fabs(point->longitude)));
+    static_cast<QLineEdit *>(field("Personal_Latitude"))->setText(coordinateText(std::fabs(point->latitude)));
     static_cast<QComboBox *>(field("Personal_longsign"))->setCurrentIndex(point->longitude < 0 ? 1 : 0);
     static_cast<QComboBox *>(field("Personal_latsign"))->setCurrentIndex(point->latitude < 0 ? 1 : 0);
 }

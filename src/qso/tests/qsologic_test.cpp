@@ -94,6 +94,8 @@ TEST_F(QsoLogicTest, ProcessingACallFillsCountryZoneAndTheLatestQsosDetails)
     EXPECT_EQ(dl.zone, 14);
     EXPECT_TRUE(dl.validDx);
     EXPECT_FALSE(logic->ProcessCall("DL1ABC/MM", 45000).validDx);
+    EXPECT_FALSE(logic->ProcessCall("G4ABC/AM", 45000).validDx) << "in the air no country counts either";
+    EXPECT_TRUE(logic->ProcessCall("MM0ABC", 45000).validDx) << "a Scottish call is no maritime one";
 
     TQsoRec *earlier = add("W1AW", 44000, 0);
     (void)earlier;

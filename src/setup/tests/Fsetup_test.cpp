@@ -274,6 +274,11 @@ TEST_F(SetupDialogTest, FieldsRefuseValuesOutOfRangeAndCancelAfterAMergeChangesN
     control<QComboBox>(dialog, "Personal_latsign")->setCurrentIndex(1);
     QTest::mouseClick(control<QPushButton>(dialog, "CalcFromLongLat"), Qt::LeftButton);
     EXPECT_EQ(control<QLineEdit>(dialog, "Personal_grid")->text(), QStringLiteral("KC29lt"));
+    // A centre that is no short binary fraction reads as written, not with float noise.
+    control<QLineEdit>(dialog, "Personal_grid")->setText(QStringLiteral("JO62qm"));
+    QTest::mouseClick(control<QPushButton>(dialog, "CalcFromGrid"), Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(dialog, "Personal_Latitude")->text(), QStringLiteral("52.520833"));
+    EXPECT_EQ(control<QLineEdit>(dialog, "Personal_Longitude")->text(), QStringLiteral("13.375"));
     control<QLineEdit>(dialog, "Personal_grid")->setText(QStringLiteral("ZZ99"));
     QTest::mouseClick(control<QPushButton>(dialog, "CalcFromGrid"), Qt::LeftButton);
     EXPECT_EQ(program.LastMessage(), "Bad Grid locator");
