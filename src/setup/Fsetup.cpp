@@ -132,6 +132,7 @@ void TSetupDialog::buildPages()
     m_bound.resize(m_pages.size());
     for (const SetupPage &page : m_pages)
         m_tabs->addTab(buildPage(page), QString::fromStdString(page.caption));
+    showSpotColours(); // the samples are found once their page is in the dialog
     connect(m_tabs, &QTabWidget::currentChanged, this, &TSetupDialog::pageChanged);
 
     auto *buttons = new QHBoxLayout;
@@ -376,7 +377,6 @@ void TSetupDialog::addSpotColours(QWidget *pageWidget)
         row->addWidget(sample);
     }
     static_cast<QFormLayout *>(pageWidget->layout())->addRow(QStringLiteral("Spot colours"), row);
-    showSpotColours();
 }
 
 QWidget *TSetupDialog::field(const char *name) const { return findChild<QWidget *>(QString::fromLatin1(name)); }

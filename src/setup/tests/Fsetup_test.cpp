@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -448,6 +449,29 @@ TEST_F(SetupDialogTest, OnlineCallbookSettingsOnTheExtDataPageGoToTheirOwnFileOn
         dialog.SaveAndExit();
     }
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(SetupDialogTest, SpotColourSamplesShowTheirColoursWhenThePageOpens)
+{
+    config.SpotColors[0] = 0x0000FF; // red, stored as BGR: the first class shows it as its background
+    config.SpotColors[3] = 0xFF0000; // blue: the later classes show it as their text
+    start();
+    TSetupDialog dialog(main->Host(), &iniChooser, main.get());
+    dialog.show();
+    dialog.ShowPage(QStringLiteral("Packet2"));
+    QApplication::processEvents();
+    auto *background = dialog.findChild<QLabel *>(QStringLiteral("SpotColor1"));
+    auto *text = dialog.findChild<QLabel *>(QStringLiteral("SpotColor4"));
+    ASSERT_NE(background, nullptr);
+    ASSERT_NE(text, nullptr);
+    const QImage filled = background->grab().toImage();
+    EXPECT_EQ(filled.pixelColor(filled.width() / 2, 2), QColor(Qt::red)) << "the background of the first class";
+    const QImage written = text->grab().toImage();
+    bool blueText = false;
+    for (int y = 0; y < written.height() && !blueText; ++y)
+        for (int x = 0; x < written.width() && !blueText; ++x)
+            blueText = written.pixelColor(x, y).blue() > 150 && written.pixelColor(x, y).red() < 100;
+    EXPECT_TRUE(blueText) << "the text of the fourth class is drawn in its colour";
 }
 
 TEST_F(SetupDialogTest, PagesAsPictures)
