@@ -42,13 +42,17 @@ CheckedReports CheckReports(std::string_view sent, std::string_view received, in
     auto r = EncodeRst(received);
     if (!s || !r) {
         result.problem = ReportProblem::BadValue;
+        result.receivedAtFault = s.has_value();
         return result;
     }
     result.sent = *s;
     result.received = *r;
-    if ((*s != 0 && !ReportInRange(*s, mode)) || (*s != 0 && *r != 0 && !ReportInRange(*r, mode)) ||
-        (*s == 0 && *r != 0 && !ReportInRange(*r, mode)))
+    if (*s != 0 && !ReportInRange(*s, mode)) {
         result.problem = ReportProblem::BadCombination;
+    } else if (*r != 0 && !ReportInRange(*r, mode)) {
+        result.problem = ReportProblem::BadCombination;
+        result.receivedAtFault = true;
+    }
     return result;
 }
 

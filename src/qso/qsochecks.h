@@ -22,6 +22,7 @@ inline constexpr const char *BadCombinationText = "Invalid Combination of Mode a
 
 struct CheckedReports {
     ReportProblem problem = ReportProblem::None;
+    bool receivedAtFault = false; ///< the problem is the received report's, not the sent one's
     std::uint16_t sent = 0;
     std::uint16_t received = 0;
 };

@@ -309,7 +309,8 @@ bool QsoEntry::readRecord(TQsoRec &rec)
     int mode = Index(QsoList::Mode) + 1;
     CheckedReports reports = CheckReports(Trim(Text(QsoField::RstSent)), Trim(Text(QsoField::RstRcvd)), mode);
     if (reports.problem != ReportProblem::None)
-        return refuse(QsoField::RstSent, MessageKind::Error, ReportProblemText(reports.problem));
+        return refuse(reports.receivedAtFault ? QsoField::RstRcvd : QsoField::RstSent, MessageKind::Error,
+                      ReportProblemText(reports.problem));
     if (!checkFields() || !readExtra(rec))
         return false;
     const TCountryData &countries = m_context.Countries();

@@ -91,6 +91,10 @@ TEST_F(QsoFormTest, ReportRulesAndBadCallsigns)
     type("fqso_rstr", "59B");
     enter();
     EXPECT_EQ(lastMessage(), "Bad RST field value");
+    // The bad report is the received one: it is the field marked and given the focus.
+    EXPECT_EQ(field("fqso_rstr")->styleSheet().isEmpty(), false) << "the received report is marked";
+    EXPECT_TRUE(field("Fqso_rsts")->styleSheet().isEmpty()) << "the sent report is fine";
+    EXPECT_EQ(form->focusWidget(), field("fqso_rstr"));
 
     chooseMode("SSB");
     EXPECT_EQ(field("Fqso_rsts")->text(), "59");

@@ -53,6 +53,12 @@ TEST(QsoChecks, ReportsAgainstTheMode)
     EXPECT_EQ(CheckReports("5X9", "599", cw).problem, ReportProblem::BadValue);
     EXPECT_EQ(CheckReports("599", "599", ssb).problem, ReportProblem::BadCombination);
     EXPECT_EQ(CheckReports("", "599", ssb).problem, ReportProblem::BadCombination);
+    // The report at fault is named, so the window marks the right field.
+    EXPECT_FALSE(CheckReports("5X9", "599", cw).receivedAtFault);
+    EXPECT_TRUE(CheckReports("599", "5X9", cw).receivedAtFault);
+    EXPECT_FALSE(CheckReports("599", "59", ssb).receivedAtFault);
+    EXPECT_TRUE(CheckReports("59", "599", ssb).receivedAtFault);
+    EXPECT_TRUE(CheckReports("", "599", ssb).receivedAtFault);
     auto ok = CheckReports("579", "589", cw);
     EXPECT_EQ(ok.sent, 579);
     EXPECT_EQ(ok.received, 589);
