@@ -551,6 +551,8 @@ void QsoEntry::ChooseFrom(QsoField field, const FieldChoices &choices, int chose
         Set(field, key);
         break;
     }
+    if (field != QsoField::Prefix && field != QsoField::State)
+        setFailed(field, false); // a choice of the list mends the field (the others were checked on leaving)
     changed();
 }
 

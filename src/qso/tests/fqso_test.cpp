@@ -691,6 +691,7 @@ TEST_F(QsoIotaTest, AnUnknownReferenceIsRefusedAndTheListChoiceShowsTheDash)
     });
     QTest::keyClick(field("Fqso_iota"), Qt::Key_F1);
     ASSERT_TRUE(waitFor([&] { return field("Fqso_iota")->text() == "EU-005"; })) << "the table's reference, shown dashed";
+    EXPECT_FALSE(failed("Fqso_iota")) << "a reference chosen from the list is no longer marked bad";
     enter();
     ASSERT_EQ(log().Count(), 1);
     EXPECT_EQ(log().Get(0)->Iota, "EU005");
