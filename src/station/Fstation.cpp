@@ -28,7 +28,8 @@ namespace vellum {
 // --- the station parts -----------------------------------------------------------------
 
 TStation::TStation(WindowHost &host)
-    : QObject(&host), m_host(host), m_context(host.Context()), m_keyer(new TCwKeyer(host))
+    : QObject(&host), m_host(host), m_context(host.Context()), m_keyer(new TCwKeyer(host)),
+      m_daemons(new TStationDaemons(host.Context().Config(), host.Notifier(), this))
 {
     setObjectName(QStringLiteral("Station"));
     auto serial = [&host](const SerialSettings &settings) -> std::unique_ptr<ByteChannel> {
@@ -197,12 +198,19 @@ void TStation::radioRunningChanged(bool running)
 
 void TStation::StartStopRadio()
 {
-    if (m_radio->Running()) {
+    if (m_radio->Running())
         m_radio->Stop();
-        return;
-    }
-    if (m_radio->Start() && qsoFollowsRadio())
-        m_pollTimer->start(m_host.Context().Config().Hardware_RadioPollRate);
+    else
+        StartRadio();
+}
+
+void TStation::StartRadio()
+{
+    // A radio behind a daemon starts once the daemon answers.
+    m_daemons->WhenRadioReady([this] {
+        if (!m_radio->Running() && m_radio->Start() && qsoFollowsRadio())
+            m_pollTimer->start(m_host.Context().Config().Hardware_RadioPollRate);
+    });
 }
 
 TSetRadioFrequency *TStation::OpenFrequencyWindow()
@@ -316,7 +324,7 @@ TStation *StationOf(WindowHost &host) { return host.findChild<TStation *>(QStrin
 
 namespace {
 
-void registerRadioMenu(WindowHost &host, TStation &station, TStationDaemons &daemons)
+void registerRadioMenu(WindowHost &host, TStation &station)
 {
     const QString menu = QStringLiteral("R&adio");
     RadioControl &radio = station.Radio();
@@ -327,15 +335,7 @@ void registerRadioMenu(WindowHost &host, TStation &station, TStationDaemons &dae
     host.AddMenuItem({menu, "Scanner1", "&Scanner", {}, [&station] { station.OpenScanner(); }, {}, running});
     host.AddMenuItem({menu, "SetFrequency1", "Set &Frequency", QKeySequence(Qt::SHIFT | Qt::Key_F12),
                       [&station] { station.OpenFrequencyWindow(); }, {}, running});
-    auto startStop = [&station, &daemons] {
-        if (station.Radio().Running())
-            station.StartStopRadio();
-        else // a radio behind a daemon starts once the daemon answers
-            daemons.WhenRadioReady([&station] {
-                if (!station.Radio().Running())
-                    station.StartStopRadio();
-            });
-    };
+    auto startStop = [&station] { station.StartStopRadio(); };
     host.AddMenuItem({menu, "StartRadio1", "Start Radio", {}, startStop, {},
                       [&config] { return !config.Hardware_RadioType.view().empty(); }, nullptr,
                       [&radio] { return radio.Running() ? QStringLiteral("Stop Radio") : QStringLiteral("Start Radio"); }});
@@ -345,11 +345,11 @@ void registerRadioMenu(WindowHost &host, TStation &station, TStationDaemons &dae
     // The polls of the radio run at idle moments.
     host.AddIdleHook(&station, [&radio] { radio.Idle(); });
     // The configured radio starts with the program.
-    QTimer::singleShot(0, &station, [&radio, &daemons] { daemons.WhenRadioReady([&radio] { radio.Start(); }); });
+    QTimer::singleShot(0, &station, [&station] { station.StartRadio(); });
     // New radio settings from the setup: stopped before, started after.
-    host.HandleSetupAction(SetupAction::StopRadio, &station, [&radio, &daemons] {
-        radio.Stop();
-        daemons.StopRadioDaemon();
+    host.HandleSetupAction(SetupAction::StopRadio, &station, [&station] {
+        station.Radio().Stop();
+        station.Daemons().StopRadioDaemon();
         return true;
     });
     host.HandleSetupAction(SetupAction::StartRadio, &station, [&station, startStop] {
@@ -379,8 +379,8 @@ void RegisterStationWindows(WindowHost &host)
                           host.Windows().ApplyWindowStyle(&dialog);
                           dialog.exec();
                       }});
-    auto *daemons = new TStationDaemons(host.Context().Config(), host.Notifier(), station);
-    registerRadioMenu(host, *station, *daemons);
+    registerRadioMenu(host, *station);
+    TStationDaemons *daemons = &station->Daemons();
     // The rotator (and its daemon) runs while a QSO window is open.
     auto startRotator = [&rotator, &host, daemons] {
         daemons->WhenRotatorReady([&rotator, &host] {

@@ -21,6 +21,7 @@
 namespace vellum {
 
 class ProgramContext;
+class TStationDaemons;
 class WindowHost;
 
 /// The station parts of the run: the rotator with its serial port or daemon link.
@@ -49,6 +50,10 @@ public:
     const RadioPorts &Ports() const { return m_ports; }
     /// "Start Radio" / "Stop Radio".
     void StartStopRadio();
+    /// Starts the configured radio once its daemon (when it has one) answers.
+    void StartRadio();
+    /// The rig and rotator daemons the station starts and stops.
+    TStationDaemons &Daemons() { return *m_daemons; }
     /// "Set &Frequency": the frequency window, made once.
     TSetRadioFrequency *OpenFrequencyWindow();
     TSetRadioFrequency *FrequencyWindow() const { return m_frequencyWindow; }
@@ -76,6 +81,7 @@ private:
     QPointer<TRotateForm> m_control;
     RadioPorts m_ports;
     std::unique_ptr<RadioControl> m_radio;
+    TStationDaemons *m_daemons;
     QTimer *m_pollTimer = nullptr;
     QPointer<TSetRadioFrequency> m_frequencyWindow;
     QPointer<TSerialChannel> m_radioPort; ///< the running radio's serial port, when it has one
