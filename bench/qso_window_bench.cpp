@@ -4,6 +4,7 @@
 // and scrolling through it, and the logbook following single changes of the log.
 
 #include "logbook/Flogbook.h"
+#include "logbook/Flogbookgrid.h"
 #include "qso/Fqso.h"
 
 #include "app/testing/Fprogram.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QTableView>
 
 #include "millionqsolog.h"
 

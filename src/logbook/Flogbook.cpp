@@ -2,6 +2,7 @@
 
 #include "Flogbookcolumns.h"
 #include "Freportdialogs.h"
+#include "Flogbookgrid.h"
 #include "logbookreport.h"
 
 #include "app/programcontext.h"
@@ -18,9 +19,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QScrollBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,21 +83,16 @@ TLogbook::TLogbook(WindowHost &host, TQsoData &log, LogbookReports &reports)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_model = new LogbookModel(sourcesFor(host, log), this);
-    m_table = new QTableView(this);
+    m_table = new LogbookGrid(this);
     m_table->setObjectName(QStringLiteral("LogbookGrid"));
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // Set while the table has no rows: a minimum raised later makes the header visit
-    // every row (styling the window would take minutes on a million QSOs).
-    m_table->verticalHeader()->setMinimumSectionSize(1);
     m_table->setToolTip(QStringLiteral("Double-click to go to QSO (popup)"));
     layout->addWidget(m_table);
     // Enter and a double-click activate the row.
-    connect(m_table, &QTableView::activated, this, [this] { GotoQso(); });
+    connect(m_table, &LogbookGrid::activated, this, [this] { GotoQso(); });
     buildMenu();
     m_report = StartingReport(definitions(), host.Context().Config().F_CurrentReport.view());
     m_scope = currentScope();
@@ -284,7 +278,7 @@ void TLogbook::applyColumnWidths()
 {
     const ReportDefinition &definition = m_model->Definition();
     const LogbookColumnFormat format{m_model->Cells().Sources().dateFormat, m_model->BandInMHz(), definition.noteWidth};
-    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    m_table->setRowHeight(m_table->fontMetrics().height() + 4);
     for (std::size_t i = 0; i < definition.columns.size(); ++i)
         m_table->setColumnWidth(static_cast<int>(i), LogbookColumnPixels(*m_table, definition.columns[i], format));
 }

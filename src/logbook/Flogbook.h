@@ -14,10 +14,9 @@
 
 #include <memory>
 
-class QTableView;
-
 namespace vellum {
 
+class LogbookGrid;
 class QsoEntry;
 class TQsoData;
 class WindowHost;
@@ -52,7 +51,7 @@ public:
 
     const LogbookList &List() const { return m_list; }
     const LogbookModel &Model() const { return *m_model; }
-    QTableView *Table() const { return m_table; }
+    LogbookGrid *Table() const { return m_table; }
     int CurrentReport() const { return m_report; }
     SortKey CurrentSort() const { return m_list.Sort(); }
     /// The QSO of the current row; null when none.
@@ -104,7 +103,7 @@ private:
     LogbookReports &m_reports;
     LogbookList m_list;
     LogbookModel *m_model;
-    QTableView *m_table;
+    LogbookGrid *m_table;
     int m_report = 0;
     ListScope m_scope;
     bool m_stale = false;

@@ -1,11 +1,11 @@
 #include "Flogbookcolumns.h"
 
 #include "logbookfields.h"
+#include "Flogbookgrid.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
-#include <QTableView>
 
 #include <algorithm>
 
@@ -45,7 +45,7 @@ int byCharacters(int field, const LogbookColumnFormat &format, const QFontMetric
     return LogbookFieldWidth(field, format.noteWidth, format.bandInMHz) * charWidth;
 }
 
-int titleWidth(const QTableView &table, int field)
+int titleWidth(const LogbookGrid &table, int field)
 {
     const QHeaderView &header = *table.horizontalHeader();
     const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
@@ -56,7 +56,7 @@ int titleWidth(const QTableView &table, int field)
 
 } // namespace
 
-int LogbookColumnPixels(const QTableView &table, int field, const LogbookColumnFormat &format)
+int LogbookColumnPixels(const LogbookGrid &table, int field, const LogbookColumnFormat &format)
 {
     const QFontMetrics metrics = table.fontMetrics();
     const std::vector<std::string> widest = LogbookWidestTexts(field, format.dateFormat, format.bandInMHz);

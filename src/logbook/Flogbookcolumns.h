@@ -5,9 +5,9 @@
 
 #include "logstore/daytime.h"
 
-class QTableView;
-
 namespace vellum {
+
+class LogbookGrid;
 
 struct LogbookColumnFormat {
     DateFormat dateFormat = DateFormat::MonthDayYear;
@@ -17,6 +17,6 @@ struct LogbookColumnFormat {
 
 /// The width in pixels the table's column for field needs: its widest text and the
 /// cell's margins, and at least the title in the header's font.
-int LogbookColumnPixels(const QTableView &table, int field, const LogbookColumnFormat &format);
+int LogbookColumnPixels(const LogbookGrid &table, int field, const LogbookColumnFormat &format);
 
 } // namespace vellum

@@ -4,6 +4,7 @@
 
 #include "logbook/Flogbook.h"
 #include "logbook/Freportdialogs.h"
+#include "logbook/Flogbookgrid.h"
 
 #include "app/testing/Fprogram.h"
 #include "app/windowhost.h"
@@ -34,7 +35,6 @@
 #include <QStyleOptionViewItem>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -201,7 +201,7 @@ protected:
         scrolledTo = table().verticalScrollBar()->value();
         ASSERT_GT(scrolledTo, 0);
     }
-    QTableView &table() { return *logbook->Table(); }
+    LogbookGrid &table() { return *logbook->Table(); }
     int rowOfCall(const QString &call)
     {
         for (int row = 0; row < table().model()->rowCount(); ++row)
@@ -293,6 +293,50 @@ TEST_F(LogbookInPlaceTest, ADeletedQsoLeavesOnlyItsRow)
     EXPECT_EQ(spies.reset.count() + spies.inserted.count() + spies.changed.count(), 0);
 }
 
+TEST_F(LogbookInPlaceTest, TheGridIsWalkedByKeysAndMouseAndShowsTheRowsItIsScrolledTo)
+{
+    logbook->show();
+    table().setFocus();
+    const auto shownRows = [&] { return table().viewport()->height() / table().rowHeight(); };
+    const auto currentIsShown = [&] {
+        const int row = table().currentIndex().row();
+        return row >= table().firstShownRow() && row < table().firstShownRow() + shownRows();
+    };
+    ASSERT_GT(shownRows(), 3);
+    const int start = table().currentIndex().row();
+    QTest::keyClick(&table(), Qt::Key_Down);
+    EXPECT_EQ(table().currentIndex().row(), start + 1);
+    QTest::keyClick(&table(), Qt::Key_PageDown);
+    EXPECT_EQ(table().currentIndex().row(), start + 1 + shownRows());
+    EXPECT_TRUE(currentIsShown()) << "a page down scrolls the current row into view";
+    QTest::keyClick(&table(), Qt::Key_End);
+    EXPECT_EQ(table().currentIndex().row(), table().model()->rowCount() - 1);
+    EXPECT_TRUE(currentIsShown());
+    EXPECT_EQ(table().verticalScrollBar()->maximum(), table().model()->rowCount() - shownRows())
+        << "the last row ends the list at the bottom of the window";
+    QTest::keyClick(&table(), Qt::Key_Home);
+    EXPECT_EQ(table().currentIndex().row(), 0);
+    EXPECT_EQ(table().firstShownRow(), 0);
+
+    // A click chooses the row under the mouse, whichever column is hit.
+    const QModelIndex third = table().model()->index(2, 3);
+    const QRect cell = table().visualRect(third);
+    ASSERT_TRUE(table().viewport()->rect().contains(cell.center()));
+    EXPECT_EQ(table().indexAt(cell.center()), third);
+    QTest::mouseClick(table().viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(table().currentIndex().row(), 2);
+    EXPECT_TRUE(table().selectionModel()->isRowSelected(2, {}));
+    EXPECT_EQ(table().selectionModel()->selectedRows().size(), 1);
+
+    // What is painted is the rows scrolled to: the grid's picture changes with the scroll.
+    const QImage top = table().viewport()->grab().toImage();
+    table().verticalScrollBar()->setValue(100);
+    const QImage further = table().viewport()->grab().toImage();
+    EXPECT_NE(top, further);
+    EXPECT_EQ(table().indexAt(QPoint(1, 1)).row(), 100) << "the first row shown is the scroll bar's";
+    EXPECT_FALSE(table().indexAt(QPoint(1, table().rowHeight() * (table().model()->rowCount() + 1))).isValid());
+}
+
 TEST_F(LogbookInPlaceTest, ACallNoteChangeKeepsTheRows)
 {
     ModelSignals spies(table().model());
@@ -331,7 +375,7 @@ TEST_F(LogbookTest, ColumnsHoldTheWidestDatesTimesAndNumbersOfEachDateFormat)
         logbook = dynamic_cast<TLogbook *>(main->Host().Companion(CompanionId::Logbook));
         ASSERT_NE(logbook, nullptr);
         logbook->show();
-        const QTableView &table = *logbook->Table();
+        const LogbookGrid &table = *logbook->Table();
         const QFontMetrics metrics = table.fontMetrics();
         // The item view draws a cell's text inside these margins and elides what is wider.
         const int margins = 2 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
