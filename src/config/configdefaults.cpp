@@ -276,9 +276,6 @@ std::string addressDataPath()
 
 void useDesktopFonts(TConfigRecord &r)
 {
-    r.F_FontLName = DesktopTextFont;
-    r.F_FontIName = DesktopFixedFont;
-    r.F_FontBName = DesktopFixedFont;
     r.F_RepFontName = DesktopFixedFont;
     r.LABHEAD.Name = DesktopTextFont;
     r.LABBODY.Name = DesktopTextFont;

@@ -197,6 +197,8 @@ TEST(NewConfig, AStoredConfigurationKeepsItsValuesByteForByteWhateverTheLocale)
     stored.Personal_DateFormat = 1;
     stored.Personal_UnitFormat = 1;
     stored.Personal_Callsign = "W1AW";
+    stored.F_FontLName = "Arial";
+    stored.F_FontIName = stored.F_FontBName = "Fixedsys";
     SaveConfig(stored, file, ScreenInfo{96, 1280});
     const std::vector<std::uint8_t> bytes = test::ReadFile(file);
 
