@@ -82,7 +82,7 @@ bool realEdited(const QLineEdit *edit) { return edit->text() != edit->property("
 
 /// Whether a name goes into a text field's setting whole: within its capacity and
 /// in the characters the settings store.
-bool FitsTextField(const QLineEdit *field, const QString &text)
+bool fitsTextField(const QLineEdit *field, const QString &text)
 {
     const std::string stored = CoreText(text);
     return static_cast<int>(stored.size()) <= field->maxLength() && ScreenText(stored) == text;
@@ -204,7 +204,7 @@ void TSetupDialog::fitPageList()
     for (int row = 0; row < m_pageList->count(); ++row)
         height += m_pageList->sizeHintForRow(row);
     m_pageList->setMinimumHeight(height);
-    m_pageList->setFixedWidth(m_pageList->sizeHintForColumn(0) + frame + 2 * m_pageList->spacing() + 8);
+    m_pageList->setFixedWidth(m_pageList->sizeHintForColumn(0) + frame + 2 * m_pageList->spacing() + 24);
 }
 
 QWidget *TSetupDialog::buildPage(const SetupPage &page)
@@ -706,7 +706,7 @@ void TSetupDialog::chooseFont(QWidget *nameField)
     const QFont font = QFontDialog::getFont(&chosen, preset, this);
     if (!chosen)
         return;
-    if (!FitsTextField(static_cast<QLineEdit *>(nameField), font.family())) {
+    if (!fitsTextField(static_cast<QLineEdit *>(nameField), font.family())) {
         m_host.Notifier().warning("The settings cannot hold the name of the font \"" + CoreText(font.family()) + "\" (at most " +
                                   std::to_string(static_cast<QLineEdit *>(nameField)->maxLength()) +
                                   " characters of the Western alphabet); the font stays as it was.");

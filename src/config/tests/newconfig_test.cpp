@@ -1,6 +1,7 @@
 // What a new configuration starts with: the locale's date form and unit, the
 // desktop's fonts, the program directory's folders, DXCC on every band it counts.
 
+#include "testsupport/environment.h"
 #include "testsupport/tempdir.h"
 
 #include "config/configdefaults.h"
@@ -12,41 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 
 namespace vellum {
 namespace {
 
-using Variables = std::map<std::string, std::string>;
-
-/// Sets locale variables for one test (the others unset) and puts the old values back.
-class LocaleEnvironment {
-public:
-    explicit LocaleEnvironment(const Variables &values)
-    {
-        for (const char *name : {"LC_ALL", "LC_TIME", "LC_MEASUREMENT", "LANG"}) {
-            const char *old = std::getenv(name);
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            const auto value = values.find(name);
-            if (value == values.end())
-                ::unsetenv(name);
-            else
-                ::setenv(name, value->second.c_str(), 1);
-        }
-    }
-    ~LocaleEnvironment()
-    {
-        for (const auto &[name, value] : m_saved)
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
+using test::ScopedLocale;
+using Variables = ScopedLocale::Values;
 
 LocaleFormats formatsOf(const char *locale) { return LocaleFormatsOf({locale, locale}); }
 
@@ -86,19 +60,19 @@ TEST(SystemLocale, DateOrderAndUnitFollowTheTerritory)
 TEST(SystemLocale, LcAllWinsThenTheCategoryThenLang)
 {
     {
-        LocaleEnvironment env(Variables{{"LANG", "en_US.UTF-8"}});
+        ScopedLocale env(Variables{{"LANG", "en_US.UTF-8"}});
         EXPECT_EQ(LocaleFormatsOf(EnvironmentLocaleNames()), (LocaleFormats{1, 1}));
     }
     {
-        LocaleEnvironment env(Variables{{"LANG", "en_US.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}, {"LC_MEASUREMENT", ""}});
+        ScopedLocale env(Variables{{"LANG", "en_US.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}, {"LC_MEASUREMENT", ""}});
         EXPECT_EQ(LocaleFormatsOf(EnvironmentLocaleNames()), (LocaleFormats{2, 1})) << "an empty variable is skipped";
     }
     {
-        LocaleEnvironment env(Variables{{"LANG", "en_US.UTF-8"}, {"LC_MEASUREMENT", "en_GB.UTF-8"}, {"LC_ALL", "ja_JP.UTF-8"}});
+        ScopedLocale env(Variables{{"LANG", "en_US.UTF-8"}, {"LC_MEASUREMENT", "en_GB.UTF-8"}, {"LC_ALL", "ja_JP.UTF-8"}});
         EXPECT_EQ(LocaleFormatsOf(EnvironmentLocaleNames()), (LocaleFormats{3, 2}));
     }
     {
-        LocaleEnvironment env(Variables{});
+        ScopedLocale env(Variables{});
         EXPECT_EQ(LocaleFormatsOf(EnvironmentLocaleNames()), (LocaleFormats{3, 2}));
     }
 }
@@ -177,7 +151,7 @@ TEST(NewConfig, AFirstStartTakesTheLocaleOfTheEnvironment)
         std::uint8_t dateFormat, unitFormat;
     };
     for (const Case c : {Case{"en_US.UTF-8", 1, 1}, Case{"de_DE.UTF-8", 2, 2}}) {
-        LocaleEnvironment env(Variables{{"LANG", c.lang}});
+        ScopedLocale env(Variables{{"LANG", c.lang}});
         RecordingNotifier notifier;
         TConfigRecord record = BuiltInConfig();
         EXPECT_FALSE(LoadConfig(record, file, ScreenInfo{96, 1280}, notifier));
@@ -202,7 +176,7 @@ TEST(NewConfig, AStoredConfigurationKeepsItsValuesByteForByteWhateverTheLocale)
     SaveConfig(stored, file, ScreenInfo{96, 1280});
     const std::vector<std::uint8_t> bytes = test::ReadFile(file);
 
-    LocaleEnvironment env(Variables{{"LC_ALL", "de_DE.UTF-8"}});
+    ScopedLocale env(Variables{{"LC_ALL", "de_DE.UTF-8"}});
     RecordingNotifier notifier;
     TConfigRecord loaded;
     EXPECT_TRUE(LoadConfig(loaded, file, ScreenInfo{96, 1280}, notifier));

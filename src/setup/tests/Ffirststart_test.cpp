@@ -11,6 +11,7 @@
 #include "setup/Fsetup.h"
 #include "setup/Fsetupactions.h"
 #include "setup/tests/setupwidgets.h"
+#include "testsupport/environment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,34 +24,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 
 namespace vellum {
 namespace {
 
-/// LANG for one test, with LC_ALL, LC_TIME and LC_MEASUREMENT unset; the old values come back.
-class Lang {
+/// LANG for one test, with LC_ALL, LC_TIME and LC_MEASUREMENT unset.
+class Lang : public test::ScopedLocale {
 public:
-    explicit Lang(const char *lang)
-    {
-        for (const char *name : {"LC_ALL", "LC_TIME", "LC_MEASUREMENT", "LANG"}) {
-            const char *old = std::getenv(name);
-            m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            ::unsetenv(name);
-        }
-        ::setenv("LANG", lang, 1);
-    }
-    ~Lang()
-    {
-        for (const auto &[name, value] : m_saved)
-            value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-    }
-
-private:
-    std::vector<std::pair<const char *, std::optional<std::string>>> m_saved;
+    explicit Lang(const char *lang) : ScopedLocale(Values{{"LANG", lang}}) {}
 };
 
 constexpr ScreenInfo Screen{96, 1280};
