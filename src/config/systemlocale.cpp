@@ -57,13 +57,11 @@ std::string LocaleTerritory(std::string_view localeName)
 
 LocaleFormats LocaleFormatsOf(const LocaleNames &names)
 {
-    LocaleFormats formats;
-    const std::string dates = LocaleTerritory(names.time);
-    if (listed(MonthFirst, dates))
-        formats.dateFormat = 1;
-    else if (!dates.empty() && !listed(YearFirst, dates))
-        formats.dateFormat = 2;
-    formats.unitFormat = listed(Miles, LocaleTerritory(names.measurement)) ? 1 : 2;
+    LocaleFormats formats; // without a territory: the built-in forms
+    if (const std::string dates = LocaleTerritory(names.time); !dates.empty())
+        formats.dateFormat = listed(MonthFirst, dates) ? 1 : listed(YearFirst, dates) ? 3 : 2;
+    if (const std::string units = LocaleTerritory(names.measurement); !units.empty())
+        formats.unitFormat = listed(Miles, units) ? 1 : 2;
     return formats;
 }
 

@@ -12,8 +12,8 @@ namespace vellum {
 
 /// The two Personal settings a locale decides, as wheel indexes of the record.
 struct LocaleFormats {
-    std::uint8_t dateFormat = 3; ///< 1 mm/dd/yyyy, 2 dd/mm/yyyy, 3 yyyy-mm-dd
-    std::uint8_t unitFormat = 2; ///< 1 miles, 2 kilometres
+    std::uint8_t dateFormat = 1; ///< 1 mm/dd/yyyy, 2 dd/mm/yyyy, 3 yyyy-mm-dd
+    std::uint8_t unitFormat = 1; ///< 1 miles, 2 kilometres
     friend bool operator==(const LocaleFormats &, const LocaleFormats &) = default;
 };
 
@@ -29,9 +29,10 @@ std::string LocaleTerritory(std::string_view localeName);
 
 /// The date form and unit of the named locales: month first in the United States
 /// and the territories that write dates that way, year first where the ISO order
-/// is the custom (and for "C"/"POSIX" or no locale at all, which name no
-/// custom), day first elsewhere; miles only where distances are measured in miles
-/// (the United States, Liberia, Myanmar), kilometres elsewhere.
+/// is the custom, day first elsewhere; miles only where distances are measured in
+/// miles (the United States, Liberia, Myanmar), kilometres elsewhere. A locale
+/// without territory ("C", "POSIX", none at all) names no custom: the built-in
+/// image's mm/dd/yyyy and miles stay, as scripts and batch jobs expect them.
 LocaleFormats LocaleFormatsOf(const LocaleNames &names);
 
 /// The locale names of the process environment (LC_ALL, then LC_TIME or

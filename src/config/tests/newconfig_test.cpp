@@ -49,10 +49,11 @@ TEST(SystemLocale, DateOrderAndUnitFollowTheTerritory)
     EXPECT_EQ(formatsOf("ja_JP.UTF-8"), yearFirstKm);
     EXPECT_EQ(formatsOf("en_PH.UTF-8"), (LocaleFormats{1, 2}));
     EXPECT_EQ(formatsOf("my_MM.UTF-8"), (LocaleFormats{2, 1}));
-    // No locale, or one that names no custom: the unambiguous date and kilometres.
-    EXPECT_EQ(formatsOf("C.UTF-8"), yearFirstKm);
-    EXPECT_EQ(formatsOf("POSIX"), yearFirstKm);
-    EXPECT_EQ(formatsOf(""), yearFirstKm);
+    // No locale, or one that names no custom: the built-in forms.
+    EXPECT_EQ(formatsOf("C.UTF-8"), monthFirstMiles);
+    EXPECT_EQ(formatsOf("POSIX"), monthFirstMiles);
+    EXPECT_EQ(formatsOf(""), monthFirstMiles);
+    EXPECT_EQ(LocaleFormatsOf({"C.UTF-8", "de_DE.UTF-8"}), (LocaleFormats{1, 2}));
     // Dates and measurements are separate categories.
     EXPECT_EQ(LocaleFormatsOf({"en_US.UTF-8", "de_DE.UTF-8"}), (LocaleFormats{1, 2}));
 }
@@ -73,7 +74,7 @@ TEST(SystemLocale, LcAllWinsThenTheCategoryThenLang)
     }
     {
         ScopedLocale env(Variables{});
-        EXPECT_EQ(LocaleFormatsOf(EnvironmentLocaleNames()), (LocaleFormats{3, 2}));
+        EXPECT_EQ(LocaleFormatsOf(EnvironmentLocaleNames()), (LocaleFormats{1, 1}));
     }
 }
 
