@@ -7,6 +7,7 @@
 #include "logstore/paths.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace vellum {
 
@@ -274,7 +275,7 @@ std::string addressDataPath()
     return path.size() <= decltype(TConfigRecord::F_ExtAddrPath)::capacity ? path : std::string();
 }
 
-void useDesktopFonts(TConfigRecord &r)
+void useDesktopPrintFonts(TConfigRecord &r)
 {
     r.F_RepFontName = DesktopFixedFont;
     r.LABHEAD.Name = DesktopTextFont;
@@ -289,7 +290,7 @@ TConfigRecord NewConfig(const LocaleFormats &formats, std::int32_t pixelsPerInch
     r.Personal_DateFormat = formats.dateFormat;
     r.Personal_UnitFormat = formats.unitFormat;
     ResetScreenDefaults(r, pixelsPerInch);
-    useDesktopFonts(r);
+    useDesktopPrintFonts(r);
     r.F_ExtAddrPath = addressDataPath();
     r.Rotator_Message = "";
     setFlags(r.AwardSetup[AwardDXCC].ValidBands, {Band30m, Band17m, Band12m});

@@ -107,6 +107,7 @@ bool LoadConfig(TConfigRecord &record, const std::string &fileName, const std::o
         return true;
     }
     record = NewConfig(screen ? screen->pixelsPerInch : DesignPixelsPerInch);
+    record.ContestEnabled = false;
     if (file.state != ConfigImageState::Empty)
         notifier.warning(rejectionText(fileName, file, rejected));
     return false;
