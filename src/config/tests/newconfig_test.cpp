@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace vellum {
 namespace {
@@ -22,39 +23,29 @@ namespace {
 using test::ScopedLocale;
 using Variables = ScopedLocale::Values;
 
-LocaleFormats formatsOf(const char *locale) { return LocaleFormatsOf({locale, locale}); }
-
 TEST(SystemLocale, TerritoryIsReadFromEveryFormOfLocaleName)
 {
-    EXPECT_EQ(LocaleTerritory("de_DE.UTF-8"), "DE");
-    EXPECT_EQ(LocaleTerritory("de_AT.UTF-8@euro"), "AT");
-    EXPECT_EQ(LocaleTerritory("en_us"), "US");
-    EXPECT_EQ(LocaleTerritory("sr_RS@latin"), "RS");
-    EXPECT_EQ(LocaleTerritory("C.UTF-8"), "");
-    EXPECT_EQ(LocaleTerritory("POSIX"), "");
-    EXPECT_EQ(LocaleTerritory("de"), "");
-    EXPECT_EQ(LocaleTerritory(""), "");
+    const std::pair<const char *, const char *> cases[] = {
+        {"de_DE.UTF-8", "DE"}, {"de_AT.UTF-8@euro", "AT"}, {"en_us", "US"}, {"sr_RS@latin", "RS"},
+        {"C.UTF-8", ""},       {"POSIX", ""},              {"de", ""},      {"", ""}};
+    for (const auto &[name, territory] : cases)
+        EXPECT_EQ(LocaleTerritory(name), territory) << name;
 }
 
 TEST(SystemLocale, DateOrderAndUnitFollowTheTerritory)
 {
     const LocaleFormats monthFirstMiles{1, 1}, dayFirstKm{2, 2}, yearFirstKm{3, 2};
-    EXPECT_EQ(formatsOf("en_US.UTF-8"), monthFirstMiles);
-    EXPECT_EQ(formatsOf("es_US.UTF-8"), monthFirstMiles);
-    EXPECT_EQ(formatsOf("de_DE.UTF-8"), dayFirstKm);
-    EXPECT_EQ(formatsOf("en_GB.UTF-8"), dayFirstKm);
-    EXPECT_EQ(formatsOf("fr_FR.UTF-8"), dayFirstKm);
-    EXPECT_EQ(formatsOf("en_AU.UTF-8"), dayFirstKm);
-    EXPECT_EQ(formatsOf("sv_SE.UTF-8"), yearFirstKm);
-    EXPECT_EQ(formatsOf("ja_JP.UTF-8"), yearFirstKm);
-    EXPECT_EQ(formatsOf("en_PH.UTF-8"), (LocaleFormats{1, 2}));
-    EXPECT_EQ(formatsOf("my_MM.UTF-8"), (LocaleFormats{2, 1}));
-    // No locale, or one that names no custom: the built-in forms.
-    EXPECT_EQ(formatsOf("C.UTF-8"), monthFirstMiles);
-    EXPECT_EQ(formatsOf("POSIX"), monthFirstMiles);
-    EXPECT_EQ(formatsOf(""), monthFirstMiles);
-    EXPECT_EQ(LocaleFormatsOf({"C.UTF-8", "de_DE.UTF-8"}), (LocaleFormats{1, 2}));
+    const std::pair<const char *, LocaleFormats> cases[] = {
+        {"en_US.UTF-8", monthFirstMiles}, {"es_US.UTF-8", monthFirstMiles}, {"de_DE.UTF-8", dayFirstKm},
+        {"en_GB.UTF-8", dayFirstKm},      {"fr_FR.UTF-8", dayFirstKm},      {"en_AU.UTF-8", dayFirstKm},
+        {"sv_SE.UTF-8", yearFirstKm},     {"ja_JP.UTF-8", yearFirstKm},     {"en_PH.UTF-8", {1, 2}},
+        {"my_MM.UTF-8", {2, 1}},
+        // No locale, or one that names no custom: the built-in forms.
+        {"C.UTF-8", monthFirstMiles},     {"POSIX", monthFirstMiles},       {"", monthFirstMiles}};
+    for (const auto &[locale, formats] : cases)
+        EXPECT_EQ(LocaleFormatsOf({locale, locale}), formats) << locale;
     // Dates and measurements are separate categories.
+    EXPECT_EQ(LocaleFormatsOf({"C.UTF-8", "de_DE.UTF-8"}), (LocaleFormats{1, 2}));
     EXPECT_EQ(LocaleFormatsOf({"en_US.UTF-8", "de_DE.UTF-8"}), (LocaleFormats{1, 2}));
 }
 
