@@ -6,6 +6,7 @@
 
 #include "cli.h"
 
+#include "config/configdefaults.h"
 #include "config/configfields.h"
 #include "config/configfile.h"
 #include "config/configsettings.h"
@@ -111,7 +112,7 @@ int configShow(CliContext &)
 int configDefaults(CliContext &context)
 {
     const std::string &target = context.arg(1, "output file (config defaults OUT)");
-    TConfigRecord image = BuiltInConfig();
+    TConfigRecord image = NewConfig(DesignPixelsPerInch); // what a first start of the program writes
     try {
         SaveConfig(image, target, ScreenInfo{});
     } catch (const EFileError &e) {

@@ -1,9 +1,13 @@
-// The built-in configuration image: the settings a new installation starts with.
+// The built-in configuration image, and the settings a new installation on this
+// system starts with.
 
-#include "config/configrecord.h"
+#include "config/configdefaults.h"
+
 #include "config/configrules.h"
+#include "logstore/paths.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace vellum {
 
@@ -260,7 +264,43 @@ TConfigRecord makeBuiltInConfig()
     return r;
 }
 
+// Band indexes of the WARC bands, which count for DXCC but have no separate award here.
+constexpr int Band30m = 4, Band17m = 6, Band12m = 8;
+
+/// The program directory's EXTDATA folder; empty (for the user to fill in) when the
+/// path is longer than the record's field, so that no cut path is ever stored.
+std::string addressDataPath()
+{
+    std::string path = ExtDataDir() + "/";
+    return path.size() <= decltype(TConfigRecord::F_ExtAddrPath)::capacity ? path : std::string();
+}
+
+void useDesktopPrintFonts(TConfigRecord &r)
+{
+    r.F_RepFontName = DesktopFixedFont;
+    r.LABHEAD.Name = DesktopTextFont;
+    r.LABBODY.Name = DesktopTextFont;
+}
+
 } // namespace
+
+TConfigRecord NewConfig(const LocaleFormats &formats, std::int32_t pixelsPerInch)
+{
+    TConfigRecord r = BuiltInConfig();
+    r.Personal_DateFormat = formats.dateFormat;
+    r.Personal_UnitFormat = formats.unitFormat;
+    ResetScreenDefaults(r, pixelsPerInch);
+    useDesktopPrintFonts(r);
+    r.F_ExtAddrPath = addressDataPath();
+    r.Rotator_Message = "";
+    setFlags(r.AwardSetup[AwardDXCC].ValidBands, {Band30m, Band17m, Band12m});
+    return r;
+}
+
+TConfigRecord NewConfig(std::int32_t pixelsPerInch)
+{
+    return NewConfig(LocaleFormatsOf(EnvironmentLocaleNames()), pixelsPerInch);
+}
 
 const TConfigRecord &BuiltInConfig()
 {

@@ -1,5 +1,6 @@
 #include "config/configfile.h"
 
+#include "config/configdefaults.h"
 #include "config/configrules.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
@@ -105,8 +106,7 @@ bool LoadConfig(TConfigRecord &record, const std::string &fileName, const std::o
         }
         return true;
     }
-    record = BuiltInConfig();
-    ResetScreenDefaults(record, screen ? screen->pixelsPerInch : DesignPixelsPerInch);
+    record = NewConfig(screen ? screen->pixelsPerInch : DesignPixelsPerInch);
     record.ContestEnabled = false;
     if (file.state != ConfigImageState::Empty)
         notifier.warning(rejectionText(fileName, file, rejected));

@@ -38,16 +38,16 @@ enum class RejectedFile {
     LeaveAlone, ///< touch nothing (read-only users such as vellum-cli)
 };
 
-/// Loads record from fileName. A missing, unreadable or empty file gives the
-/// built-in defaults silently; a file of another size than 8672 bytes or without
-/// the magic gives the defaults and a warning (naming where the file was kept
-/// when `rejected` is KeepAside). A valid file is read whole; when screen is
-/// given and differs from the one stored in the file, the information "Screen
+/// Loads record from fileName. A missing, unreadable or empty file gives a new
+/// configuration (NewConfig: the built-in defaults fitted to this system and the
+/// environment's locale, screen defaults for screen or the design resolution)
+/// silently; a file of another size than 8672 bytes or without the magic gives the
+/// same and a warning (naming where the file was kept when `rejected` is
+/// KeepAside). A valid file is read whole and kept as stored; when screen is given
+/// and differs from the one stored in the file, the information "Screen
 /// characteristics have changed,\rusing defaults setting" is shown and the screen
-/// defaults are applied. Without a valid file the screen defaults are applied for
-/// screen (or the design resolution without one). Settings are clamped and
-/// ContestEnabled cleared in every case. Returns true only for a valid file.
-/// Never throws for file errors.
+/// defaults are applied. Settings are clamped and ContestEnabled cleared in every
+/// case. Returns true only for a valid file. Never throws for file errors.
 bool LoadConfig(TConfigRecord &record, const std::string &fileName, const std::optional<ScreenInfo> &screen,
                 UserNotifier &notifier, RejectedFile rejected = RejectedFile::KeepAside);
 

@@ -16,13 +16,13 @@ void ResetScreenDefaults(TConfigRecord &record, std::int32_t pixelsPerInch)
     const auto scale = static_cast<std::uint8_t>(std::clamp<std::int64_t>(100 * ppi / DesignPixelsPerInch, 25, 255));
     const auto fixedSize = static_cast<std::uint8_t>((scale * 11 + 50) / 100);
     record.F_FormScale = scale;
-    record.F_FontLName = "Arial";
+    record.F_FontLName = DesktopTextFont;
     record.F_FontLSize = 9;
     record.F_FontLBold = false;
-    record.F_FontIName = "Fixedsys";
+    record.F_FontIName = DesktopFixedFont;
     record.F_FontISize = fixedSize;
     record.F_FontIBold = false;
-    record.F_FontBName = "Fixedsys";
+    record.F_FontBName = DesktopFixedFont;
     record.F_FontBSize = fixedSize;
     record.F_FontBBold = false;
 }

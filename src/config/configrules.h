@@ -5,8 +5,14 @@
 #include "config/configrecord.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace vellum {
+
+/// fontconfig's names of the desktop's proportional and fixed-width fonts: they
+/// exist on every desktop and fit the record's font names.
+inline constexpr std::string_view DesktopTextFont = "Sans Serif";
+inline constexpr std::string_view DesktopFixedFont = "Monospace";
 
 /// The screen resolution the windows were designed for (F_FormScale 100).
 inline constexpr std::int32_t DesignPixelsPerInch = 120;
@@ -19,9 +25,10 @@ inline constexpr std::int32_t MaxCwWeight = 1000;
 
 /// Sets the scale and the three screen fonts for a screen of pixelsPerInch:
 /// F_FormScale = 100 * pixelsPerInch / 120 (rounded down, kept within 25..255;
-/// an unknown resolution, 0 or less, counts as 120); "Heading" font Arial 9;
-/// "Input" and "Listbox" fonts Fixedsys, size round(F_FormScale * 11 / 100);
-/// none bold.
+/// an unknown resolution, 0 or less, counts as 120); "Heading" font the
+/// desktop's (DesktopTextFont) 9; "Input" and "Listbox" fonts the desktop's
+/// fixed-width font (DesktopFixedFont), size round(F_FormScale * 11 / 100); none
+/// bold.
 void ResetScreenDefaults(TConfigRecord &record, std::int32_t pixelsPerInch);
 
 /// Cuts every string whose length byte exceeds its capacity to the capacity, so

@@ -72,6 +72,14 @@ std::string LatLongToGrid(double latitude, double longitude)
     return grid;
 }
 
+bool GridHolds(std::string_view grid, GeoPoint point)
+{
+    if (!ValidGrid(grid))
+        return false;
+    const std::string square = LatLongToGrid(point.latitude, point.longitude);
+    return !square.empty() && FormatGrid(square.substr(0, grid.size())) == FormatGrid(grid);
+}
+
 std::optional<BearingDistance> GreatCircle(GeoPoint home, GeoPoint target)
 {
     if (!std::isfinite(home.latitude) || !std::isfinite(home.longitude) || !std::isfinite(target.latitude) ||

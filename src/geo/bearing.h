@@ -24,6 +24,10 @@ std::optional<GeoPoint> GridCentre(std::string_view grid);
 /// the last square. Empty for non-finite or out-of-range input.
 std::string LatLongToGrid(double latitude, double longitude);
 
+/// Whether point lies in the square of a valid locator of 2, 4 or 6 characters
+/// (letter case ignored); false for an invalid locator or a non-finite point.
+bool GridHolds(std::string_view grid, GeoPoint point);
+
 struct BearingDistance {
     int bearing = 0;       ///< whole degrees, 0..359
     double distanceKm = 0; ///< great-circle distance

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,15 +56,37 @@ public:
     }
 };
 
-QString realText(double number)
+/// A real number as a person writes it: at most `decimals` decimals, no trailing zeros, no float noise.
+QString realText(double number, int decimals)
 {
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::isfinite(number * scale) ? std::round(number * scale) / scale : number;
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded);
     return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
 }
 
-/// A computed coordinate as a person writes it: six decimals (a tenth of a metre), no float noise.
-QString coordinateText(double degrees) { return realText(std::round(degrees * 1e6) / 1e6); }
+/// A position in degrees as the Personal page shows it.
+QString coordinateText(double degrees) { return realText(degrees, 6); }
+
+/// Shows a real setting rounded for reading, remembering the text so that a
+/// field left as shown keeps the exact value stored.
+void showReal(QLineEdit *edit, double number, int decimals)
+{
+    const QString text = realText(number, decimals);
+    edit->setText(text);
+    edit->setProperty("shownText", text);
+}
+
+bool realEdited(const QLineEdit *edit) { return edit->text() != edit->property("shownText").toString(); }
+
+/// Whether a name goes into a text field's setting whole: within its capacity and
+/// in the characters the settings store.
+bool fitsTextField(const QLineEdit *field, const QString &text)
+{
+    const std::string stored = CoreText(text);
+    return static_cast<int>(stored.size()) <= field->maxLength() && ScreenText(stored) == text;
+}
 
 std::optional<double> realOf(const QString &text)
 {
@@ -117,6 +140,7 @@ TSetupDialog::TSetupDialog(WindowHost &host, SetupFileChooser *chooser, QWidget 
     showRadioDefaults();
     showDaemonGroups();
     host.Windows().ApplyWindowStyle(this);
+    fitPageList();
 }
 
 TSetupDialog::~TSetupDialog() = default;
@@ -128,10 +152,15 @@ void TSetupDialog::buildPages()
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SetupPages"));
-    layout->addWidget(m_tabs);
+    // Sixteen tabs do not fit one row of a usual screen: the list at the side chooses the page.
+    m_tabs->tabBar()->hide();
     m_bound.resize(m_pages.size());
     for (const SetupPage &page : m_pages)
         m_tabs->addTab(buildPage(page), QString::fromStdString(page.caption));
+    auto *pages = new QHBoxLayout;
+    pages->addWidget(buildPageList());
+    pages->addWidget(m_tabs, 1);
+    layout->addLayout(pages);
     showSpotColours(); // the samples are found once their page is in the dialog
     connect(m_tabs, &QTabWidget::currentChanged, this, &TSetupDialog::pageChanged);
 
@@ -149,6 +178,33 @@ void TSetupDialog::buildPages()
     button("SaveExit", "Save Changes and Exit", &TSetupDialog::SaveAndExit);
     button("CancelExit", "Cancel Changes and Exit", &TSetupDialog::CancelAndExit);
     layout->addLayout(buttons);
+}
+
+QWidget *TSetupDialog::buildPageList()
+{
+    m_pageList = new QListWidget(this);
+    m_pageList->setObjectName(QStringLiteral("SetupPageList"));
+    for (int page = 0; page < m_tabs->count(); ++page)
+        m_pageList->addItem(m_tabs->tabText(page));
+    m_pageList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pageList->setCurrentRow(0);
+    connect(m_pageList, &QListWidget::currentRowChanged, m_tabs, &QTabWidget::setCurrentIndex);
+    connect(m_tabs, &QTabWidget::currentChanged, m_pageList, [this](int page) { m_pageList->setCurrentRow(page); });
+    m_pageList->installEventFilter(this); // fitted again when the window style gives it a font
+    fitPageList();
+    return m_pageList;
+}
+
+void TSetupDialog::fitPageList()
+{
+    // Every caption in view: as wide as the widest, as high as all rows together.
+    const int frame = 2 * m_pageList->frameWidth();
+    int height = frame;
+    for (int row = 0; row < m_pageList->count(); ++row)
+        height += m_pageList->sizeHintForRow(row);
+    m_pageList->setMinimumHeight(height);
+    m_pageList->setFixedWidth(m_pageList->sizeHintForColumn(0) + frame + 2 * m_pageList->spacing() + 24);
 }
 
 QWidget *TSetupDialog::buildPage(const SetupPage &page)
@@ -239,6 +295,7 @@ void TSetupDialog::addExtras(const SetupPage &page, QWidget *pageWidget)
             connect(b, &QPushButton::clicked, this, slot);
             form->addRow(QString(), b);
         }
+        watchPosition(pageWidget);
     } else if (page.caption == "QSO") {
         auto *band = static_cast<QComboBox *>(field("Personal_band"));
         connect(band, &QComboBox::currentIndexChanged, this, &TSetupDialog::cutoffBandChanged);
@@ -428,7 +485,8 @@ void TSetupDialog::loadControl(const Bound &bound)
         return;
     }
     if (control.name == "Personal_CWcutoff") {
-        static_cast<QLineEdit *>(bound.widget)->setText(realText(m_copy.Personal_CWcutoff[static_cast<std::size_t>(m_cutoffBand)]));
+        showReal(static_cast<QLineEdit *>(bound.widget), m_copy.Personal_CWcutoff[static_cast<std::size_t>(m_cutoffBand)],
+                 control.decimals);
         return;
     }
     const ControlValue value = control.get(m_copy);
@@ -439,7 +497,7 @@ void TSetupDialog::loadControl(const Bound &bound)
         static_cast<QLineEdit *>(bound.widget)->setText(control.hex ? QString::fromStdString(HexText(number)) : QString::number(number));
         break;
     }
-    case ControlKind::Real: static_cast<QLineEdit *>(bound.widget)->setText(realText(std::get<double>(value))); break;
+    case ControlKind::Real: showReal(static_cast<QLineEdit *>(bound.widget), std::get<double>(value), control.decimals); break;
     case ControlKind::Choice:
     case ControlKind::TextChoice: static_cast<QComboBox *>(bound.widget)->setCurrentIndex(control.ItemOf(m_copy)); break;
     case ControlKind::Check: static_cast<QCheckBox *>(bound.widget)->setChecked(std::get<std::int64_t>(value) != 0); break;
@@ -459,7 +517,8 @@ void TSetupDialog::storeControl(const Bound &bound)
     if (control.name == "Personal_band")
         return; // it only chooses the cutoff shown
     if (control.name == "Personal_CWcutoff") {
-        if (auto kHz = realOf(static_cast<QLineEdit *>(bound.widget)->text()); kHz && control.InRange(*kHz))
+        auto *edit = static_cast<QLineEdit *>(bound.widget);
+        if (auto kHz = realOf(edit->text()); kHz && realEdited(edit) && control.InRange(*kHz))
             m_copy.Personal_CWcutoff[static_cast<std::size_t>(m_cutoffBand)] = *kHz;
         return;
     }
@@ -472,10 +531,12 @@ void TSetupDialog::storeControl(const Bound &bound)
             control.set(m_copy, *number);
         break;
     }
-    case ControlKind::Real:
-        if (auto number = realOf(static_cast<QLineEdit *>(bound.widget)->text()); number && control.InRange(*number))
+    case ControlKind::Real: {
+        auto *edit = static_cast<QLineEdit *>(bound.widget);
+        if (auto number = realOf(edit->text()); number && realEdited(edit) && control.InRange(*number))
             control.set(m_copy, *number);
         break;
+    }
     case ControlKind::Choice:
     case ControlKind::TextChoice: control.SetItem(m_copy, static_cast<QComboBox *>(bound.widget)->currentIndex()); break;
     case ControlKind::Check:
@@ -514,10 +575,10 @@ void TSetupDialog::cutoffBandChanged(int item)
     if (m_loading || item < 0)
         return;
     auto *cutoff = static_cast<QLineEdit *>(field("Personal_CWcutoff"));
-    if (auto kHz = realOf(cutoff->text()); kHz && *kHz >= 0 && *kHz <= 1e9)
+    if (auto kHz = realOf(cutoff->text()); kHz && realEdited(cutoff) && *kHz >= 0 && *kHz <= 1e9)
         m_copy.Personal_CWcutoff[static_cast<std::size_t>(m_cutoffBand)] = *kHz;
     m_cutoffBand = item + 1;
-    cutoff->setText(realText(m_copy.Personal_CWcutoff[static_cast<std::size_t>(m_cutoffBand)]));
+    showReal(cutoff, m_copy.Personal_CWcutoff[static_cast<std::size_t>(m_cutoffBand)], CwCutoffDecimals);
 }
 
 void TSetupDialog::radioTypeChanged()
@@ -551,22 +612,49 @@ void TSetupDialog::showRadioDefaults()
     baud->setText(QString::number(ReadRadioSummary(CoreText(radio->currentIndex() > 0 ? radio->currentText() : QString())).baud));
 }
 
+void TSetupDialog::watchPosition(QWidget *pageWidget)
+{
+    const auto child = [pageWidget](const char *name) { return pageWidget->findChild<QWidget *>(QString::fromLatin1(name)); };
+    const auto typed = [this] { m_positionTyped = true; };
+    for (const char *name : {"Personal_Longitude", "Personal_Latitude"})
+        connect(static_cast<QLineEdit *>(child(name)), &QLineEdit::textEdited, this, typed);
+    for (const char *name : {"Personal_longsign", "Personal_latsign"})
+        connect(static_cast<QComboBox *>(child(name)), &QComboBox::activated, this, typed);
+    connect(static_cast<QLineEdit *>(child("Personal_grid")), &QLineEdit::textEdited, this, &TSetupDialog::gridTyped);
+    // A position that is not the locator's was typed once: it stays when the locator changes.
+    const GeoPoint home{m_copy.Personal_Latitude, m_copy.Personal_Longitude};
+    const TConfigRecord &builtIn = BuiltInConfig();
+    m_positionFollowsGrid = GridHolds(m_copy.Personal_grid.view(), home) ||
+                            (home.latitude == builtIn.Personal_Latitude && home.longitude == builtIn.Personal_Longitude);
+}
+
+void TSetupDialog::gridTyped(const QString &text)
+{
+    if (!PositionFollowsGrid())
+        return;
+    if (const std::optional<GeoPoint> point = GridToLatLong(CoreText(text.trimmed())))
+        showPosition(*point);
+}
+
+void TSetupDialog::showPosition(const GeoPoint &point)
+{
+    static_cast<QLineEdit *>(field("Personal_Longitude"))->setText(coordinateText(std::fabs(point.longitude)));
+    static_cast<QLineEdit *>(field("Personal_Latitude"))->setText(coordinateText(std::fabs(point.latitude)));
+    static_cast<QComboBox *>(field("Personal_longsign"))->setCurrentIndex(point.longitude < 0 ? 1 : 0);
+    static_cast<QComboBox *>(field("Personal_latsign"))->setCurrentIndex(point.latitude < 0 ? 1 : 0);
+}
+
 void TSetupDialog::CalculateFromGrid()
 {
     const std::string grid = CoreText(static_cast<QLineEdit *>(field("Personal_grid"))->text().trimmed());
     if (grid.empty())
         return;
-    std::optional<GeoPoint> point = GridCentre(grid);
-    if (!point && grid.size() == 2 && ValidGrid(grid)) // a field: its centre
-        point = GeoPoint{(std::toupper(grid[1]) - 'A') * 10.0 - 85.0, (std::toupper(grid[0]) - 'A') * 20.0 - 170.0};
+    const std::optional<GeoPoint> point = GridToLatLong(grid); // a 2-character field: its centre too
     if (!point) {
         m_host.Notifier().warning("Bad Grid locator");
         return;
     }
-    static_cast<QLineEdit *>(field("Personal_Longitude"))->setText(coordinateText(std::fabs(point->longitude)));
-    static_cast<QLineEdit *>(field("Personal_Latitude"))->setText(coordinateText(std::fabs(point->latitude)));
-    static_cast<QComboBox *>(field("Personal_longsign"))->setCurrentIndex(point->longitude < 0 ? 1 : 0);
-    static_cast<QComboBox *>(field("Personal_latsign"))->setCurrentIndex(point->latitude < 0 ? 1 : 0);
+    showPosition(*point);
 }
 
 void TSetupDialog::CalculateFromLongLat()
@@ -586,6 +674,8 @@ void TSetupDialog::CalculateFromLongLat()
 
 bool TSetupDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_pageList && event->type() == QEvent::FontChange)
+        fitPageList();
     const QString name = watched->objectName();
     if (event->type() == QEvent::KeyPress && name == QLatin1String("Packet_OkPrefixes") &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
@@ -616,6 +706,12 @@ void TSetupDialog::chooseFont(QWidget *nameField)
     const QFont font = QFontDialog::getFont(&chosen, preset, this);
     if (!chosen)
         return;
+    if (!fitsTextField(static_cast<QLineEdit *>(nameField), font.family())) {
+        m_host.Notifier().warning("The settings cannot hold the name of the font \"" + CoreText(font.family()) + "\" (at most " +
+                                  std::to_string(static_cast<QLineEdit *>(nameField)->maxLength()) +
+                                  " characters of the Western alphabet); the font stays as it was.");
+        return;
+    }
     static_cast<QLineEdit *>(nameField)->setText(font.family());
     if (size)
         size->setText(QString::number(font.pointSize()));

@@ -6,7 +6,9 @@
 // INI File" and "Merge INI file" exchange the copy with an INI text file.
 //
 // Buttons: "SaveExit", "CancelExit", "WriteIni", "MergeIni", "CalcFromGrid",
-// "CalcFromLongLat"; the tabs "SetupPages"; the spot colour samples
+// "CalcFromLongLat"; the pages "SetupPages" (a tab widget whose tab bar is
+// hidden) with their list at the side "SetupPageList", where every page is in
+// view without scrolling; the spot colour samples
 // "SpotColor1".."SpotColor6"; the font group of the Screen page "ScreenFonts";
 // the online callbook's settings on the "Ext Data" page "OnlineCallbook"
 // (saved with "Save Changes and Exit" to their own file, never to an INI file).
@@ -33,11 +35,13 @@
 
 class QComboBox;
 class QLineEdit;
+class QListWidget;
 class QTabWidget;
 class QWidget;
 
 namespace vellum {
 
+struct GeoPoint;
 class TDaemonChooser;
 class TOnlineSettingsEditor;
 class TPortChooser;
@@ -71,6 +75,10 @@ public:
     void MergeIniFile();
     void CalculateFromGrid();
     void CalculateFromLongLat();
+    /// Whether the home position follows the grid locator as it is typed: until
+    /// the user types a position, when the position is the locator's (or the
+    /// built-in one).
+    bool PositionFollowsGrid() const { return m_positionFollowsGrid && !m_positionTyped; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -81,6 +89,8 @@ private:
         QWidget *widget;
     };
     void buildPages();
+    QWidget *buildPageList();
+    void fitPageList();
     QWidget *buildPage(const SetupPage &page);
     QWidget *makeWidget(const SetupControl &control, QWidget *parent);
     void addExtras(const SetupPage &page, QWidget *pageWidget);
@@ -99,6 +109,9 @@ private:
     void storeControl(const Bound &bound);
     bool checkNumberField(const SetupControl &control, QWidget *field);
     void cutoffBandChanged(int item);
+    void watchPosition(QWidget *pageWidget);
+    void gridTyped(const QString &text);
+    void showPosition(const GeoPoint &point);
     void radioTypeChanged();
     void showRadioDefaults();
     void chooseFont(QWidget *nameField);
@@ -115,9 +128,12 @@ private:
     std::vector<SetupPage> m_pages;
     std::vector<std::vector<Bound>> m_bound; ///< the widgets of each page
     QTabWidget *m_tabs = nullptr;
+    QListWidget *m_pageList = nullptr;
     int m_shownPage = 0;
     int m_cutoffBand = 1; ///< the band whose CW cutoff the QSO page shows
     bool m_merged = false;
+    bool m_positionFollowsGrid = false; ///< the stored position is the grid's (or the built-in one)
+    bool m_positionTyped = false;       ///< the user typed longitude or latitude in this dialog
     bool m_loading = false;
     QString m_radioNotes;
     TOnlineSettingsEditor *m_online = nullptr;

@@ -338,6 +338,7 @@ SetupPage qsoPage()
     SetupControl cutoff = named("Personal_CWcutoff", "Cutoff (kHz)", ControlKind::Real);
     cutoff.realLow = 0;
     cutoff.realHigh = 1e9;
+    cutoff.decimals = CwCutoffDecimals;
     cutoff.iniKey = false;
     return {"QSO",
             {integer("DefQSO_Group", "Group", 0, 255, VELLUM_FIELD(DefQSO_Group)),

@@ -32,6 +32,9 @@ enum class ControlKind {
 /// (Integer, Choice; Check as 0 or 1), a real number (Real) or the marks of a check list.
 using ControlValue = std::variant<std::string, std::int64_t, double, std::vector<bool>>;
 
+/// The decimals of a CW cutoff in kHz, as the CWCUTOFF section writes it.
+inline constexpr int CwCutoffDecimals = 2;
+
 struct SetupControl {
     std::string name;    ///< the control's name: INI key and object name
     std::string caption; ///< what the dialog shows beside it
@@ -41,6 +44,7 @@ struct SetupControl {
     std::vector<std::string> textValues;  ///< TextChoice: the stored text of each item
     std::int64_t low = 0, high = 0;       ///< Integer: the range the field accepts
     double realLow = 0, realHigh = 0;     ///< Real: the range the field accepts
+    int decimals = 6;                     ///< Real: the decimals shown (a position: a tenth of a metre)
     std::size_t capacity = 0;             ///< Text: the characters the setting holds
     bool iniKey = true;                   ///< false: shown and edited, but not part of the INI form
     bool hex = false;                     ///< Integer: shown and typed in hexadecimal (the INI form stays decimal)

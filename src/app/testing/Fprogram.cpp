@@ -23,6 +23,11 @@ TestProgram::TestProgram(const char *defaultDataDir, std::string_view label) : d
 
 TestProgram::~TestProgram() { main.reset(); }
 
+bool TestProgram::LoadConfiguration(const ScreenInfo &screen)
+{
+    return LoadConfig(config, SaveFile("VELLUM.CFG"), screen, notifier);
+}
+
 TMainForm &TestProgram::Start(std::vector<WindowRegistration> registrations, MainFormOptions options)
 {
     options.notifier = &notifier;

@@ -6,6 +6,7 @@
 #include "testsupport/tempdir.h"
 
 #include "app/Fmain.h"
+#include "config/configfile.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"
 #include "logstore/services.h"
@@ -53,6 +54,11 @@ public:
     /// configuration, the first log that opens brings the setup dialog's "Personal"
     /// page up as a child of main; it does not block, so a test that ignores it goes on.
     TMainForm &Start(std::vector<WindowRegistration> registrations = {}, MainFormOptions options = {});
+
+    /// Loads the configuration of the program directory as the program's start does
+    /// (LoadConfig: a new configuration when SAVE/VELLUM.CFG is missing) for screen,
+    /// instead of the built-in one; returns whether a stored file was read.
+    bool LoadConfiguration(const ScreenInfo &screen);
 
     /// A file of the program's SAVE directory.
     std::string SaveFile(std::string_view name) const { return dir.file("SAVE/" + std::string(name)); }

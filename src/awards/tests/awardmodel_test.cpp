@@ -8,6 +8,7 @@
 
 #include "awards/awardqueries.h"
 
+#include "config/configdefaults.h"
 #include "country/countryfile.h"
 
 #include <filesystem>
@@ -68,6 +69,25 @@ TEST_F(AwardModelTest, CutoffsAgainstTodayThroughTheLog)
     model.EnsureAwardTables(*log);
     EXPECT_EQ(MixedStatus(Country("DL")), asNotWorked);
     EXPECT_EQ(MixedStatus(Country("G")), asWorked);
+}
+
+TEST_F(AwardModelTest, AWarcBandQsoCountsForDxccMixedAndModeOnANewConfiguration)
+{
+    // Heard Island on 30 m CW (VK0EK, 2016), confirmed.
+    Add({.call = "VK0EK", .date = Day(2016, 3, 30), .band = 4, .mode = 4, .confirmed = true});
+    model.EnsureAwardTables(*log);
+    EXPECT_EQ(MixedStatus(Country("VK0H")), asNotWorked) << "the built-in setup leaves 30 m out";
+
+    config = NewConfig({1, 1}, 120);
+    log->InvalidateAwardTables();
+    model.EnsureAwardTables(*log);
+    EXPECT_EQ(MixedStatus(Country("VK0H")), asConfirmed);
+    EXPECT_EQ(ModeGroupStatus(Country("VK0H"), 2), asConfirmed) << "CW";
+    // 17 and 12 m count the same way.
+    Add({.call = "FT5ZM", .date = Day(2014, 1, 20), .band = 6, .mode = 14});
+    Add({.call = "3Y0J", .date = Day(2023, 2, 10), .band = 8, .mode = 14});
+    EXPECT_EQ(MixedStatus(Country("FT/z")), asWorked);
+    EXPECT_EQ(MixedStatus(Country("3Y/b")), asWorked);
 }
 
 TEST_F(AwardModelTest, EmptyReportAndValidForDxcc)

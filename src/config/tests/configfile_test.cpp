@@ -3,6 +3,7 @@
 #include "configtestutil.h"
 #include "testsupport/tempdir.h"
 
+#include "config/configdefaults.h"
 #include "config/configfields.h"
 #include "config/configfile.h"
 #include "config/configrules.h"
@@ -32,13 +33,8 @@ std::vector<std::uint8_t> RecordBytes(const TConfigRecord &record)
     return {bytes.begin(), bytes.end()};
 }
 
-/// The built-in image with the screen defaults of pixelsPerInch applied.
-TConfigRecord DefaultsFor(std::int32_t pixelsPerInch)
-{
-    TConfigRecord record = BuiltInConfig();
-    ResetScreenDefaults(record, pixelsPerInch);
-    return record;
-}
+/// A new configuration for a screen of pixelsPerInch, in this test's locale.
+TConfigRecord DefaultsFor(std::int32_t pixelsPerInch) { return NewConfig(pixelsPerInch); }
 
 void ExpectSameRecord(const TConfigRecord &actual, const TConfigRecord &expected)
 {
@@ -232,7 +228,7 @@ TEST(ConfigFile, ReadOnlyLoadLeavesARejectedFileAlone)
     ASSERT_EQ(notifier.shown.size(), 1u);
     EXPECT_EQ(notifier.shown[0].text.find("kept"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("VELLUM.~FG")));
-    ExpectSameRecord(record, BuiltInConfig());
+    ExpectSameRecord(record, DefaultsFor(DesignPixelsPerInch));
 }
 
 TEST(ConfigFile, MagicLengthAboveEightCountsAsEight)

@@ -103,10 +103,10 @@ TEST(ConfigRules, ScreenDefaultsFollowThePixelsPerInch)
         EXPECT_EQ(record.F_FormScale, c.scale) << c.ppi;
         EXPECT_EQ(record.F_FontISize, c.fixedSize) << c.ppi;
         EXPECT_EQ(record.F_FontBSize, c.fixedSize) << c.ppi;
-        EXPECT_EQ(record.F_FontLName.view(), "Arial");
+        EXPECT_EQ(record.F_FontLName.view(), "Sans Serif");
         EXPECT_EQ(record.F_FontLSize, 9);
-        EXPECT_EQ(record.F_FontIName.view(), "Fixedsys");
-        EXPECT_EQ(record.F_FontBName.view(), "Fixedsys");
+        EXPECT_EQ(record.F_FontIName.view(), "Monospace");
+        EXPECT_EQ(record.F_FontBName.view(), "Monospace");
         EXPECT_FALSE(record.F_FontLBold || record.F_FontIBold || record.F_FontBBold);
     }
 }
@@ -205,7 +205,7 @@ TEST(ConfigRules, ZeroScaleOrFontSizeResetsTheScreenDefaults)
     ClampSettings(r);
     EXPECT_EQ(r.F_FormScale, 80);
     EXPECT_EQ(r.F_FontISize, 9);
-    EXPECT_EQ(r.F_FontLName.view(), "Arial");
+    EXPECT_EQ(r.F_FontLName.view(), "Sans Serif");
 }
 
 TEST(ConfigRules, OverlongStringsAreCutToTheirFields)

@@ -170,13 +170,13 @@ void addQso(LayoutBuilder &b)
     // The built-in image holds the screen defaults of a 120 pixels-per-inch screen.
     b.u8("F_FormScale", 962, 100, 80);
     b.flag("F_KeepPosition", 963, false, true);
-    b.str("F_FontLName", 964, 40, "Arial", "Tahoma");
+    b.str("F_FontLName", 964, 40, "Sans Serif", "Tahoma");
     b.u8("F_FontLSize", 1005, 9, 8);
     b.flag("F_FontLBold", 1006, false, true);
-    b.str("F_FontIName", 1007, 40, "Fixedsys", "Courier");
+    b.str("F_FontIName", 1007, 40, "Monospace", "Courier");
     b.u8("F_FontISize", 1048, 11, 10);
     b.flag("F_FontIBold", 1049, false, true);
-    b.str("F_FontBName", 1050, 40, "Fixedsys", "Lucida");
+    b.str("F_FontBName", 1050, 40, "Monospace", "Lucida");
     b.u8("F_FontBSize", 1091, 11, 12);
     b.flag("F_FontBBold", 1092, false, true);
 }

@@ -118,5 +118,18 @@ TEST(Grid, PositionsOfLocatorsAtThePolesAndTheDateLine)
     EXPECT_EQ(LatLongToGrid(90, 179.999), "RR99xx");
 }
 
+TEST(Grid, APositionLiesInTheSquaresOfItsLocatorOnly)
+{
+    const GeoPoint berlin{52.52, 13.405};
+    for (const char *grid : {"JO", "JO62", "JO62qm", "jo62QM"})
+        EXPECT_TRUE(GridHolds(grid, berlin)) << grid;
+    for (const char *grid : {"JO61", "JO62qn", "IO", "FN31pr"})
+        EXPECT_FALSE(GridHolds(grid, berlin)) << grid;
+    EXPECT_TRUE(GridHolds("FN31pr", *GridCentre("FN31pr")));
+    EXPECT_FALSE(GridHolds("", berlin));
+    EXPECT_FALSE(GridHolds("JO6", berlin));
+    EXPECT_FALSE(GridHolds("JO62qm", {std::nan(""), 13.405}));
+}
+
 } // namespace
 } // namespace vellum

@@ -90,8 +90,8 @@ TEST_F(AwardReportCliTest, WideTablesOnA4PortraitKeepEveryColumn)
     EXPECT_NE(fitted.out.find("\"left_out\":[]"), std::string::npos) << fitted.out;
     std::string text = test::PdfText(listing);
     EXPECT_EQ(words(titleLine(text, "Prefix")),
-              (std::vector<std::string>{"Prefix", "Country", "MIX", "PHO", "CW", "RTTY", "160", "80", "40", "20", "15",
-                                        "10", "6", "2", "Sat"}))
+              (std::vector<std::string>{"Prefix", "Country", "MIX", "PHO", "CW", "RTTY", "160", "80", "40", "30", "20",
+                                        "17", "15", "12", "10", "6", "2", "Sat"})) // a new configuration's DXCC bands
         << text.substr(0, 600);
     if (const char *shots = std::getenv("VELLUM_SCREENSHOT_DIR"))
         test::RunCommand("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + listing + "' '" + shots + "/dxcc-listing-a4'");
@@ -121,9 +121,9 @@ TEST_F(AwardReportCliTest, AReportThatWouldLoseColumnsFails)
     const std::string pdf = dir.file("cut.pdf");
     test::CommandRun cut = test::RunCommand(cli("report " + log + " \"DXCC Listing\" --wide cut --pdf " + pdf));
     EXPECT_EQ(cut.status, 1);
-    EXPECT_NE(cut.out.find("\"left_out\":[\"2\",\"Sat\"]"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("\"left_out\":[\"12\",\"10\",\"6\",\"2\",\"Sat\"]"), std::string::npos) << cut.out;
     test::CommandRun said = test::RunCommand(cli("report " + log + " \"DXCC Listing\" --wide cut --pdf " + pdf) +
-                                             " 2>&1 >/dev/null | grep -c 'The columns \"2\", \"Sat\" did not fit'");
+                                             " 2>&1 >/dev/null | grep -c 'The columns \"12\", \"10\", \"6\", \"2\", \"Sat\" did not fit'");
     EXPECT_EQ(said.out, "1\n");
     EXPECT_EQ(titleLine(test::PdfText(pdf), "Prefix").find("Sat"), std::string::npos);
     EXPECT_EQ(test::RunCommand(cli("report " + log + " \"DXCC Listing\" --wide sideways --pdf " + pdf)).status, 1);
