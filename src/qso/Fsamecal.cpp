@@ -73,7 +73,7 @@ void TSameCall::fitColumns()
                            text.horizontalAdvance(QString(config.DefQSO_ShowBandMHz ? 6 : 4, QLatin1Char('0'))),
                            text.horizontalAdvance(QStringLiteral("RTTY")), text.horizontalAdvance(QStringLiteral("Y")),
                            text.horizontalAdvance(date), text.averageCharWidth() * 25};
-    const int padding = text.averageCharWidth();
+    const int padding = text.averageCharWidth() + 8; // the cell's own margins and the grid line
     int width = 0;
     for (int column = 0; column < m_table->columnCount(); ++column) {
         QString caption = m_table->horizontalHeaderItem(column)->text();
