@@ -327,6 +327,7 @@ void TMainForm::crashRecovery()
         if (RenameLogFile(backup, target)) {
             // The rescued log is the one to verify and go on with, whatever log the start asked for.
             m_commandLine.logName = chosen;
+            m_logRescued = true;
             if (std::filesystem::exists(countryCopy)) {
                 std::string countryFile = CountryFileName();
                 removeFile(countryFile);
@@ -463,9 +464,21 @@ void TMainForm::openStartupLog()
     }
     // A start-up log that no longer exists is said once (the open-failure box) and
     // made anew, so the user has a log to log into and the next start finds it.
-    if (!OpenLogFile(name) && !QFileInfo::exists(name))
+    bool opened = OpenLogFile(name);
+    if (!opened && !QFileInfo::exists(name))
         startNewLog(name);
+    else if (opened && m_logRescued)
+        continueLogging();
+    m_logRescued = false;
     UpdateLogMenus();
+}
+
+void TMainForm::continueLogging()
+{
+    // The window opened on the log as the file held it; the user was logging when
+    // the program ended, and goes on at the present time.
+    if (QsoWindow())
+        QsoWindow()->StartAddRealTime();
 }
 
 void TMainForm::recoverFromJournal(const std::string &name)
@@ -505,10 +518,7 @@ void TMainForm::recoverFromJournal(const std::string &name)
         Notifier().error(std::string("The recovered log could not be saved:\r") + e.what());
         StartBackupCountdown(); // what was recovered is still only in memory
     }
-    // The window opened on the log as the file held it; the user was logging when
-    // the program ended, and goes on at the present time.
-    if (QsoWindow())
-        QsoWindow()->StartAddRealTime();
+    continueLogging();
 }
 
 void TMainForm::startJournal()

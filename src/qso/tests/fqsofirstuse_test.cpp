@@ -11,6 +11,7 @@
 #include "app/windowservices.h"
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
+#include "logstore/paths.h"
 #include "logstore/qsodata.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace vellum {
 namespace {
@@ -286,6 +289,30 @@ TEST_F(QsoRecoveryTest, AfterARecoveryTheWindowLogsInRealTimeAndTheDiskPanelTell
     QTest::qWait(100); // ten ticks of a countdown, had one been left running
     EXPECT_EQ(main->DiskPanel()->text(), "") << "saved, and nothing counts down";
     EXPECT_FALSE(main->BackupRequested());
+}
+
+TEST_F(QsoRecoveryTest, TheBackupSavedAtStartIsOpenedToLogOnInRealTime)
+{
+    SetHomeInBerlin();
+    StartWithNewLog({RegisterQsoWindows});
+    auto rec = std::make_unique<TQsoRec>();
+    rec->Call = "DL1ABC";
+    rec->Date = *DayNumber(2020, 1, 1);
+    rec->Time = 600;
+    main->Log()->AddQso(std::move(rec));
+    main->RunBackup(); // the backup log file, as the countdown writes it
+    ASSERT_TRUE(std::filesystem::exists(BackupFileName(BackupFile::Log)));
+    main.reset(); // and the program is gone
+
+    notifier.answers = {Answer::Yes}; // save the backup
+    chooser.answers = {QString::fromStdString(program.SaveFile("RESCUED.VLL"))};
+    program.Start({RegisterQsoWindows});
+    main->AppIdle();
+    ASSERT_NE(main->Log(), nullptr);
+    EXPECT_EQ(main->Log()->LogFileName, program.SaveFile("RESCUED.VLL"));
+    EXPECT_EQ(main->Log()->Count(), 1);
+    ASSERT_NE(main->QsoWindow(), nullptr);
+    EXPECT_EQ(main->QsoWindow()->Mode(), QsoWindowMode::AddRealTime);
 }
 
 } // namespace
