@@ -70,16 +70,22 @@ QRect CompanionPlace(QSize size, QRect qsoWindow, QRect keepClear, const std::ve
     return place;
 }
 
+bool SavedCompanionPlaceUsable(QRect frame, QRect keepClear, QRect screen)
+{
+    QRect titleStrip(frame.topLeft(), QSize(frame.width(), std::min(frame.height(), 20)));
+    return screen.intersected(titleStrip).width() >= std::min(40, frame.width()) && !frame.intersects(keepClear);
+}
+
 void WindowServices::KeepClearOf(QWidget *window, bool placeSaved, QRect qsoWindow, QRect keepClear,
                                  const std::vector<QRect> &taken)
 {
-    if (!window || (placeSaved && m_config.F_KeepPosition))
+    if (!window)
         return;
     QRect frame = window->frameGeometry();
-    if (placeSaved && !frame.intersects(keepClear))
-        return;
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    if (placeSaved && SavedCompanionPlaceUsable(frame, keepClear, area))
+        return;
     QRect place = CompanionPlace(frame.size(), qsoWindow, keepClear, taken, area);
     // The frame's place and size; the window's own size lacks the frame's borders.
     window->resize(window->size() - frame.size() + place.size());

@@ -26,6 +26,10 @@ QRect KeepOnScreenRect(QRect window, QRect mainWindow, QSize screen, bool keepPo
 /// screen's height.
 QRect CompanionPlace(QSize size, QRect qsoWindow, QRect keepClear, const std::vector<QRect> &taken, QRect screen);
 
+/// Whether a companion stays at the saved place frame: its title strip is on the
+/// screen (at least 40 pixels of it) and it does not cover keepClear.
+bool SavedCompanionPlaceUsable(QRect frame, QRect keepClear, QRect screen);
+
 /// Window services bound to the live configuration record and the main window.
 class WindowServices {
 public:
@@ -38,8 +42,8 @@ public:
     void SaveWindowPos(QWidget *window, int kind);
     void KeepOnScreen(QWidget *window);
     /// Moves a companion of the QSO window that has no saved place (placeSaved), or
-    /// whose place lies over keepClear, to its CompanionPlace; a saved place stays
-    /// with F_KeepPosition.
+    /// whose place is not usable (off the screen, over keepClear; also with
+    /// F_KeepPosition), to its CompanionPlace.
     void KeepClearOf(QWidget *window, bool placeSaved, QRect qsoWindow, QRect keepClear,
                      const std::vector<QRect> &taken);
     /// Fonts and heights by control kind, zoomed for the window's screen

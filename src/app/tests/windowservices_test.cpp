@@ -52,6 +52,19 @@ TEST(CompanionPlace, BesideThenBelowTheQsoWindowAndClearOfTheOthers)
     EXPECT_FALSE(full.intersects(keepClear));
 }
 
+TEST(CompanionPlace, ASavedPlaceStaysOnlyOnTheScreenAndClearOfTheCallField)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect keepClear(0, 40, 900, 80);
+    EXPECT_TRUE(SavedCompanionPlaceUsable(QRect(900, 40, 400, 150), keepClear, screen));
+    EXPECT_TRUE(SavedCompanionPlaceUsable(QRect(-100, 500, 400, 150), keepClear, screen)) << "mostly on the screen";
+    EXPECT_FALSE(SavedCompanionPlaceUsable(QRect(100, 100, 400, 150), keepClear, screen)) << "over the call field";
+    EXPECT_FALSE(SavedCompanionPlaceUsable(QRect(1800, 300, 400, 150), keepClear, screen)) << "on a screen gone";
+    EXPECT_FALSE(SavedCompanionPlaceUsable(QRect(1580, 300, 400, 150), keepClear, screen)) << "20 pixels are no grip";
+    EXPECT_FALSE(SavedCompanionPlaceUsable(QRect(300, 990, 400, 150), keepClear, QRect(0, 0, 1600, 980)))
+        << "its title below the screen";
+}
+
 TEST(CommandLine, OptionsAndTheStartupLogName)
 {
     CommandLine a = ParseCommandLine({"/f", "/S", "spots.txt"});
