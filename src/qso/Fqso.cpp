@@ -61,8 +61,8 @@ const std::vector<std::vector<FormControl>> FormRows = {
     {field(QsoField::Call, "Callsign"), field(QsoField::Prefix, "Prefix"), field(QsoField::Date, "Date"),
      field(QsoField::Time, "Time"), list(QsoList::Mode, "Mode"), list(QsoList::Band, "Band"),
      field(QsoField::Freq, "kHz"), field(QsoField::RstSent, "rstS"), field(QsoField::RstRcvd, "rstR")},
-    {field(QsoField::Recvd, "Recvd"), field(QsoField::Zone, "Zone"), field(QsoField::State, "State"), field(QsoField::County, "County"),
-     field(QsoField::Grid, "Grid")},
+    {field(QsoField::Recvd, "Recvd"), field(QsoField::Zone, "Zone"), field(QsoField::State, "State"),
+     field(QsoField::County, "County"), field(QsoField::Grid, "Grid")},
     {field(QsoField::CallNotes, "Notes for this Call"), {FormControl::CountryPanel, 0, nullptr}},
     {field(QsoField::Manager, "QSL Mgr"), field(QsoField::QsoNote, "Notes for this QSO")},
     {field(QsoField::Iota, "IOTA"), list(QsoList::Label, "Label"), field(QsoField::QslDate, "QSL Date"),
@@ -232,7 +232,8 @@ void TQSOForm::connectField(QsoField field)
     connect(edit, &QLineEdit::inputRejected, this, [this, field, edit] {
         QApplication::beep();
         if (isReportField(field)) // refused in place, with the reason beside the field
-            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), ScreenText(m_entry.ReportRoomText()), edit);
+            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), ScreenText(m_entry.ReportRoomText()),
+                               edit);
     });
 }
 
