@@ -232,15 +232,15 @@ void TMainForm::buildMenus()
     m_saveAs = item(file, "Saveas1", QStringLiteral("Save as"), &TMainForm::SaveAsClick);
     m_backup = item(file, "Backup1", QStringLiteral("Backup"), &TMainForm::BackupClick, QKeySequence(Qt::ALT | Qt::Key_B));
     m_close = item(file, "Close1", QStringLiteral("Close"), &TMainForm::CloseClick);
-    file->addSeparator();
-    m_registeredItemsPlace = file->addSeparator(); // items other subsystems register go above it
-    m_registeredItemsPlace->setVisible(false);
     QMenu *databases = file->addMenu(QStringLiteral("&Databases"));
     databases->setObjectName(QStringLiteral("DatabasesMenu"));
     m_iotaItem = item(databases, "IOTA1", QStringLiteral("&IOTA"), &TMainForm::EditIotaClick);
     m_managersItem = item(databases, "QSLManagers1", QStringLiteral("&QSL Managers"), &TMainForm::EditManagersClick);
     item(databases, "ManagerAddresses1", QStringLiteral("Manager Addresses"), &TMainForm::EditAddressesClick);
     item(file, "Info1", QStringLiteral("I&nfo"), &TMainForm::InfoClick);
+    // Registered items of their own (not in the documented menu) come after the documented ones.
+    m_registeredItemsPlace = file->addSeparator();
+    m_registeredItemsPlace->setVisible(false);
     file->addSeparator();
     item(file, "Exit1", QStringLiteral("E&xit"), &QWidget::close);
 
@@ -327,6 +327,7 @@ void TMainForm::crashRecovery()
         if (RenameLogFile(backup, target)) {
             // The rescued log is the one to verify and go on with, whatever log the start asked for.
             m_commandLine.logName = chosen;
+            m_logRescued = true;
             if (std::filesystem::exists(countryCopy)) {
                 std::string countryFile = CountryFileName();
                 removeFile(countryFile);
@@ -463,9 +464,21 @@ void TMainForm::openStartupLog()
     }
     // A start-up log that no longer exists is said once (the open-failure box) and
     // made anew, so the user has a log to log into and the next start finds it.
-    if (!OpenLogFile(name) && !QFileInfo::exists(name))
+    bool opened = OpenLogFile(name);
+    if (!opened && !QFileInfo::exists(name))
         startNewLog(name);
+    else if (opened && m_logRescued)
+        continueLogging();
+    m_logRescued = false;
     UpdateLogMenus();
+}
+
+void TMainForm::continueLogging()
+{
+    // The window opened on the log as the file held it; the user was logging when
+    // the program ended, and goes on at the present time.
+    if (QsoWindow())
+        QsoWindow()->StartAddRealTime();
 }
 
 void TMainForm::recoverFromJournal(const std::string &name)
@@ -497,13 +510,15 @@ void TMainForm::recoverFromJournal(const std::string &name)
     TQsoData &log = *Log();
     ReplayCounts counts = ReplayJournal(log, pending->ToReplay);
     try {
+        // Saved like Save does: no countdown is left to claim the log modified.
+        StopBackupCountdown();
         log.WriteLog(true, EmptyLog::Write);
         Notifier().information(std::to_string(counts.Applied) + " change(s) from the journal applied and saved in\r" + name);
     } catch (const std::exception &e) {
         Notifier().error(std::string("The recovered log could not be saved:\r") + e.what());
+        StartBackupCountdown(); // what was recovered is still only in memory
     }
-    if (QsoWindow())
-        QsoWindow()->RefreshFromLog();
+    continueLogging();
 }
 
 void TMainForm::startJournal()
@@ -634,11 +649,83 @@ void TMainForm::closeLogFromQsoWindow()
     m_config.LASTLOG = "<none>";
 }
 
-void TMainForm::addMenuItem(const WindowHost::MenuItem &registered)
+namespace {
+
+/// The documented items of the main window's "&File" menu and its "&Databases"
+/// submenu, in order, by object name (a submenu by its menu's name). Items other
+/// subsystems register take their place here whatever menu they name.
+struct DocumentedMenu {
+    const char *menu;
+    std::vector<const char *> items;
+};
+const std::vector<DocumentedMenu> MainMenuLayout = {
+    {"&File",
+     {"New1", "Open1", "Save1", "Saveas1", "Backup1", "Close1", "ImportExport1", "DatabasesMenu", "Calendar1", "Info1",
+      "Preferences1", "PrintSetup1", "Exit1"}},
+    {"&Databases",
+     {"Countries1", "IOTA1", "Labels1", "QSLManagers1", "ManagerAddresses1", "Radios1", "Reports1"}},
+};
+
+/// The user level an item of the main menu needs (0: none).
+int userLevelFor(const QString &name)
 {
-    auto menu = m_menus.find(registered.menu);
+    if (name == QLatin1String("Radios1"))
+        return 3;
+    if (name == QLatin1String("Countries1") || name == QLatin1String("IOTA1") || name == QLatin1String("QSLManagers1"))
+        return 2;
+    return 0;
+}
+
+const DocumentedMenu *documentedMenuOf(const QString &name)
+{
+    for (const DocumentedMenu &menu : MainMenuLayout)
+        for (const char *item : menu.items)
+            if (name == QLatin1String(item))
+                return &menu;
+    return nullptr;
+}
+
+/// The place of an action in its documented menu; -1 when the menu does not name it.
+int documentedPlace(const DocumentedMenu &menu, const QAction *action)
+{
+    QString name = action->menu() ? action->menu()->objectName() : action->objectName();
+    for (std::size_t i = 0; i < menu.items.size(); ++i)
+        if (name == QLatin1String(menu.items[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+/// The action a documented item goes before: the first with a later place, or the
+/// first that is no documented item (the registered items of their own, Exit's separator).
+QAction *documentedSuccessor(const QMenu &menu, const DocumentedMenu &layout, const QString &name)
+{
+    int place = -1;
+    for (std::size_t i = 0; i < layout.items.size(); ++i)
+        if (name == QLatin1String(layout.items[i]))
+            place = static_cast<int>(i);
+    for (QAction *action : menu.actions()) {
+        if (action->isSeparator() && action->isVisible())
+            continue; // a visible separator stands between documented items
+        int other = documentedPlace(layout, action);
+        if (other < 0 || other > place)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TMainForm::addMenuItem(const WindowHost::MenuItem &item)
+{
+    const DocumentedMenu *documented = documentedMenuOf(item.name);
+    auto menu = m_menus.find(documented ? QString::fromLatin1(documented->menu) : item.menu);
     if (menu == m_menus.end())
         return; // only menus the main window has take items
+    WindowHost::MenuItem registered = item;
+    if (int level = userLevelFor(registered.name); level > 0)
+        registered.enabled = [this, level, enabled = item.enabled] {
+            return m_config.Personal_UserLevel >= level && (!enabled || enabled());
+        };
     auto *action = new QAction(registered.caption, menu->second);
     action->setObjectName(registered.name);
     if (!registered.key.isEmpty()) {
@@ -651,7 +738,9 @@ void TMainForm::addMenuItem(const WindowHost::MenuItem &registered)
             run();
     });
     QAction *before = m_registeredItemsPlace;
-    if (!registered.after.isEmpty()) {
+    if (documented) {
+        before = documentedSuccessor(*menu->second, *documented, registered.name);
+    } else if (!registered.after.isEmpty()) {
         const QList<QAction *> actions = menu->second->actions();
         for (qsizetype i = 0; i < actions.size(); ++i)
             if (actions[i]->objectName() == registered.after)
@@ -805,6 +894,7 @@ void TMainForm::UpdateLevelMenus()
     bool advanced = m_config.Personal_UserLevel >= 2;
     m_iotaItem->setEnabled(advanced);
     m_managersItem->setEnabled(advanced);
+    UpdateRadioMenus(); // the registered items that need a level ("&Countries", "R&adios")
 }
 
 /// Runs one of the reference data editors, modal; it writes the country file itself when saved.

@@ -155,6 +155,8 @@ private:
     void backupTick();
     void crashRecovery();
     void openStartupLog();
+    /// After a log was recovered: the QSO window logs in real time at the present time.
+    void continueLogging();
     /// Makes a new log of that name the open log, written at once (an empty log file).
     void startNewLog(const QString &name);
     /// After an abnormal end: offers the changes in the log's journal and saves them into it.
@@ -212,6 +214,7 @@ private:
 
     bool m_startupPending = false;
     bool m_calendarCheckPending = false;
+    bool m_logRescued = false; ///< the start-up log is the backup log saved by the crash recovery
     bool m_backupRequest = false;
     bool m_inIdle = false;
     bool m_closing = false;

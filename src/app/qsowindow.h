@@ -32,6 +32,9 @@ public:
     virtual void StartAddRealTime() {}
     /// Sizes the window for its size step again (after its fonts or scale changed).
     virtual void ApplySizeStep() { adjustSize(); }
+    /// What companion windows never cover, on the screen: the menu bar and the call
+    /// field (the whole window when it has none).
+    virtual QRect KeepClearArea() const { return frameGeometry(); }
     /// The QSO entry core behind the window: what the radio, the keyer, the rotator,
     /// the spot list and the companion windows read and call. Null for a read-only window.
     virtual QsoEntry *Entry() { return nullptr; }

@@ -127,14 +127,28 @@ bool WindowHost::OpenCompanion(CompanionId id)
     companion.refreshRequest = true;
     companion.highlightRequest = false;
     window->show();
+    keepClearOfQsoWindow(id, window);
     return true;
+}
+
+void WindowHost::keepClearOfQsoWindow(CompanionId id, QWidget *window)
+{
+    // Placed once shown: only then does the window have the size it opens at.
+    if (!m_qsoWindow || !m_qsoWindow->isVisible())
+        return;
+    std::vector<QRect> taken;
+    for (const CompanionSlot &other : m_companions)
+        if (other.window && other.window != window && other.window->isVisible())
+            taken.push_back(other.window->frameGeometry());
+    m_windows.KeepClearOf(window, entry(id).placeSaved, m_qsoWindow->frameGeometry(), m_qsoWindow->KeepClearArea(),
+                          taken);
 }
 
 QWidget *WindowHost::Companion(CompanionId id) const { return entry(id).window.data(); }
 
 void WindowHost::PlaceCompanion(CompanionId id, QWidget *window)
 {
-    m_windows.RestoreWindowPos(window, CompanionPosition(id));
+    entry(id).placeSaved = m_windows.RestoreWindowPos(window, CompanionPosition(id));
     m_windows.ApplyWindowStyle(window);
 }
 

@@ -218,6 +218,7 @@ private:
         CompanionMaker maker;
         bool refreshRequest = false;
         bool highlightRequest = false;
+        bool placeSaved = false; ///< the window came up at its saved place
     };
     struct Handler {
         QPointer<QObject> receiver;
@@ -228,6 +229,8 @@ private:
     const CompanionSlot &entry(CompanionId id) const { return m_companions[static_cast<std::size_t>(id)]; }
     void closeCompanions();
     void reopenCompanions();
+    /// Moves a companion just shown off the QSO window's menu bar and call field.
+    void keepClearOfQsoWindow(CompanionId id, QWidget *window);
     void deliver(HostMessage message);
     static std::vector<Handler> live(std::vector<Handler> handlers);
 

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -43,6 +44,52 @@ QRect KeepOnScreenRect(QRect w, QRect mainWindow, QSize screen, bool keepPositio
             w.setHeight(screen.height() - w.top());
     }
     return w;
+}
+
+QRect CompanionPlace(QSize size, QRect qsoWindow, QRect keepClear, const std::vector<QRect> &taken, QRect screen)
+{
+    // Beside the QSO window first, then below it; then beside or below each companion
+    // already placed, so that a group of them fills the room around the QSO window.
+    std::vector<QPoint> corners = {{qsoWindow.right() + 1, qsoWindow.top()}, {qsoWindow.left(), qsoWindow.bottom() + 1}};
+    for (const QRect &other : taken) {
+        corners.emplace_back(other.left(), other.bottom() + 1);
+        corners.emplace_back(other.right() + 1, other.top());
+    }
+    auto fits = [&](const QRect &place) {
+        return screen.contains(place) && !place.intersects(qsoWindow) &&
+               std::none_of(taken.begin(), taken.end(), [&](const QRect &other) { return place.intersects(other); });
+    };
+    for (const QPoint &corner : corners)
+        if (QRect place(corner, size); fits(place))
+            return place;
+    QRect place(QPoint(qsoWindow.left(), keepClear.bottom() + 1), size);
+    if (place.right() > screen.right())
+        place.moveLeft(std::max(screen.left(), screen.right() + 1 - place.width()));
+    if (place.bottom() > screen.bottom())
+        place.setBottom(std::max(place.top(), screen.bottom()));
+    return place;
+}
+
+bool SavedCompanionPlaceUsable(QRect frame, QRect keepClear, QRect screen)
+{
+    QRect titleStrip(frame.topLeft(), QSize(frame.width(), std::min(frame.height(), 20)));
+    return screen.intersected(titleStrip).width() >= std::min(40, frame.width()) && !frame.intersects(keepClear);
+}
+
+void WindowServices::KeepClearOf(QWidget *window, bool placeSaved, QRect qsoWindow, QRect keepClear,
+                                 const std::vector<QRect> &taken)
+{
+    if (!window)
+        return;
+    QRect frame = window->frameGeometry();
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    if (placeSaved && SavedCompanionPlaceUsable(frame, keepClear, area))
+        return;
+    QRect place = CompanionPlace(frame.size(), qsoWindow, keepClear, taken, area);
+    // The frame's place and size; the window's own size lacks the frame's borders.
+    window->resize(window->size() - frame.size() + place.size());
+    window->move(place.topLeft());
 }
 
 bool WindowServices::RestoresSize(int kind)

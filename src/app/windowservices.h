@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -17,6 +18,17 @@ struct TConfigRecord;
 /// Where a window goes to stay on the screen and clear of the main window bar.
 /// mainWindow is the main window's frame; keepPosition (F_KeepPosition) leaves it as it is.
 QRect KeepOnScreenRect(QRect window, QRect mainWindow, QSize screen, bool keepPosition);
+
+/// Where a companion of the QSO window of this size goes: beside the QSO window (to
+/// its right), else below it, clear of the companions already placed (taken) and
+/// inside the screen; when nothing fits, below keepClear (the QSO window's menu bar
+/// and call field, never covered), over the rest of the QSO window and cut to the
+/// screen's height.
+QRect CompanionPlace(QSize size, QRect qsoWindow, QRect keepClear, const std::vector<QRect> &taken, QRect screen);
+
+/// Whether a companion stays at the saved place frame: its title strip is on the
+/// screen (at least 40 pixels of it) and it does not cover keepClear.
+bool SavedCompanionPlaceUsable(QRect frame, QRect keepClear, QRect screen);
 
 /// Window services bound to the live configuration record and the main window.
 class WindowServices {
@@ -29,6 +41,11 @@ public:
     /// Stores the window's normal geometry in WindowPos[kind]; nothing for a null window.
     void SaveWindowPos(QWidget *window, int kind);
     void KeepOnScreen(QWidget *window);
+    /// Moves a companion of the QSO window that has no saved place (placeSaved), or
+    /// whose place is not usable (off the screen, over keepClear; also with
+    /// F_KeepPosition), to its CompanionPlace.
+    void KeepClearOf(QWidget *window, bool placeSaved, QRect qsoWindow, QRect keepClear,
+                     const std::vector<QRect> &taken);
     /// Fonts and heights by control kind, zoomed for the window's screen
     /// (WindowZoomPercent); styling again after a change of scale resizes the
     /// window by the change of its zoom.

@@ -418,6 +418,16 @@ void RegisterLogbookWindows(WindowHost &host)
     });
     host.AddQsoMenuItem({QStringLiteral("&Window"), QStringLiteral("Logbook1"), QStringLiteral("Logbook"), {},
                          [&host] { host.OpenCompanion(CompanionId::Logbook); }});
+    // "&Databases" / "&Reports": the report designer on the same definitions.
+    host.AddMenuItem({QStringLiteral("&Databases"), QStringLiteral("Reports1"), QStringLiteral("&Reports"), {},
+                      [&host, reports] {
+                          TReportDesignerDialog dialog(reports->Definitions(host.Notifier()), 0,
+                                                       ReportDefinitionsFileName(),
+                                                       host.Context().Settings().cycleFiles(), host.Notifier(),
+                                                       host.MainWindow());
+                          if (dialog.exec() == QDialog::Accepted)
+                              host.RequestRefresh(CompanionId::Logbook);
+                      }});
 }
 
 } // namespace vellum

@@ -177,10 +177,16 @@ void TMyReportSetup::chooseFile()
         m_fileName->setText(name);
 }
 
+void RunPrinterSetup(QWidget *parent)
+{
+    QPageSetupDialog dialog(&SharedPrinter(), parent);
+    dialog.setObjectName(QStringLiteral("PrinterSetup"));
+    dialog.exec();
+}
+
 void TMyReportSetup::printerSetup()
 {
-    QPageSetupDialog dialog(&SharedPrinter(), this);
-    dialog.exec();
+    RunPrinterSetup(this);
     m_selectedPrinter->setText(SelectedPrinterText());
 }
 

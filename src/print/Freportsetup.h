@@ -23,6 +23,9 @@ QPrinter &SharedPrinter();
 /// "%s on %s" (printer name, port) or "No printers installed!".
 QString SelectedPrinterText();
 
+/// The page setup of the program's printer ("P&rint Setup..."), modal.
+void RunPrinterSetup(QWidget *parent);
+
 class TMyReportSetup : public QDialog {
     Q_OBJECT
 public:

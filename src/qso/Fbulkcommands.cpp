@@ -6,11 +6,13 @@
 #include "app/programcontext.h"
 #include "app/qsowindow.h"
 #include "app/windowhost.h"
+#include "labels/Flabeleditor.h"
 #include "labels/Fprintlabels.h"
 #include "logstore/Fbulkchange.h"
 #include "logstore/Ftext.h"
 #include "logstore/daytime.h"
 #include "logstore/qsodata.h"
+#include "print/Freportsetup.h"
 
 #include <QInputDialog>
 
@@ -78,6 +80,20 @@ struct BulkItem {
 
 void SetSwlCallAsker(SwlCallAsker asker) { swlCallAsker() = std::move(asker); }
 
+void RunConfirmSwl(WindowHost &host, QsoEntry &entry, std::optional<AfterConfirm> after)
+{
+    BulkCommands bulk(entry);
+    if (!bulk.CanConfirmSwl())
+        return;
+    std::optional<std::string> call = askSwlCall(host.QsoWindow());
+    if (!call)
+        return;
+    if (after)
+        bulk.ConfirmSwl(*call, *after);
+    else
+        bulk.ConfirmSwl(*call);
+}
+
 void RegisterBulkCommands(WindowHost &host)
 {
     const char *multiple = "Multiple QSOs operations";
@@ -108,13 +124,15 @@ void RegisterBulkCommands(WindowHost &host)
                              QString::fromLatin1(item.caption), {}, onEntry(host, item.command)});
     WindowHost::MenuItem confirmSwl{QStringLiteral("&QSO"), QStringLiteral("ConfirmSWL1"), QStringLiteral("Confirm SWL"),
                                     QKeySequence(Qt::CTRL | Qt::Key_F2),
-                                    onEntry(host, [&host](QsoEntry &, BulkCommands &b) {
-                                        if (!b.CanConfirmSwl())
-                                            return;
-                                        if (std::optional<std::string> call = askSwlCall(host.QsoWindow()))
-                                            b.ConfirmSwl(*call);
+                                    onEntry(host, [&host](QsoEntry &entry, BulkCommands &) {
+                                        RunConfirmSwl(host, entry, std::nullopt);
                                     })};
     host.AddQsoMenuItem(std::move(confirmSwl));
+    // The main window's items that go with the labels: the label editor and the printer's setup.
+    host.AddMenuItem({QStringLiteral("&Databases"), QStringLiteral("Labels1"), QStringLiteral("&Labels"), {},
+                      [&host] { TLabelEditor(host.Context(), host.MainWindow()).exec(); }});
+    host.AddMenuItem({QStringLiteral("&File"), QStringLiteral("PrintSetup1"), QStringLiteral("P&rint Setup..."), {},
+                      [&host] { RunPrinterSetup(host.MainWindow()); }});
 }
 
 } // namespace vellum

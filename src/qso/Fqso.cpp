@@ -34,6 +34,7 @@
 #include <QMenuBar>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -54,13 +55,14 @@ constexpr FormControl field(QsoField f, const char *caption) { return {FormContr
 constexpr FormControl list(QsoList l, const char *caption) { return {FormControl::List, static_cast<int>(l), caption}; }
 
 /// The rows of the form from the top; the window size steps show rows from the top.
+/// The reports stand in the call's row: the smallest size step (a new user's) logs a
+/// whole QSO.
 const std::vector<std::vector<FormControl>> FormRows = {
     {field(QsoField::Call, "Callsign"), field(QsoField::Prefix, "Prefix"), field(QsoField::Date, "Date"),
      field(QsoField::Time, "Time"), list(QsoList::Mode, "Mode"), list(QsoList::Band, "Band"),
-     field(QsoField::Freq, "kHz")},
-    {field(QsoField::RstSent, "rstS"), field(QsoField::RstRcvd, "rstR"), field(QsoField::Recvd, "Recvd"),
-     field(QsoField::Zone, "Zone"), field(QsoField::State, "State"), field(QsoField::County, "County"),
-     field(QsoField::Grid, "Grid")},
+     field(QsoField::Freq, "kHz"), field(QsoField::RstSent, "rstS"), field(QsoField::RstRcvd, "rstR")},
+    {field(QsoField::Recvd, "Recvd"), field(QsoField::Zone, "Zone"), field(QsoField::State, "State"),
+     field(QsoField::County, "County"), field(QsoField::Grid, "Grid")},
     {field(QsoField::CallNotes, "Notes for this Call"), {FormControl::CountryPanel, 0, nullptr}},
     {field(QsoField::Manager, "QSL Mgr"), field(QsoField::QsoNote, "Notes for this QSO")},
     {field(QsoField::Iota, "IOTA"), list(QsoList::Label, "Label"), field(QsoField::QslDate, "QSL Date"),
@@ -88,6 +90,8 @@ Control *captioned(QWidget *row, const QString &caption, const char *name)
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     auto *label = new QLabel(caption, box);
+    // Named, so the window style gives the captions the heading font.
+    label->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
     auto *control = new Control(box);
     control->setObjectName(QString::fromLatin1(name));
     label->setBuddy(control);
@@ -111,6 +115,8 @@ void setTextIfChanged(QLabel *label, const QString &text)
     if (label->text() != text)
         label->setText(text);
 }
+
+bool isReportField(QsoField field) { return field == QsoField::RstSent || field == QsoField::RstRcvd; }
 
 QStringList screenTexts(const std::vector<std::string> &texts)
 {
@@ -212,16 +218,23 @@ void TQSOForm::connectField(QsoField field)
     });
     connect(edit, &QLineEdit::textEdited, this, [this, field, edit](const QString &text) {
         m_entry.Edit(field, CoreText(text));
-        // A field filled to its length passes the focus on.
-        if (edit->text().size() >= edit->maxLength() && edit->cursorPosition() == edit->text().size() &&
-            edit->maxLength() < 250)
+        // A field filled to its length passes the focus on; a report keeps it: hams
+        // type "599" on SSB from habit, and the digit too many must not begin the
+        // other report.
+        if (!isReportField(field) && edit->text().size() >= edit->maxLength() &&
+            edit->cursorPosition() == edit->text().size() && edit->maxLength() < 250)
             focusNextChild();
     });
     connect(edit, &QLineEdit::editingFinished, this, [this, field] {
         if (!m_showing)
             m_entry.Leave(field);
     });
-    connect(edit, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+    connect(edit, &QLineEdit::inputRejected, this, [this, field, edit] {
+        QApplication::beep();
+        if (isReportField(field)) // refused in place, with the reason beside the field
+            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), ScreenText(m_entry.ReportRoomText()),
+                               edit);
+    });
 }
 
 void TQSOForm::buildForm()
@@ -645,6 +658,15 @@ void TQSOForm::showScrollBar()
     bar->setRange(0, std::max(0, m_entry.BrowseCount() - 1));
     bar->setPageStep(10);
     bar->setValue(std::max(0, m_entry.Position()));
+}
+
+QRect TQSOForm::KeepClearArea() const
+{
+    // From the top of the frame (the menu bar) down to the call field's bottom edge.
+    QLineEdit *call = Field(QsoField::Call);
+    int callBottom = call->mapToGlobal(QPoint(0, call->height() - 1)).y();
+    QRect frame = frameGeometry();
+    return QRect(frame.topLeft(), QPoint(frame.right(), std::max(frame.top(), callBottom)));
 }
 
 void TQSOForm::ShowLocation()

@@ -41,6 +41,7 @@ public:
     void RefreshFromLog() override { m_entry.RefreshFromLog(); }
     void StartAddRealTime() override { m_entry.AddRealTime(); }
     void ApplySizeStep() override { applyWindowSize(); }
+    QRect KeepClearArea() const override;
     QsoEntry *Entry() override { return &m_entry; }
 
     /// The control of a field or list.

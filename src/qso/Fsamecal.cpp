@@ -1,5 +1,7 @@
 #include "Fsamecal.h"
 
+#include "Fbulkcommands.h"
+
 #include "qsoentry.h"
 #include "samecall.h"
 
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -52,9 +55,35 @@ TSameCall::TSameCall(QsoEntry &entry, WindowHost &host)
     };
     popupItem("GotoQSO1", QStringLiteral("Goto QSO"), QKeySequence(Qt::Key_Return), [this] { GotoQso(); });
     popupItem("ConfirmLabel1", QStringLiteral("Confirm / Label"), QKeySequence(Qt::Key_F2), [this] { ConfirmLabel(); });
+    popupItem("ConfirmSWL1", QStringLiteral("Confirm SWL"), QKeySequence(Qt::CTRL | Qt::Key_F2), [this] { ConfirmSwl(); });
     connect(m_table, &QTableWidget::currentCellChanged, this, [this] { updateCaption(); });
     resize(480, 200);
     host.PlaceCompanion(CompanionId::SameCall, this);
+    fitColumns(); // in the fonts the window style gave it
+}
+
+void TSameCall::fitColumns()
+{
+    const TConfigRecord &config = m_host.Context().Config();
+    QString date = QString::fromStdString(FormatDate(DayNumber(2027, 12, 28).value_or(TodayDayNumber()), m_log.settings().dateFormat(), true));
+    const QFontMetrics text(m_table->font());
+    const QFontMetrics header(m_table->horizontalHeader()->font());
+    // The texts each column can hold at their longest; the group name has 25 characters.
+    const int longest[] = {text.horizontalAdvance(date), text.horizontalAdvance(QStringLiteral("23:59")),
+                           text.horizontalAdvance(QString(config.DefQSO_ShowBandMHz ? 6 : 4, QLatin1Char('0'))),
+                           text.horizontalAdvance(QStringLiteral("RTTY")), text.horizontalAdvance(QStringLiteral("Y")),
+                           text.horizontalAdvance(date), text.averageCharWidth() * 25};
+    const int padding = text.averageCharWidth() + 8; // the cell's own margins and the grid line
+    int width = 0;
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        QString caption = m_table->horizontalHeaderItem(column)->text();
+        int columnWidth = std::max(longest[column], header.horizontalAdvance(caption) + header.averageCharWidth()) + padding;
+        m_table->setColumnWidth(column, columnWidth);
+        width += columnWidth;
+    }
+    // Room for the list's frame and a vertical scroll bar, so that none is needed sideways.
+    width += 2 * m_table->frameWidth() + m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    resize(width, height());
 }
 
 TSameCall::~TSameCall()
@@ -142,6 +171,19 @@ void TSameCall::ConfirmLabel()
     if (!showSelected())
         return;
     m_entry.ConfirmLabel(AfterConfirm::SameQso); // from here the QSO window stays on the QSO
+    backToList();
+}
+
+void TSameCall::ConfirmSwl()
+{
+    if (!showSelected())
+        return;
+    RunConfirmSwl(m_host, m_entry, AfterConfirm::SameQso);
+    backToList();
+}
+
+void TSameCall::backToList()
+{
     ShowCalls(m_entry.CompanionCall());
     activateWindow();
     m_table->setFocus();

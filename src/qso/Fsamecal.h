@@ -29,6 +29,8 @@ public:
     void GotoQso();
     /// "Confirm / Label" (F2): Confirm/Label of the selected QSO, staying on it.
     void ConfirmLabel();
+    /// "Confirm SWL" (Ctrl+F2): Confirm SWL of the selected QSO, staying on it.
+    void ConfirmSwl();
     void RefreshCompanion() override;
     const std::vector<const TQsoRec *> &Listed() const { return m_listed; }
     QTableWidget *Table() const { return m_table; }
@@ -38,6 +40,11 @@ protected:
 
 private:
     void updateCaption();
+    /// Each column as wide as its header and the longest text it holds, the window
+    /// as wide as all of them.
+    void fitColumns();
+    /// After a command on the selected QSO: the list again, and the focus back here.
+    void backToList();
     /// The QSO window shows the selected QSO; false (after a message) when it cannot.
     bool showSelected();
     QsoEntry &m_entry;

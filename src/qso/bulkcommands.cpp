@@ -276,6 +276,12 @@ bool BulkCommands::CanConfirmSwl() const
 
 void BulkCommands::ConfirmSwl(std::string_view listener)
 {
+    std::uint8_t after = m_entry.Context().Config().F_F2_NextQSO;
+    ConfirmSwl(listener, after <= 2 ? static_cast<AfterConfirm>(after) : AfterConfirm::SameQso);
+}
+
+void BulkCommands::ConfirmSwl(std::string_view listener, AfterConfirm after)
+{
     const TQsoRec *shown = m_entry.ShownQso();
     if (!CanConfirmSwl() || !shown)
         return;
@@ -293,10 +299,10 @@ void BulkCommands::ConfirmSwl(std::string_view listener)
     } else {
         m_log.AddSwl(swl);
     }
-    switch (m_entry.Context().Config().F_F2_NextQSO) {
-    case 1: m_entry.GoNext(); break;
-    case 2: m_entry.StartSearch(false); break;
-    default: break;
+    switch (after) {
+    case AfterConfirm::NextQso: m_entry.GoNext(); break;
+    case AfterConfirm::NewSearch: m_entry.StartSearch(false); break;
+    case AfterConfirm::SameQso: break;
     }
 }
 

@@ -8,6 +8,8 @@
 // the log modified; nothing reaches the log file before the user saves) and
 // show the progress window over many QSOs.
 
+#include "qsoentry.h"
+
 #include "labels/printlist.h"
 
 #include <cstdint>
@@ -66,6 +68,8 @@ public:
     /// An SWL record for the listener on the QSO shown, or the removal of the
     /// one made before; then on as F_F2_NextQSO says.
     void ConfirmSwl(std::string_view listener);
+    /// The same, then on as after says (the same-call window stays on the QSO).
+    void ConfirmSwl(std::string_view listener, AfterConfirm after);
 
 private:
     UserNotifier &notifier() const;

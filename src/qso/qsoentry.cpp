@@ -135,6 +135,9 @@ void QsoEntry::prepareBlank(const TQsoRec *previous)
     m_clockFollow = m_mode == QsoWindowMode::AddRealTime;
     markUnchanged();
     changed();
+    // The companions showed the QSO before (one just added, or one browsed): they
+    // follow the blank form, and the standing that the added QSO changed.
+    m_events->CompanionsDue();
     m_events->Focus(QsoField::Call);
 }
 

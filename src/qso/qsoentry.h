@@ -152,6 +152,9 @@ public:
     /// The length of the report fields for the mode shown: 2 for modes with
     /// two-digit reports ("99"), else 3 ("99!", the third character a digit or letter).
     int ReportLength() const;
+    /// What a report field takes in the mode shown, said when it refuses a further
+    /// character ("SSB takes a two-digit report (RS), like 59").
+    std::string ReportRoomText() const;
     /// The call the companion windows show: the call field's, or while it is empty
     /// the call of a spot shown in its place.
     std::string CompanionCall() const;

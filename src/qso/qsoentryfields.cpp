@@ -71,6 +71,20 @@ int QsoEntry::ReportLength() const
     return info.threeDigitReport || info.dbReport ? 3 : 2; // "-12"
 }
 
+std::string QsoEntry::ReportRoomText() const
+{
+    int mode = Index(QsoList::Mode) + 1;
+    if (m_mode == QsoWindowMode::SearchEntry || !IsMode(mode))
+        return "A report has at most three characters";
+    const ModeInfo &info = ModeInfoOf(mode);
+    std::string name = info.name;
+    if (info.dbReport)
+        return name + " takes a report in dB, like -12";
+    if (info.threeDigitReport)
+        return name + " takes a three-digit report (RST), like 599";
+    return name + " takes a two-digit report (RS), like 59";
+}
+
 bool QsoEntry::ListEnabled(QsoList which) const
 {
     const StationState &station = m_context.Station();

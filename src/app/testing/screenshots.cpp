@@ -2,21 +2,28 @@
 // whole program on a fresh program directory with the screen defaults of the
 // screen it runs on (set its resolution with QT_FONT_DPI on the offscreen
 // platform) and saves the QSO window, with a QSO being entered, as a PNG.
+// With --screen it logs a few QSOs as a new user would, opens the country panel,
+// the WPX panel and the same-call window, and saves the whole screen (run it on
+// an X server, e.g. xvfb-run with QT_QPA_PLATFORM=xcb, to see where they go).
 //
-//   vellum-screenshots OUTPUT.png
+//   vellum-screenshots [--screen] OUTPUT.png
 
 #include "Fprogram.h"
 
+#include "app/windowhost.h"
 #include "config/configrules.h"
 #include "qso/Fqso.h"
 #include "qso/qsoentry.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using namespace vellum;
 
@@ -34,21 +41,56 @@ void typeQso(QsoEntry &entry)
     }
 }
 
+/// A few QSOs logged in real time, then the first call typed again: the companions
+/// show what the log holds for it.
+void logQsos(TMainForm &main, QsoEntry &entry)
+{
+    const char *calls[] = {"DL1ABC", "JA1XYZ", "DL1ABC"};
+    const char *bands[] = {"20m", "20m", "40m"};
+    entry.AddRealTime();
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        const auto &items = entry.Items(QsoList::Band);
+        for (std::size_t band = 0; band < items.size(); ++band)
+            if (items[band] == bands[i])
+                entry.Choose(QsoList::Band, static_cast<int>(band));
+        entry.Entered(QsoField::Call);
+        entry.Edit(QsoField::Call, calls[i]);
+        entry.Leave(QsoField::Call);
+        entry.EnterPressed();
+        main.AppIdle();
+    }
+    entry.Entered(QsoField::Call);
+    entry.Edit(QsoField::Call, "DL1ABC");
+    entry.Leave(QsoField::Call);
+    main.AppIdle();
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vellum-screenshots OUTPUT.png\n");
+    bool wholeScreen = argc == 3 && std::strcmp(argv[1], "--screen") == 0;
+    if (argc != 2 && !wholeScreen) {
+        std::fprintf(stderr, "usage: vellum-screenshots [--screen] OUTPUT.png\n");
         return 2;
     }
+    const char *output = argv[argc - 1];
     int ppi = static_cast<int>(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
     test::TestProgram program(VELLUM_DEFAULT_DATA_DIR, "screenshots");
     ResetScreenDefaults(program.config, ppi); // as a first start on this screen
     program.config.LASTLOG = "<none>";
     program.config.Personal_Callsign = "QQ1XYZ";
-    program.config.QsoWindowSize = 5; // every row of fields
+    program.config.QsoWindowSize = wholeScreen ? 0 : 5; // a new user's window, or every row of fields
+    for (int band = 1; band < 16; ++band)
+        program.config.StationBands[static_cast<std::size_t>(band)] = 1;
     TMainForm &main = program.Start({RegisterQsoWindows});
     program.chooser.answers = {QString::fromStdString(program.SaveFile("DEMO.VLL"))};
     main.NewClick();
@@ -57,12 +99,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vellum-screenshots: no QSO window\n");
         return 1;
     }
-    typeQso(*window->Entry());
-    QApplication::processEvents();
-    if (!window->grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "vellum-screenshots: cannot write %s\n", argv[1]);
+    QPixmap picture;
+    if (wholeScreen) {
+        for (int companion : {0, 11, 4}) // country, WPX, same call
+            main.Host().OpenCompanion(static_cast<CompanionId>(companion));
+        logQsos(main, *window->Entry());
+        settle(500);
+        picture = QGuiApplication::primaryScreen()->grabWindow(0);
+    } else {
+        typeQso(*window->Entry());
+        QApplication::processEvents();
+        picture = window->grab();
+    }
+    if (!picture.save(QString::fromLocal8Bit(output))) {
+        std::fprintf(stderr, "vellum-screenshots: cannot write %s\n", output);
         return 1;
     }
-    std::printf("%s: %d ppi, scale %d %%\n", argv[1], ppi, int(program.config.F_FormScale));
+    std::printf("%s: %d ppi, scale %d %%\n", output, ppi, int(program.config.F_FormScale));
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "logstore/qsodata.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSignalSpy>
@@ -520,6 +521,43 @@ TEST_F(MainWindowTest, SubsystemsRegisterMenuItemsAndCompanions)
     }
     main->AppIdle();
     EXPECT_EQ(idle, 1) << "a hook goes with its receiver";
+}
+
+TEST_F(MainWindowTest, RegisteredItemsTakeTheirDocumentedPlaceInTheFileMenu)
+{
+    config.LASTLOG = "<none>";
+    config.Personal_UserLevel = 2;
+    start();
+    auto add = [this](const char *menu, const char *name) {
+        main->Host().AddMenuItem({QString::fromLatin1(menu), QString::fromLatin1(name), QString::fromLatin1(name), {}, [] {}});
+    };
+    // In the order subsystems happen to register, some naming the menu of older days.
+    add("&File", "CommunicationPorts1"); // an item of its own
+    add("&File", "Radios1");
+    add("&File", "PrintSetup1");
+    add("&Databases", "Reports1");
+    add("&File", "Preferences1");
+    add("&Databases", "Countries1");
+    add("&File", "Calendar1");
+    add("&File", "ImportExport1");
+    add("&Databases", "Labels1");
+    auto names = [](const QMenu *menu) {
+        QStringList list;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                list << (action->menu() ? action->menu()->objectName() : action->objectName());
+        return list;
+    };
+    EXPECT_EQ(names(main->findChild<QMenu *>("FileMenu")),
+              (QStringList{"New1", "Open1", "Save1", "Saveas1", "Backup1", "Close1", "ImportExport1", "DatabasesMenu",
+                           "Calendar1", "Info1", "Preferences1", "PrintSetup1", "CommunicationPorts1", "Exit1"}));
+    EXPECT_EQ(names(main->findChild<QMenu *>("DatabasesMenu")),
+              (QStringList{"Countries1", "IOTA1", "Labels1", "QSLManagers1", "ManagerAddresses1", "Radios1", "Reports1"}));
+    EXPECT_FALSE(main->findChild<QAction *>("Radios1")->isEnabled()) << "radio definitions need user level 3";
+    EXPECT_TRUE(main->findChild<QAction *>("Countries1")->isEnabled());
+    config.Personal_UserLevel = 3;
+    main->UpdateLevelMenus();
+    EXPECT_TRUE(main->findChild<QAction *>("Radios1")->isEnabled());
 }
 
 } // namespace

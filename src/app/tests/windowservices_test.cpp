@@ -30,6 +30,41 @@ TEST(KeepOnScreen, MovesWindowsOntoTheScreenAndClearOfTheMainBar)
     EXPECT_EQ(KeepOnScreenRect(QRect(1500, 100, 300, 200), bar, screen, true), QRect(1500, 100, 300, 200));
 }
 
+TEST(CompanionPlace, BesideThenBelowTheQsoWindowAndClearOfTheOthers)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect qso(0, 40, 900, 300);
+    const QRect keepClear(0, 40, 900, 80); // menu bar and call field
+    const QSize panel(400, 150);
+    EXPECT_EQ(CompanionPlace(panel, qso, keepClear, {}, screen), QRect(QPoint(900, 40), panel)) << "beside";
+    std::vector<QRect> taken = {QRect(900, 40, 400, 150)};
+    EXPECT_EQ(CompanionPlace(panel, qso, keepClear, taken, screen), QRect(QPoint(0, 340), panel))
+        << "below the QSO window before below the first companion";
+    taken.push_back(QRect(0, 340, 400, 150));
+    EXPECT_EQ(CompanionPlace(panel, qso, keepClear, taken, screen), QRect(QPoint(900, 190), panel))
+        << "under the companion beside";
+    // A QSO window as wide as the screen: below it.
+    EXPECT_EQ(CompanionPlace(panel, QRect(0, 40, 1600, 300), keepClear, {}, screen), QRect(QPoint(0, 340), panel));
+    // No room anywhere: right below the call field, cut to the screen, never over it.
+    QRect full = CompanionPlace(QSize(1600, 950), QRect(0, 40, 1600, 300), keepClear, {}, screen);
+    EXPECT_EQ(full.top(), keepClear.bottom() + 1);
+    EXPECT_LE(full.bottom(), screen.bottom());
+    EXPECT_FALSE(full.intersects(keepClear));
+}
+
+TEST(CompanionPlace, ASavedPlaceStaysOnlyOnTheScreenAndClearOfTheCallField)
+{
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect keepClear(0, 40, 900, 80);
+    EXPECT_TRUE(SavedCompanionPlaceUsable(QRect(900, 40, 400, 150), keepClear, screen));
+    EXPECT_TRUE(SavedCompanionPlaceUsable(QRect(-100, 500, 400, 150), keepClear, screen)) << "mostly on the screen";
+    EXPECT_FALSE(SavedCompanionPlaceUsable(QRect(100, 100, 400, 150), keepClear, screen)) << "over the call field";
+    EXPECT_FALSE(SavedCompanionPlaceUsable(QRect(1800, 300, 400, 150), keepClear, screen)) << "on a screen gone";
+    EXPECT_FALSE(SavedCompanionPlaceUsable(QRect(1580, 300, 400, 150), keepClear, screen)) << "20 pixels are no grip";
+    EXPECT_FALSE(SavedCompanionPlaceUsable(QRect(300, 990, 400, 150), keepClear, QRect(0, 0, 1600, 980)))
+        << "its title below the screen";
+}
+
 TEST(CommandLine, OptionsAndTheStartupLogName)
 {
     CommandLine a = ParseCommandLine({"/f", "/S", "spots.txt"});

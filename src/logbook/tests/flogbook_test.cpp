@@ -520,6 +520,24 @@ TEST_F(LogbookTest, ADefinitionAddedButNotRecordedIsWrittenWhenTheLogbookCloses)
     EXPECT_NE(fileText(ReportDefinitionsFileName()).find(NonameReport), std::string::npos);
 }
 
+TEST_F(LogbookTest, TheMainMenusReportsItemOpensTheDesignerOnTheSameDefinitions)
+{
+    int listed = -1;
+    QTimer::singleShot(0, [&listed] {
+        WaitFor([] { return qobject_cast<TReportDesignerDialog *>(QApplication::activeModalWidget()) != nullptr; });
+        if (auto *designer = qobject_cast<TReportDesignerDialog *>(QApplication::activeModalWidget())) {
+            listed = designer->findChild<QComboBox *>(QStringLiteral("CurrentReport"))->count();
+            designer->reject();
+        }
+    });
+    QAction *reports = main->findChild<QAction *>(QStringLiteral("Reports1"));
+    ASSERT_NE(reports, nullptr) << "File, Databases, Reports";
+    EXPECT_EQ(reports->parent()->objectName(), "DatabasesMenu");
+    reports->trigger();
+    std::vector<std::string> problems;
+    EXPECT_EQ(listed, TReportDefinitions::Load(ReportDefinitionsFileName(), problems).Count());
+}
+
 TEST_F(LogbookTest, SelectReportTakesTheSortOfTheChosenReport)
 {
     std::vector<std::string> problems;

@@ -316,6 +316,8 @@ TEST_F(RadioWindowTest, CancellingTheEditorAfterATestRunsTheRadioAgain)
         tested = editor->ConsoleText().endsWith("Last error = 0");
         editor->reject();
     });
+    config.Personal_UserLevel = 3; // the radio definitions are an expert's
+    main->UpdateLevelMenus();
     mainAction("Radios1")->trigger();
     EXPECT_TRUE(tested) << "the test read went through the port";
     ASSERT_TRUE(station->Radio().Running()) << lastMessage();
