@@ -448,17 +448,22 @@ void TMainForm::AppIdle()
 void TMainForm::openStartupLog()
 {
     QString name = m_commandLine.logName;
+    bool nothingNamed = false;
     if (name.isEmpty()) {
         std::string last(m_config.LASTLOG.view());
         if (last == "<none>") {
             UpdateLogMenus();
             return;
         }
-        name = last.empty() ? QString::fromStdString(DefaultLogFileName())
+        nothingNamed = last.empty();
+        name = nothingNamed ? QString::fromStdString(DefaultLogFileName())
                             : QString::fromStdString(NormalizeStoredPath(last));
     }
-    if (m_options.firstStart && name.toStdString() == DefaultLogFileName() && !QFileInfo::exists(name)) {
-        startNewLog(name); // a new user logs at once
+    // The default log of a directory no start has logged in yet (new, or made and
+    // filled by vellum-cli) is made without a word: a new user logs at once.
+    bool newDefaultLog = (m_options.firstStart || nothingNamed) && name.toStdString() == DefaultLogFileName();
+    if (newDefaultLog && !QFileInfo::exists(name)) {
+        startNewLog(name);
         return;
     }
     // A start-up log that no longer exists is said once (the open-failure box) and
@@ -913,43 +918,6 @@ void TMainForm::closeEvent(QCloseEvent *event)
         m_options.endProgram();
     else
         QCoreApplication::quit();
-}
-
-// --- the program directory ----------------------------------------------------
-
-QString DefaultDataDir()
-{
-    if (QByteArray env = qgetenv("VELLUM_DEFAULT_DATA"); !env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vellum");
-    if (QFileInfo::exists(besideProgram))
-        return besideProgram;
-    return QStringLiteral(VELLUM_DEFAULT_DATA_DIR);
-}
-
-bool PrepareProgramDir(const QString &programDir)
-{
-    namespace fs = std::filesystem;
-    SetProgramDir(programDir.toStdString());
-    std::error_code exists;
-    bool firstStart = !fs::exists(SaveDir(), exists);
-    CreateProgramDirs();
-    fs::path defaults = DefaultDataDir().toStdString();
-    std::error_code ec;
-    if (!fs::is_directory(defaults, ec))
-        return firstStart;
-    for (auto it = fs::recursive_directory_iterator(defaults, ec); it != fs::recursive_directory_iterator(); ++it) {
-        if (!it->is_regular_file())
-            continue;
-        fs::path target = fs::path(ProgramDir()) / fs::relative(it->path(), defaults);
-        if (fs::exists(target, ec))
-            continue;
-        fs::create_directories(target.parent_path(), ec);
-        fs::copy_file(it->path(), target, ec);
-        if (ec)
-            throw EFileError("Cannot copy " + it->path().string() + " to " + target.string() + ": " + ec.message());
-    }
-    return firstStart;
 }
 
 } // namespace vellum

@@ -540,10 +540,23 @@ TEST_F(MainWindowTest, TheFirstStartOpensTheDefaultLogAsANewLog)
     EXPECT_TRUE(fs::exists(file("QQ0QQ.VLL"))) << "written at once, so a restart after a crash finds it";
     EXPECT_TRUE(main->CloseCurrentLog());
     EXPECT_TRUE(notifier.shown.empty()) << "an untouched new default log closes without a question";
-    test::TempDir fresh;
-    EXPECT_TRUE(PrepareProgramDir(QString::fromStdString(fresh.path() + "/new")));
-    EXPECT_FALSE(PrepareProgramDir(QString::fromStdString(fresh.path() + "/new"))) << "only the first start";
-    SetProgramDir(dir.path());
+    main.reset();
+
+    // A directory someone else made and filled (vellum-cli) holds no default log and
+    // maybe a configuration file: the start makes the log all the same, without a box.
+    fs::remove(file("QQ0QQ.VLL"));
+    program.Start({}, MainFormOptions{});
+    ASSERT_NE(main->Log(), nullptr);
+    EXPECT_EQ(main->Log()->LogFileName, file("QQ0QQ.VLL"));
+    EXPECT_TRUE(notifier.shown.empty());
+    main.reset();
+
+    // A default log the configuration names by name is the user's log: its loss is said.
+    fs::remove(file("QQ0QQ.VLL"));
+    config.LASTLOG = file("QQ0QQ.VLL");
+    program.Start({}, MainFormOptions{});
+    EXPECT_FALSE(notifier.shown.empty()) << "the open-failure box";
+    EXPECT_NE(main->Log(), nullptr) << "and the log made anew";
 }
 
 TEST_F(MainWindowTest, AnUnreadableDeletedWpxListIsSaidAndTheProgramGoesOnWithoutIt)
