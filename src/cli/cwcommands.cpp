@@ -23,11 +23,11 @@ namespace {
 MacroExpansion expandText(CliContext &context, const std::string &text)
 {
     QsoMacroFields fields;
-    fields.call = context.takeOption("--call");
-    fields.rstSent = context.takeOption("--rst-sent");
-    fields.rstRcvd = context.takeOption("--rst-rcvd");
-    fields.received = context.takeOption("--exchange");
-    fields.callNotes = context.takeOption("--notes");
+    fields.call = context.takeText("--call");
+    fields.rstSent = context.takeText("--rst-sent");
+    fields.rstRcvd = context.takeText("--rst-rcvd");
+    fields.received = context.takeText("--exchange");
+    fields.callNotes = context.takeText("--notes");
     fields.contestNumber = context.takeNumber("--nr", 0, 0, 999999);
     MacroExpansion expansion =
         MacroExpandText(text, Config().CWKEYS, CurrentMacroEnvironment(Config(), std::move(fields)), context.notifier);
@@ -53,7 +53,7 @@ int timelineCommand(CliContext &context, const std::string &text)
 int cwCommand(CliContext &context)
 {
     const std::string &sub = context.arg(0, "timeline or expand");
-    const std::string &text = context.arg(1, "the text");
+    const std::string text = context.text(1, "the text");
     if (sub == "timeline")
         return timelineCommand(context, text);
     if (sub != "expand")

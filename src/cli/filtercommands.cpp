@@ -39,7 +39,7 @@ std::vector<ImportFilter> readFilters(const std::string &iepFile)
 /// directory's); the built-in ADIF filter answers "ADIF" when the file has none.
 ImportFilter chosenFilter(CliContext &context)
 {
-    std::string id = context.takeOption("--filter");
+    std::string id = context.takeText("--filter");
     std::string iep = context.takeOption("--iep", DataFileName(DataFile::ImportExportFilters));
     if (id.empty())
         throw CliError("--filter ID is missing (vellum-cli filters lists them)");
