@@ -76,7 +76,8 @@ int mapPicture(CliContext &context, const std::string &png, const std::string &p
     if (state.projection == ProjectionKind::EquiDistant)
         state.home = state.view.centre;
     state.view.zoom = context.takeReal("--zoom", 1, 0.2, 200);
-    auto [widthText, heightText] = split(context.takeOption("--size", "1920x1080"), 'x', "--size");
+    const std::string size = context.takeOption("--size", "1920x1080");
+    auto [widthText, heightText] = split(size, 'x', "--size");
     const int width = static_cast<int>(WholeNumber(widthText, "--size width", 16, MaxPictureSide));
     const int height = static_cast<int>(WholeNumber(heightText, "--size height", 16, MaxPictureSide));
     if (std::string night = context.takeOption("--night"); !night.empty()) {

@@ -24,7 +24,8 @@ namespace vellum::cli {
 
 namespace {
 
-double kiloHertz(const std::string &text, const char *what) { return RealNumber(text, what, 0, 1e8); }
+/// A frequency in kHz of the option; -1 without it.
+double kiloHertz(CliContext &context, const char *option) { return context.takeReal(option, -1, 0, 1e8); }
 
 int wholeNumber(const std::string &text, const char *what, int low, int high)
 {
@@ -133,14 +134,13 @@ int pollCommand(CliContext &context)
 
 int setCommand(CliContext &context)
 {
-    std::string freq = context.takeOption("--freq"), freq2 = context.takeOption("--freq2");
+    double rx = kiloHertz(context, "--freq"), tx = kiloHertz(context, "--freq2");
     std::string modeName = context.takeOption("--mode"), splitText = context.takeOption("--split");
     int mode = modeName.empty() ? 0 : ModeOfName(modeName);
     if (!modeName.empty() && mode == 0)
         throw CliError("Not a mode: " + modeName);
     if (!splitText.empty() && splitText != "on" && splitText != "off")
         throw CliError("--split takes on or off, not " + splitText);
-    double rx = freq.empty() ? -1 : kiloHertz(freq, "--freq"), tx = freq2.empty() ? -1 : kiloHertz(freq2, "--freq2");
     return runRadio(context, [&](RadioLink &radio) {
         // What is not given stays as the radio has it.
         radio.ReadStatus();

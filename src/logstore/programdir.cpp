@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace vellum {
 
 namespace fs = std::filesystem;
@@ -23,8 +25,10 @@ fs::path installedDataDir()
     return program.parent_path() / ".." / "share" / "vellum";
 }
 
-/// Copies one default file to target unless target exists. The copy is written to
-/// a temporary file and renamed into place, so a reader never sees half of it.
+/// Copies one default file to target unless target exists. The copy is made under
+/// a name of this process and renamed into place, so a reader (another vellum-cli
+/// filling the same directory) never sees half of it. Default data can be copied
+/// again at any time, so it is not synced to the disk file by file.
 void copyMissing(const fs::path &source, const fs::path &target)
 {
     std::error_code ec;
@@ -33,10 +37,14 @@ void copyMissing(const fs::path &source, const fs::path &target)
     fs::create_directories(target.parent_path(), ec);
     if (ec)
         throw EFileError("Cannot create directory " + target.parent_path().string() + ": " + ec.message());
-    try {
-        WriteWholeFile(target.string(), ReadWholeFile(source.string()), false);
-    } catch (const EFileError &e) {
-        throw EFileError("Cannot copy " + source.string() + " to " + target.string() + ": " + e.what());
+    fs::path part = target;
+    part += ".part-" + std::to_string(::getpid());
+    if (fs::copy_file(source, part, fs::copy_options::overwrite_existing, ec); !ec)
+        fs::rename(part, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        throw EFileError("Cannot copy " + source.string() + " to " + target.string() + ": " + ec.message());
     }
 }
 
