@@ -448,21 +448,18 @@ void TMainForm::AppIdle()
 void TMainForm::openStartupLog()
 {
     QString name = m_commandLine.logName;
-    bool nothingNamed = false;
     if (name.isEmpty()) {
         std::string last(m_config.LASTLOG.view());
         if (last == "<none>") {
             UpdateLogMenus();
             return;
         }
-        nothingNamed = last.empty();
-        name = nothingNamed ? QString::fromStdString(DefaultLogFileName())
+        name = last.empty() ? QString::fromStdString(DefaultLogFileName())
                             : QString::fromStdString(NormalizeStoredPath(last));
     }
-    // The default log of a directory no start has logged in yet (new, or made and
-    // filled by vellum-cli) is made without a word: a new user logs at once.
-    bool newDefaultLog = (m_options.firstStart || nothingNamed) && name.toStdString() == DefaultLogFileName();
-    if (newDefaultLog && !QFileInfo::exists(name)) {
+    // A directory without a configuration file has not been set up yet, whoever made
+    // it (the program, or vellum-cli filling it): a new user logs at once.
+    if (m_options.firstStart && name.toStdString() == DefaultLogFileName() && !QFileInfo::exists(name)) {
         startNewLog(name);
         return;
     }

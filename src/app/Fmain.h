@@ -64,8 +64,8 @@ struct MainFormOptions {
     FileChooser *chooser = nullptr;   ///< null: file dialogs
     int backupTickMs = 5000;          ///< the backup countdown's tick
     bool installIdleHandler = true;
-    /// The program directory had no configuration file yet (a new user): a missing
-    /// default log is started as a new log, whatever else the directory holds.
+    /// The program directory had no configuration file yet (a new user, whoever made
+    /// the directory): a missing default log is started as a new log, without a box.
     bool firstStart = false;
     /// Ends the program, at Exit or when it cannot go on (null: leaves the event loop,
     /// with 1 when it cannot go on).

@@ -15,6 +15,7 @@
 #include "country/countryfile.h"
 #include "country/resolver.h"
 #include "logstore/paths.h"
+#include "logstore/programdir.h"
 #include "logstore/qsodata.h"
 
 #include <QLabel>
@@ -542,21 +543,17 @@ TEST_F(MainWindowTest, TheFirstStartOpensTheDefaultLogAsANewLog)
     EXPECT_TRUE(notifier.shown.empty()) << "an untouched new default log closes without a question";
     main.reset();
 
-    // A directory someone else made and filled (vellum-cli) holds no default log and
-    // maybe a configuration file: the start makes the log all the same, without a box.
-    fs::remove(file("QQ0QQ.VLL"));
-    program.Start({}, MainFormOptions{});
-    ASSERT_NE(main->Log(), nullptr);
-    EXPECT_EQ(main->Log()->LogFileName, file("QQ0QQ.VLL"));
-    EXPECT_TRUE(notifier.shown.empty());
-    main.reset();
-
-    // A default log the configuration names by name is the user's log: its loss is said.
-    fs::remove(file("QQ0QQ.VLL"));
-    config.LASTLOG = file("QQ0QQ.VLL");
-    program.Start({}, MainFormOptions{});
-    EXPECT_FALSE(notifier.shown.empty()) << "the open-failure box";
-    EXPECT_NE(main->Log(), nullptr) << "and the log made anew";
+    // A directory vellum-cli made and filled (it writes no configuration file) is
+    // still new to the program; one with a configuration file has been set up.
+    test::TempDir fresh;
+    const std::string made = fresh.path() + "/new";
+    EXPECT_TRUE(PrepareProgramDir(made).newConfiguration);
+    EXPECT_TRUE(fs::exists(made + "/SAVE/VELLUM.CTY"));
+    EXPECT_FALSE(fs::exists(made + "/SAVE/QQ0QQ.VLL")) << "the log is the program's to make";
+    EXPECT_TRUE(PrepareProgramDir(made).newConfiguration);
+    SaveConfig(config, made + "/SAVE/VELLUM.CFG", ScreenInfo{120, 1920});
+    EXPECT_FALSE(PrepareProgramDir(made).newConfiguration);
+    SetProgramDir(dir.path());
 }
 
 TEST_F(MainWindowTest, AnUnreadableDeletedWpxListIsSaidAndTheProgramGoesOnWithoutIt)
