@@ -25,22 +25,6 @@ std::string numberText(double value)
     return buffer;
 }
 
-bool isUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string jsonEscaped(std::string_view utf8)
 {
     std::string out = "\"";
@@ -173,7 +157,7 @@ std::string JsonString(std::string_view cp1252Text) { return jsonEscaped(Cp1252T
 
 std::string JsonUtf8String(std::string_view utf8Text) { return jsonEscaped(ShownText(utf8Text)); }
 
-std::string ShownText(std::string_view text) { return isUtf8(text) ? std::string(text) : Cp1252ToUtf8(text); }
+std::string ShownText(std::string_view text) { return IsWellFormedUtf8(text) ? std::string(text) : Cp1252ToUtf8(text); }
 
 std::uint16_t IsoDateArgument(const std::string &text)
 {
