@@ -2,8 +2,9 @@
 // "cw timeline TEXT [--wpm N] [--char-wpm N] [--weight N]" prints the key line the
 // keyer would make for the text, its macros expanded, one JSON line per change
 // ({"t_ms", "down", "ms"}); "cw expand TEXT [--call C] [--rst-sent R] [--rst-rcvd R]
-// [--exchange X] [--nr N] [--notes TEXT]" prints the expansion. Speeds, weight, the
-// own call and the function keys are the configuration's unless given.
+// [--exchange X] [--nr N] [--notes TEXT]" prints the expansion (timeline takes the
+// same macro fields). Speeds, weight, the own call and the function keys are the
+// configuration's unless given.
 
 #include "cli.h"
 
@@ -67,8 +68,9 @@ int cwCommand(CliContext &context)
 } // namespace
 
 VELLUM_CLI_COMMAND("cw",
-                   "cw timeline TEXT [--wpm N] [--char-wpm N] [--weight N] | cw expand TEXT [--call C] [--rst-sent R] "
-                   "[--rst-rcvd R] [--exchange X] [--nr N] [--notes TEXT]",
+                   "cw timeline TEXT [--wpm N] [--char-wpm N] [--weight N] [--call C] [--rst-sent R] [--rst-rcvd R] "
+                   "[--exchange X] [--nr N] [--notes TEXT] | cw expand TEXT [--call C] [--rst-sent R] [--rst-rcvd R] "
+                   "[--exchange X] [--nr N] [--notes TEXT]",
                    cwCommand);
 
 } // namespace vellum::cli

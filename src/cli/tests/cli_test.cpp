@@ -323,6 +323,10 @@ TEST_F(CliTest, AnOptionNoCommandDefinedIsAnErrorBeforeAnythingHappens)
         EXPECT_FALSE(fs::exists(newDir)) << "refused before the directory is made";
         EXPECT_FALSE(fs::exists(temp.file("g.vll")));
     }
+    // The macro fields are options of the timeline too: its key line is of the call.
+    CliRun withCall = runCli(inNewDir({"cw", "timeline", "%@", "--call", "E"}));
+    EXPECT_EQ(withCall.status, 0) << withCall.err;
+    EXPECT_EQ(withCall.out, runCli(inNewDir({"cw", "timeline", "E"})).out);
     // Values that look like options are values all the same.
     CliRun note = runCli(inNewDir({"calendar", "add", "2026-01-01", "2026-01-02", "--wpm"}));
     EXPECT_EQ(note.status, 1) << "--wpm is an option nobody defined here";
