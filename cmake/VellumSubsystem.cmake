@@ -116,7 +116,8 @@ function(vellum_window_tests binary)
   if(T_SERIAL)
     set(serial RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${binary} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${serial})
+  gtest_discover_tests(${binary} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                       ENVIRONMENT_MODIFICATION "${VELLUM_TEST_PROGRAM_DIR_ENV}" ${serial})
 endfunction()
 
 function(vellum_subsystem name)

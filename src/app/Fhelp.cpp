@@ -1,6 +1,6 @@
 #include "Fhelp.h"
 
-#include "Fmain.h"
+#include "logstore/programdir.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 
 namespace vellum {
 
-QString HelpDir() { return DefaultDataDir() + QStringLiteral("/help"); }
+QString HelpDir() { return QString::fromStdString(DefaultDataDir()) + QStringLiteral("/help"); }
 
 THelpViewer::THelpViewer(QWidget *parent) : QDialog(parent)
 {

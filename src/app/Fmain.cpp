@@ -458,8 +458,10 @@ void TMainForm::openStartupLog()
         name = last.empty() ? QString::fromStdString(DefaultLogFileName())
                             : QString::fromStdString(NormalizeStoredPath(last));
     }
+    // A directory without a configuration file has not been set up yet, whoever made
+    // it (the program, or vellum-cli filling it): a new user logs at once.
     if (m_options.firstStart && name.toStdString() == DefaultLogFileName() && !QFileInfo::exists(name)) {
-        startNewLog(name); // a new user logs at once
+        startNewLog(name);
         return;
     }
     // A start-up log that no longer exists is said once (the open-failure box) and
@@ -1003,43 +1005,6 @@ void TMainForm::closeEvent(QCloseEvent *event)
         m_options.endProgram();
     else
         QCoreApplication::quit();
-}
-
-// --- the program directory ----------------------------------------------------
-
-QString DefaultDataDir()
-{
-    if (QByteArray env = qgetenv("VELLUM_DEFAULT_DATA"); !env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vellum");
-    if (QFileInfo::exists(besideProgram))
-        return besideProgram;
-    return QStringLiteral(VELLUM_DEFAULT_DATA_DIR);
-}
-
-bool PrepareProgramDir(const QString &programDir)
-{
-    namespace fs = std::filesystem;
-    SetProgramDir(programDir.toStdString());
-    std::error_code exists;
-    bool firstStart = !fs::exists(SaveDir(), exists);
-    CreateProgramDirs();
-    fs::path defaults = DefaultDataDir().toStdString();
-    std::error_code ec;
-    if (!fs::is_directory(defaults, ec))
-        return firstStart;
-    for (auto it = fs::recursive_directory_iterator(defaults, ec); it != fs::recursive_directory_iterator(); ++it) {
-        if (!it->is_regular_file())
-            continue;
-        fs::path target = fs::path(ProgramDir()) / fs::relative(it->path(), defaults);
-        if (fs::exists(target, ec))
-            continue;
-        fs::create_directories(target.parent_path(), ec);
-        fs::copy_file(it->path(), target, ec);
-        if (ec)
-            throw EFileError("Cannot copy " + it->path().string() + " to " + target.string() + ": " + ec.message());
-    }
-    return firstStart;
 }
 
 } // namespace vellum

@@ -64,7 +64,8 @@ struct MainFormOptions {
     FileChooser *chooser = nullptr;   ///< null: file dialogs
     int backupTickMs = 5000;          ///< the backup countdown's tick
     bool installIdleHandler = true;
-    /// The program directory is new: a missing default log is started as a new log.
+    /// The program directory had no configuration file yet (a new user, whoever made
+    /// the directory): a missing default log is started as a new log, without a box.
     bool firstStart = false;
     /// Ends the program, at Exit or when it cannot go on (null: leaves the event loop,
     /// with 1 when it cannot go on).
@@ -224,13 +225,5 @@ private:
     std::uint16_t m_today = 0;
     QDateTime m_lastBackupTime;
 };
-
-/// Makes the program directory and fills it from the defaults built with the
-/// program (country file, ...) where a file is missing. Returns true when the
-/// directory was new (the first start). Throws EFileError.
-bool PrepareProgramDir(const QString &programDir);
-
-/// The directory the defaults are copied from.
-QString DefaultDataDir();
 
 } // namespace vellum

@@ -25,6 +25,7 @@
 #include "country/countrydata.h"
 #include "country/countryfile.h"
 #include "logstore/paths.h"
+#include "logstore/programdir.h"
 
 #include <QScreen>
 
@@ -49,7 +50,7 @@ int main(int argc, char **argv)
 
     bool firstStart = false;
     try {
-        firstStart = PrepareProgramDir(programDir);
+        firstStart = PrepareProgramDir(programDir.toStdString()).newConfiguration;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "vellum: %s\n", e.what());
         return 1;

@@ -47,7 +47,7 @@ ConfirmationPolicy storedConfirmations(CliContext &context)
 LoadedLog loadLogWithAwards(CliContext &context)
 {
     std::string today = context.takeOption("--today");
-    std::string selection = context.takeOption("--selection");
+    std::string selection = context.takeText("--selection");
     const std::string &fileName = context.arg(0, "log file");
     LoadedLog loaded;
     loaded.model = std::make_unique<TAwardModel>(countryData(context), Config());

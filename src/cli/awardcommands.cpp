@@ -107,11 +107,6 @@ void writeConfirmations(std::ostream &out, const ConfirmationPolicy &policy)
 
 int awardsCommand(CliContext &context)
 {
-    if (context.takeFlag("--help")) {
-        std::cout << "usage: vellum-cli " << AwardsUsage << "\n       vellum-cli " << ConfirmationsUsage << "\n"
-                  << ConfirmationsHelp;
-        return 0;
-    }
     std::string only = context.takeOption("--award");
     std::optional<AwardConfirmation> confirmedBy = confirmationOption(context);
     LoadedLog loaded = loadLogWithAwards(context);
@@ -125,7 +120,7 @@ int awardsCommand(CliContext &context)
     model.EnsureAwardTables(log);
 
     std::ostringstream out;
-    out << "{\"log\":" << JsonString(log.LogFileName) << ",\"qsos\":" << log.Count()
+    out << "{\"log\":" << JsonUtf8String(log.LogFileName) << ",\"qsos\":" << log.Count()
         << ",\"selection\":" << JsonString(log.CurSelection.Name.view())
         << ",\"today\":" << JsonString(FormatDate(model.Today(), DateFormat::YearMonthDay, false))
         << ",\"bandNote\":" << JsonString(ExtendedBandAwardNote) << ",\"awards\":{";
@@ -144,10 +139,6 @@ int awardsCommand(CliContext &context)
 
 int confirmationsCommand(CliContext &context)
 {
-    if (context.takeFlag("--help")) {
-        std::cout << "usage: vellum-cli " << ConfirmationsUsage << "\n" << ConfirmationsHelp;
-        return 0;
-    }
     std::string all = context.takeOption("--all");
     std::string fileName = ConfirmationPolicyFileName();
     ConfirmationPolicy policy = storedConfirmations(context);
@@ -170,7 +161,7 @@ int confirmationsCommand(CliContext &context)
             throw CliError(e.what());
         }
     }
-    std::cout << "{\"file\":" << JsonString(fileName) << ",\"changed\":" << (changed ? "true" : "false")
+    std::cout << "{\"file\":" << JsonUtf8String(fileName) << ",\"changed\":" << (changed ? "true" : "false")
               << ",\"confirmedBy\":";
     writeConfirmations(std::cout, policy);
     std::cout << "}\n";
@@ -199,8 +190,8 @@ int needCommand(CliContext &context)
 
 } // namespace
 
-VELLUM_CLI_COMMAND_OWN_HELP("awards", AwardsUsage, awardsCommand);
-VELLUM_CLI_COMMAND_OWN_HELP("awards confirmations", ConfirmationsUsage, confirmationsCommand);
+VELLUM_CLI_COMMAND_WITH_HELP("awards", AwardsUsage, ConfirmationsHelp, awardsCommand);
+VELLUM_CLI_COMMAND_WITH_HELP("awards confirmations", ConfirmationsUsage, ConfirmationsHelp, confirmationsCommand);
 VELLUM_CLI_COMMAND("need",
                    "need LOG CALL BAND MODE [YYYY-MM-DD] [--award DXCC|WAZ|WPX] [--selection NAME] "
                    "[--today YYYY-MM-DD]",

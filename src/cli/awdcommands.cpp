@@ -47,7 +47,7 @@ int awdCheck(CliContext &context)
     bool complete = ReadCustomAwards(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
                                      list, messages, std::filesystem::path(file).filename().string());
     std::ostringstream out;
-    out << "{\"file\":" << JsonString(file) << ",\"complete\":" << (complete ? "true" : "false") << ",\"awards\":[";
+    out << "{\"file\":" << JsonUtf8String(file) << ",\"complete\":" << (complete ? "true" : "false") << ",\"awards\":[";
     for (std::int32_t i = 0; i < list.Count(); ++i)
         out << (i ? "," : "") << awardJson(list.At(i));
     out << "],\"messages\":[";

@@ -55,7 +55,7 @@ int calendarAdd(CliContext &context)
 {
     std::uint16_t start = IsoDateArgument(context.arg(1, "start date"));
     std::uint16_t end = IsoDateArgument(context.arg(2, "end date"));
-    const std::string &text = context.arg(3, "text of the event");
+    const std::string text = context.text(3, "text of the event");
     EventCalendar calendar;
     readCalendar(calendar);
     std::optional<std::int32_t> index = calendar.Add(start, end, text);

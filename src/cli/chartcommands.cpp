@@ -31,7 +31,7 @@ int chartRun(CliContext &context)
     if (!written)
         throw CliError(file + ": " + error);
     const StandingSeries &mixed = chart.levels[0];
-    std::cout << "{\"file\":" << JsonString(file) << ",\"award\":" << JsonString(award)
+    std::cout << "{\"file\":" << JsonUtf8String(file) << ",\"award\":" << JsonString(award)
               << ",\"first_month\":" << JsonString(chart.months ? MonthText(chart.firstMonth) : "")
               << ",\"months\":" << chart.months << ",\"worked\":" << (chart.months ? mixed.worked.back() : 0)
               << ",\"confirmed\":" << (chart.months ? mixed.confirmed.back() : 0) << "}\n";

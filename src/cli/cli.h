@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vellum {
@@ -36,6 +38,9 @@ public:
 };
 
 /// What a command works with: the program directory and the services of the core.
+/// Words on the command line are UTF-8; the core holds cp1252 text. File names
+/// pass through as they are (arg, takeOption); texts that go into records or are
+/// compared with them are converted at this edge (text, takeText).
 struct CliContext {
     std::string programDir;           ///< from --dir, $VELLUM_DIR or the default
     std::vector<std::string> args;    ///< the command's words after its name, --dir removed
@@ -45,28 +50,35 @@ struct CliContext {
     TCountryData *countries = nullptr; ///< the country data of this run, when it could be loaded
     const CountryResolver *countryResolver = nullptr; ///< its resolver (also services.resolver)
 
-    /// The value of --name VALUE in args (removed from args), or fallback.
+    /// The value of --name VALUE in args (removed from args), as given, or fallback.
     std::string takeOption(const std::string &name, const std::string &fallback = {});
-    /// The whole number of --name VALUE in args (removed from args), or fallback; a
-    /// CliError when it is no number from low to high.
+    /// takeOption converted from UTF-8 to cp1252 (TextArgument).
+    std::string takeText(const std::string &name, const std::string &fallback = {});
+    /// The whole number of --name VALUE (WholeNumber), or fallback without the option.
     int takeNumber(const std::string &name, int fallback, int low, int high);
+    /// The number of --name VALUE (RealNumber), or fallback without the option.
+    double takeReal(const std::string &name, double fallback, double low, double high);
     /// Whether --name is in args (removed from args).
     bool takeFlag(const std::string &name);
-    /// The positional argument at index, or a CliError naming what is missing.
+    /// The positional argument at index, as given, or a CliError naming what is missing.
     const std::string &arg(std::size_t index, const char *what) const;
+    /// The positional argument at index converted from UTF-8 to cp1252 (TextArgument).
+    std::string text(std::size_t index, const char *what) const;
+
+private:
+    /// The value after --name, removed with it; nothing without the option.
+    std::optional<std::string> takeValue(const std::string &name);
 };
 
 using CommandHandler = std::function<int(CliContext &)>;
 
 /// Registers a top-level command ("log", "config", "cty", "resolve", ...), or a
 /// subcommand of one as "command sub" ("config set"), which is dispatched before
-/// the command itself.
-/// Who answers "--help" after a command: the dispatcher with the command's usage, or
-/// the command itself (it says more than its usage line).
-enum class CommandHelp { Usage, Own };
-
+/// the command itself. The usage names every option the command takes ("--name
+/// VALUE" or "[--flag]"): the dispatcher answers --help with it (and the details,
+/// when given) and refuses any other option before the command runs.
 struct CommandRegistrar {
-    CommandRegistrar(const char *name, const char *usage, CommandHandler handler, CommandHelp help = CommandHelp::Usage);
+    CommandRegistrar(const char *name, const char *usage, CommandHandler handler, const char *details = nullptr);
 };
 
 /// Registers a set-up step run (in order of `order`, low first) before every command.
@@ -78,14 +90,29 @@ struct SetupRegistrar {
 #define VELLUM_CLI_CONCAT(a, b) VELLUM_CLI_CONCAT2(a, b)
 #define VELLUM_CLI_COMMAND(name, usage, handler) \
     static ::vellum::cli::CommandRegistrar VELLUM_CLI_CONCAT(commandRegistrar_, __LINE__)(name, usage, handler)
-#define VELLUM_CLI_COMMAND_OWN_HELP(name, usage, handler)                                                     \
-    static ::vellum::cli::CommandRegistrar VELLUM_CLI_CONCAT(commandRegistrar_, __LINE__)(name, usage, handler, \
-                                                                                          ::vellum::cli::CommandHelp::Own)
+#define VELLUM_CLI_COMMAND_WITH_HELP(name, usage, details, handler) \
+    static ::vellum::cli::CommandRegistrar VELLUM_CLI_CONCAT(commandRegistrar_, __LINE__)(name, usage, handler, details)
 #define VELLUM_CLI_SETUP(order, step) \
     static ::vellum::cli::SetupRegistrar VELLUM_CLI_CONCAT(setupRegistrar_, __LINE__)(order, step)
 
 /// Writes text as a JSON string literal (the text is cp1252; it is converted to UTF-8).
 std::string JsonString(std::string_view cp1252Text);
+/// Writes UTF-8 text (a file name, a word from the command line) as a JSON string
+/// literal; bytes that are no UTF-8 are read as cp1252, so the output stays UTF-8.
+std::string JsonUtf8String(std::string_view utf8Text);
+/// A message for the terminal: text that is valid UTF-8 (file names, ASCII) as it
+/// is, anything else read as the core's cp1252 and converted.
+std::string ShownText(std::string_view text);
+
+/// A whole number written in decimal digits (an optional "-"), from low to high;
+/// otherwise a CliError "WHAT takes a whole number from LOW to HIGH, not 'TEXT'".
+long long WholeNumber(std::string_view text, const std::string &what, long long low, long long high);
+/// A finite decimal number from low to high (no "nan", "inf" or overflow);
+/// otherwise a CliError "WHAT takes a number from LOW to HIGH, not 'TEXT'".
+double RealNumber(std::string_view text, const std::string &what, double low, double high);
+/// UTF-8 text from the command line in cp1252, the core's text. Characters cp1252
+/// lacks (and broken UTF-8) become "?", with a warning on stderr naming what.
+std::string TextArgument(std::string_view utf8, const std::string &what);
 
 /// The day number of a date written YYYY-MM-DD; a CliError when it is not a valid date.
 std::uint16_t IsoDateArgument(const std::string &text);

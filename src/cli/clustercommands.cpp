@@ -12,7 +12,6 @@
 #include "cluster/terminaltext.h"
 #include "station/channels.h"
 
-#include <charconv>
 #include <chrono>
 #include <iostream>
 
@@ -21,16 +20,6 @@ namespace vellum::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int secondsOption(CliContext &context)
-{
-    std::string text = context.takeOption("--seconds", "30");
-    int seconds = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds < 1 || seconds > 86400)
-        throw CliError("Not a number of seconds: " + text);
-    return seconds;
-}
 
 std::string readAvailable(ByteChannel &channel)
 {
@@ -51,13 +40,13 @@ bool endsWithLogin(const std::string &recent)
 
 int clusterCommand(CliContext &context)
 {
-    std::string login = context.takeOption("--login");
+    std::string login = context.takeText("--login");
     std::vector<std::string> lines;
-    for (std::string line; !(line = context.takeOption("--send")).empty();)
+    for (std::string line; !(line = context.takeText("--send")).empty();)
         lines.push_back(line);
-    int seconds = secondsOption(context);
+    int seconds = context.takeNumber("--seconds", 30, 1, 86400);
     const std::string &host = context.arg(0, "the host");
-    const std::string &port = context.arg(1, "the port");
+    const std::string port = std::to_string(WholeNumber(context.arg(1, "the port"), "the port", 1, 65535));
     ChannelRuntime runtime;
     std::unique_ptr<ByteChannel> node = MakeTcpChannel(host, port, true, 10000);
     if (!node->Open())

@@ -145,7 +145,7 @@ int ctyBuild(CliContext &context)
         printList("listed twice, the first kept", report.duplicates);
         for (const std::string &note : report.notes)
             std::cerr << "note: " << note << "\n";
-        std::cout << "{\"file\":" << JsonString(outFile) << "," << countsJson(data) << "}\n";
+        std::cout << "{\"file\":" << JsonUtf8String(outFile) << "," << countsJson(data) << "}\n";
     }
     return 0;
 }
@@ -155,7 +155,7 @@ int ctyInfo(CliContext &context)
     const std::string &file = context.arg(1, "country file");
     TCountryData data;
     bool old = readCountryFileOrThrow(file, data);
-    std::cout << "{\"file\":" << JsonString(file) << ",\"format\":\"" << (old ? "old" : "CTYB") << "\","
+    std::cout << "{\"file\":" << JsonUtf8String(file) << ",\"format\":\"" << (old ? "old" : "CTYB") << "\","
               << countsJson(data) << "}\n";
     return 0;
 }
@@ -246,7 +246,7 @@ int resolveCommand(CliContext &context)
 
 } // namespace
 
-VELLUM_CLI_COMMAND("cty", "cty build CTY_DAT OUT [--keep EXISTING.CTY] [--data DIR] | cty info FILE", ctyCommand);
+VELLUM_CLI_COMMAND("cty", "cty build CTY_DAT OUT [--keep EXISTING.CTY] [--data DIR] [--quiet] | cty info FILE", ctyCommand);
 VELLUM_CLI_COMMAND("resolve", "resolve CALL [YYYY-MM-DD] | resolve - (calls and dates from stdin)", resolveCommand);
 
 } // namespace vellum::cli

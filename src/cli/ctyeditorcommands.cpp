@@ -53,7 +53,7 @@ int ctyCheck(CliContext &context)
     readCountryFile(file, data);
     MessageList messages;
     std::size_t problems = CheckCountryData(data, messages);
-    std::cout << "{\"file\":" << JsonString(file) << ",\"problems\":" << problems
+    std::cout << "{\"file\":" << JsonUtf8String(file) << ",\"problems\":" << problems
               << ",\"messages\":" << jsonLines(messages) << "}\n";
     return 0;
 }
@@ -91,7 +91,7 @@ int ctyMerge(CliContext &context)
     } catch (const EFileError &error) {
         throw CliError(error.what());
     }
-    std::cout << "{\"out\":" << JsonString(out) << ",\"exception_calls\":" << countJson(counts.calls)
+    std::cout << "{\"out\":" << JsonUtf8String(out) << ",\"exception_calls\":" << countJson(counts.calls)
               << ",\"iota\":" << countJson(counts.iotas) << ",\"managers\":" << countJson(counts.managers)
               << ",\"addresses\":" << countJson(counts.addresses);
     if (showMessages)

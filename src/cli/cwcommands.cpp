@@ -2,8 +2,9 @@
 // "cw timeline TEXT [--wpm N] [--char-wpm N] [--weight N]" prints the key line the
 // keyer would make for the text, its macros expanded, one JSON line per change
 // ({"t_ms", "down", "ms"}); "cw expand TEXT [--call C] [--rst-sent R] [--rst-rcvd R]
-// [--exchange X] [--nr N] [--notes TEXT]" prints the expansion. Speeds, weight, the
-// own call and the function keys are the configuration's unless given.
+// [--exchange X] [--nr N] [--notes TEXT]" prints the expansion (timeline takes the
+// same macro fields). Speeds, weight, the own call and the function keys are the
+// configuration's unless given.
 
 #include "cli.h"
 
@@ -23,11 +24,11 @@ namespace {
 MacroExpansion expandText(CliContext &context, const std::string &text)
 {
     QsoMacroFields fields;
-    fields.call = context.takeOption("--call");
-    fields.rstSent = context.takeOption("--rst-sent");
-    fields.rstRcvd = context.takeOption("--rst-rcvd");
-    fields.received = context.takeOption("--exchange");
-    fields.callNotes = context.takeOption("--notes");
+    fields.call = context.takeText("--call");
+    fields.rstSent = context.takeText("--rst-sent");
+    fields.rstRcvd = context.takeText("--rst-rcvd");
+    fields.received = context.takeText("--exchange");
+    fields.callNotes = context.takeText("--notes");
     fields.contestNumber = context.takeNumber("--nr", 0, 0, 999999);
     MacroExpansion expansion =
         MacroExpandText(text, Config().CWKEYS, CurrentMacroEnvironment(Config(), std::move(fields)), context.notifier);
@@ -53,7 +54,7 @@ int timelineCommand(CliContext &context, const std::string &text)
 int cwCommand(CliContext &context)
 {
     const std::string &sub = context.arg(0, "timeline or expand");
-    const std::string &text = context.arg(1, "the text");
+    const std::string text = context.text(1, "the text");
     if (sub == "timeline")
         return timelineCommand(context, text);
     if (sub != "expand")
@@ -67,8 +68,9 @@ int cwCommand(CliContext &context)
 } // namespace
 
 VELLUM_CLI_COMMAND("cw",
-                   "cw timeline TEXT [--wpm N] [--char-wpm N] [--weight N] | cw expand TEXT [--call C] [--rst-sent R] "
-                   "[--rst-rcvd R] [--exchange X] [--nr N] [--notes TEXT]",
+                   "cw timeline TEXT [--wpm N] [--char-wpm N] [--weight N] [--call C] [--rst-sent R] [--rst-rcvd R] "
+                   "[--exchange X] [--nr N] [--notes TEXT] | cw expand TEXT [--call C] [--rst-sent R] [--rst-rcvd R] "
+                   "[--exchange X] [--nr N] [--notes TEXT]",
                    cwCommand);
 
 } // namespace vellum::cli

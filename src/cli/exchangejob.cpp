@@ -130,7 +130,7 @@ int RunExportCommand(CliContext &context, std::size_t firstArg, const ImportFilt
     ExportResult result = ExportLog(exportContext, file, filter, format);
     if (!result.written)
         return 1;
-    std::cout << "{\"file\":" << JsonString(file) << ",\"qsos\":" << result.qsos;
+    std::cout << "{\"file\":" << JsonUtf8String(file) << ",\"qsos\":" << result.qsos;
     if (format == RecordFormat::Filter)
         std::cout << ",\"notes\":" << result.notes;
     std::cout << "}\n";

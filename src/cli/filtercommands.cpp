@@ -39,7 +39,7 @@ std::vector<ImportFilter> readFilters(const std::string &iepFile)
 /// directory's); the built-in ADIF filter answers "ADIF" when the file has none.
 ImportFilter chosenFilter(CliContext &context)
 {
-    std::string id = context.takeOption("--filter");
+    std::string id = context.takeText("--filter");
     std::string iep = context.takeOption("--iep", DataFileName(DataFile::ImportExportFilters));
     if (id.empty())
         throw CliError("--filter ID is missing (vellum-cli filters lists them)");
@@ -136,9 +136,7 @@ int filtersCommand(CliContext &context)
     std::string iep = context.takeOption("--iep", DataFileName(DataFile::ImportExportFilters));
     std::error_code ec;
     if (!std::filesystem::exists(iep, ec))
-        throw CliError("no filter file " + iep +
-                       " (the program puts its default filters there when it first starts in a directory; "
-                       "or name one with --iep FILE)");
+        throw CliError("no filter file " + iep);
     FilterList list(readFilters(iep));
     std::cout << "[";
     for (std::size_t i = 0; i < list.Size(); ++i)

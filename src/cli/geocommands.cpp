@@ -20,17 +20,7 @@ const char *const GeoUsage = "geo locator LAT LON | geo position LOCATOR | geo p
 
 double number(const std::string &text, const char *what, double limit)
 {
-    std::size_t used = 0;
-    double value = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (const std::exception &) {
-        used = 0;
-    }
-    if (used == 0 || used != text.size() || !std::isfinite(value) || std::fabs(value) > limit)
-        throw CliError(std::string("geo: ") + what + " '" + text + "' is no number from -" +
-                       std::to_string(static_cast<int>(limit)) + " to " + std::to_string(static_cast<int>(limit)));
-    return value;
+    return RealNumber(text, std::string("geo: ") + what, -limit, limit);
 }
 
 std::string fixed(double value, int decimals)

@@ -50,7 +50,7 @@ LabelLayout chooseLayout(CliContext &context, const std::string &name)
 
 int labelsRun(CliContext &context)
 {
-    std::string layoutName = context.takeOption("--layout");
+    std::string layoutName = context.takeText("--layout");
     std::string pdf = context.takeOption("--pdf");
     LabelKind kind = kindOf(context.takeOption("--kind", "qsl"));
     bool mark = context.takeFlag("--mark");
@@ -101,7 +101,7 @@ int labelsRun(CliContext &context)
             throw CliError(std::string("the labels were printed, but the marks could not be saved: ") + e.what());
         }
     }
-    std::cout << "{\"file\":" << JsonString(pdf) << ",\"listed\":" << list.Items().size()
+    std::cout << "{\"file\":" << JsonUtf8String(pdf) << ",\"listed\":" << list.Items().size()
               << ",\"printed\":" << printed.printed.size() << ",\"labels\":" << printed.labels
               << ",\"pages\":" << printed.pages << ",\"marked\":" << (mark ? "true" : "false") << "}\n";
     return 0;

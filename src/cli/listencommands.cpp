@@ -76,7 +76,9 @@ int listenCommand(CliContext &context)
 
 } // namespace
 
-VELLUM_CLI_COMMAND("listen", "listen --log LOG [--port P] [--address A] [--seconds N] [--award DXCC|WAZ|WPX]",
+VELLUM_CLI_COMMAND("listen",
+                   "listen --log LOG [--port P] [--address A] [--seconds N] [--award DXCC|WAZ|WPX] "
+                   "[--today YYYY-MM-DD] [--selection NAME]",
                    listenCommand);
 
 } // namespace vellum::cli

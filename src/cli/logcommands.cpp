@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 namespace vellum::cli {
@@ -131,10 +132,9 @@ int logConvert(CliContext &context)
 int logGenerate(CliContext &context)
 {
     GeneratorOptions options;
-    options.qsos = std::stoll(context.takeOption("--qsos", "1000"));
-    options.seed = std::stoull(context.takeOption("--seed", "1"));
-    if (options.qsos < 0 || options.qsos > 100000000)
-        throw CliError("--qsos must be between 0 and 100000000");
+    options.qsos = WholeNumber(context.takeOption("--qsos", "1000"), "--qsos", 0, 100000000);
+    options.seed = static_cast<std::uint64_t>(
+        WholeNumber(context.takeOption("--seed", "1"), "--seed", 0, std::numeric_limits<long long>::max()));
     TQsoData log(context.services);
     GenerateLog(log, options);
     log.LogFileName = context.arg(1, "output log file");

@@ -1,14 +1,13 @@
-// vellum-cli: dispatches to the commands the subsystems register.
+// vellum-cli: dispatches to the commands the subsystems register, after making
+// the program directory ready as the program's first start does.
 
 #include "cli.h"
+#include "usageoptions.h"
 
-#include "logstore/cp1252.h"
-#include "logstore/daytime.h"
 #include "logstore/paths.h"
+#include "logstore/programdir.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <iostream>
 #include <map>
 
@@ -18,7 +17,7 @@ namespace {
 struct CommandEntry {
     std::string usage;
     CommandHandler handler;
-    CommandHelp help = CommandHelp::Usage;
+    std::string details;
 };
 
 std::map<std::string, CommandEntry> &commands()
@@ -33,34 +32,116 @@ std::vector<std::pair<int, std::function<void(CliContext &)>>> &setupSteps()
     return steps;
 }
 
-/// The usage lines of the commands named `group` or "group sub"; false when there is none.
-bool printGroupUsage(std::ostream &out, const std::string &group)
+/// The usage lines of the commands named `group` or "group sub" (and their
+/// details when printed for --help); false when there is none.
+bool printGroupUsage(std::ostream &out, const std::string &group, bool details = false)
 {
     bool any = false;
+    std::string more;
     for (const auto &[name, entry] : commands())
         if (name == group || name.rfind(group + " ", 0) == 0) {
             out << (any ? "       vellum-cli " : "usage: vellum-cli [--dir DIR] ") << entry.usage << "\n";
             any = true;
+            if (details && name == group)
+                more = entry.details;
         }
+    out << more;
     return any;
 }
 
-bool helpAsked(const std::vector<std::string> &words)
+bool isHelp(const std::string &word) { return word == "--help" || word == "-h"; }
+
+bool helpAsked(const std::vector<std::string> &words) { return std::any_of(words.begin() + 1, words.end(), isHelp); }
+
+void printUsage(std::ostream &out)
 {
-    return std::any_of(words.begin() + 1, words.end(), [](const std::string &w) { return w == "--help" || w == "-h"; });
+    out << "usage: vellum-cli [--dir DIR] COMMAND ...  (COMMAND --help tells more)\n";
+    for (const auto &[name, entry] : commands())
+        out << "  " << entry.usage << "\n";
 }
 
-void printUsage()
+/// Takes --dir DIR out of the words; an empty text without it.
+std::string takeProgramDir(std::vector<std::string> &words)
 {
-    std::cerr << "usage: vellum-cli [--dir DIR] COMMAND ...\n";
-    for (const auto &[name, entry] : commands())
-        std::cerr << "  " << entry.usage << "\n";
+    std::string dir;
+    for (auto it = words.begin(); it != words.end();) {
+        if (*it != "--dir") {
+            ++it;
+            continue;
+        }
+        if (it + 1 == words.end())
+            throw CliError("option --dir needs a value");
+        dir = *(it + 1);
+        if (dir.empty())
+            throw CliError("option --dir needs a directory");
+        it = words.erase(it, it + 2);
+    }
+    return dir;
+}
+
+/// The registered command the words name: "command sub" before "command".
+std::map<std::string, CommandEntry>::iterator findCommand(const std::vector<std::string> &words,
+                                                          std::size_t &nameWords)
+{
+    nameWords = 2;
+    if (words.size() >= 2)
+        if (auto command = commands().find(words[0] + " " + words[1]); command != commands().end())
+            return command;
+    nameWords = 1;
+    return commands().find(words[0]);
+}
+
+int runCommand(const std::string &dir, const std::string &name, const CommandEntry &entry,
+               std::vector<std::string> args)
+{
+    CliContext context;
+    context.args = std::move(args);
+    UsageOptions(entry.usage, name, context.args).RejectUnknown(context.args, name);
+    context.programDir = ChooseProgramDir(dir);
+    PrepareProgramDir(context.programDir);
+    context.services.notifier = &context.notifier;
+    auto steps = setupSteps();
+    std::stable_sort(steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[order, step] : steps)
+        step(context);
+    return entry.handler(context);
+}
+
+int dispatch(std::vector<std::string> words)
+{
+    std::string dir = takeProgramDir(words);
+    if (words.empty()) {
+        printUsage(std::cerr);
+        return 1;
+    }
+    if (isHelp(words[0])) {
+        printUsage(std::cout);
+        return 0;
+    }
+    std::size_t nameWords = 1;
+    auto command = findCommand(words, nameWords);
+    if (command == commands().end()) {
+        // A group of subcommands ("lotw") answers with their usage.
+        if (helpAsked(words) && printGroupUsage(std::cout, words[0]))
+            return 0;
+        if (printGroupUsage(std::cerr, words[0]))
+            return 1;
+        std::cerr << "vellum-cli: unknown command '" << ShownText(words[0]) << "'\n";
+        printUsage(std::cerr);
+        return 1;
+    }
+    if (helpAsked(words)) {
+        printGroupUsage(std::cout, command->first, true);
+        return 0;
+    }
+    return runCommand(dir, command->first, command->second,
+                      std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(nameWords), words.end()));
 }
 } // namespace
 
-CommandRegistrar::CommandRegistrar(const char *name, const char *usage, CommandHandler handler, CommandHelp help)
+CommandRegistrar::CommandRegistrar(const char *name, const char *usage, CommandHandler handler, const char *details)
 {
-    commands()[name] = {usage, std::move(handler), help};
+    commands()[name] = {usage, std::move(handler), details ? details : ""};
 }
 
 SetupRegistrar::SetupRegistrar(int order, std::function<void(CliContext &)> step)
@@ -68,156 +149,16 @@ SetupRegistrar::SetupRegistrar(int order, std::function<void(CliContext &)> step
     setupSteps().emplace_back(order, std::move(step));
 }
 
-Answer CliNotifier::show(MessageKind kind, std::string_view text, Buttons buttons)
-{
-    std::string line(text);
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    const char *prefix = kind == MessageKind::Error ? "error: " : kind == MessageKind::Warning ? "warning: " : "";
-    if (kind == MessageKind::Error)
-        ++errors;
-    std::cerr << prefix << Cp1252ToUtf8(line) << "\n";
-    if (!answers.empty()) {
-        Answer a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
-}
-
-std::string CliContext::takeOption(const std::string &name, const std::string &fallback)
-{
-    auto it = std::find(args.begin(), args.end(), name);
-    if (it == args.end())
-        return fallback;
-    if (it + 1 == args.end())
-        throw CliError("option " + name + " needs a value");
-    std::string value = *(it + 1);
-    args.erase(it, it + 2);
-    return value;
-}
-
-int CliContext::takeNumber(const std::string &name, int fallback, int low, int high)
-{
-    std::string text = takeOption(name);
-    if (text.empty())
-        return fallback;
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw CliError(name + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                       ", not " + text);
-    return value;
-}
-
-bool CliContext::takeFlag(const std::string &name)
-{
-    auto it = std::find(args.begin(), args.end(), name);
-    if (it == args.end())
-        return false;
-    args.erase(it);
-    return true;
-}
-
-const std::string &CliContext::arg(std::size_t index, const char *what) const
-{
-    if (index >= args.size())
-        throw CliError(std::string("missing ") + what);
-    return args[index];
-}
-
-std::uint16_t IsoDateArgument(const std::string &text)
-{
-    std::optional<std::uint16_t> day;
-    if (text.size() == 10 && text[4] == '-' && text[7] == '-')
-        day = ParseDate(text, DateFormat::YearMonthDay);
-    if (!day)
-        throw CliError("invalid date '" + text + "' (YYYY-MM-DD, 1900-03-02 to 2079-06-05)");
-    return *day;
-}
-
-std::string IsoDateText(std::uint16_t day) { return FormatDate(day, DateFormat::YearMonthDay, false); }
-
-std::string JsonString(std::string_view cp1252Text)
-{
-    std::string utf8 = Cp1252ToUtf8(cp1252Text);
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
 } // namespace vellum::cli
 
 int main(int argc, char **argv)
 {
-    using namespace vellum::cli;
     std::ios::sync_with_stdio(false);
-    CliContext context;
-    std::string dir;
-    std::vector<std::string> words(argv + 1, argv + argc);
-    for (auto it = words.begin(); it != words.end();) {
-        if (*it == "--dir" && it + 1 != words.end()) {
-            dir = *(it + 1);
-            it = words.erase(it, it + 2);
-        } else {
-            ++it;
-        }
-    }
-    if (words.empty() || words[0] == "--help" || words[0] == "-h") {
-        printUsage();
-        return words.empty() ? 1 : 0;
-    }
-    // A subcommand a subsystem registers on its own ("config set") goes before its command.
-    std::size_t nameWords = 1;
-    auto command = commands().end();
-    if (words.size() >= 2)
-        command = commands().find(words[0] + " " + words[1]);
-    if (command != commands().end())
-        nameWords = 2;
-    else
-        command = commands().find(words[0]);
-    if (command == commands().end()) {
-        // A group of subcommands ("lotw") answers with their usage.
-        if (helpAsked(words) && printGroupUsage(std::cout, words[0]))
-            return 0;
-        if (printGroupUsage(std::cerr, words[0]))
-            return 1;
-        std::cerr << "vellum-cli: unknown command '" << words[0] << "'\n";
-        printUsage();
-        return 1;
-    }
-    if (helpAsked(words) && command->second.help == CommandHelp::Usage) {
-        printGroupUsage(std::cout, command->first);
-        return 0;
-    }
-    context.args.assign(words.begin() + static_cast<std::ptrdiff_t>(nameWords), words.end());
-    context.programDir = vellum::ChooseProgramDir(dir);
-    vellum::SetProgramDir(context.programDir);
-    context.services.notifier = &context.notifier;
     try {
-        auto steps = setupSteps();
-        std::stable_sort(steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (auto &[order, step] : steps)
-            step(context);
-        return command->second.handler(context);
+        return vellum::cli::dispatch(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception &e) {
-        std::string text = e.what();
+        std::string text = vellum::cli::ShownText(e.what());
+        std::replace(text.begin(), text.end(), '\r', ' ');
         std::replace(text.begin(), text.end(), '\n', ' ');
         if (!text.empty()) // empty: the message was already shown
             std::cerr << "vellum-cli: " << text << "\n";

@@ -71,7 +71,7 @@ int masterConvert(CliContext &context)
     std::size_t count =
         ConvertMasterFile(source, target, false, callList ? MasterSource::CallList : MasterSource::AnyBytes);
     if (!quiet)
-        std::cout << "{\"file\":" << JsonString(target) << ",\"calls\":" << count << "}\n";
+        std::cout << "{\"file\":" << JsonUtf8String(target) << ",\"calls\":" << count << "}\n";
     return 0;
 }
 

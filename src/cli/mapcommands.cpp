@@ -20,34 +20,25 @@ namespace {
 
 using namespace vellum::worldmap;
 
+constexpr int MaxPictureSide = 8000; ///< pixels a side; larger pictures take more memory than a desktop has to spare
+
 const char *const MapUsage =
     "map --png OUT | --pdf OUT [--projection N] [--center LAT,LON] [--size WxH] [--path FROM TO] [--night YYYY-MM-DDTHH:MM] "
     "[--zoom Z] [--colors] | map at LAT,LON  (N: 1 Spherical .. 7 Sinusoidal; FROM, TO: LAT,LON)";
 
-double number(std::string_view text, const std::string &what)
-{
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        throw CliError(what + ": \"" + std::string(text) + "\" is no number");
-    return value;
-}
-
-/// Two numbers separated by `separator` ("52.5,13.4", "1920x1080").
-std::pair<double, double> pair(const std::string &text, char separator, const std::string &what)
+/// Two parts of a text separated by `separator` ("52.5,13.4", "1920x1080").
+std::pair<std::string_view, std::string_view> split(const std::string &text, char separator, const std::string &what)
 {
     std::size_t at = text.find(separator);
     if (at == std::string::npos)
         throw CliError(what + ": \"" + text + "\" is not two numbers joined by '" + separator + "'");
-    return {number(std::string_view(text).substr(0, at), what), number(std::string_view(text).substr(at + 1), what)};
+    return {std::string_view(text).substr(0, at), std::string_view(text).substr(at + 1)};
 }
 
 LonLat position(const std::string &text, const std::string &what)
 {
-    auto [lat, lon] = pair(text, ',', what);
-    if (std::abs(lat) > 90 || std::abs(lon) > 180)
-        throw CliError(what + ": " + text + " is not on the earth (latitude -90..90, longitude -180..180)");
-    return {lon, lat};
+    auto [lat, lon] = split(text, ',', what);
+    return {RealNumber(lon, what + " longitude", -180, 180), RealNumber(lat, what + " latitude", -90, 90)};
 }
 
 /// "2024-06-21T18:30": the day number and minute of the day.
@@ -56,8 +47,8 @@ std::pair<std::uint16_t, int> dateTime(const std::string &text)
     if (text.size() != 16 || text[10] != 'T' || text[13] != ':')
         throw CliError("--night: \"" + text + "\" is not YYYY-MM-DDTHH:MM");
     std::uint16_t day = IsoDateArgument(text.substr(0, 10));
-    int hours = static_cast<int>(number(std::string_view(text).substr(11, 2), "--night"));
-    int minutes = static_cast<int>(number(std::string_view(text).substr(14, 2), "--night"));
+    int hours = static_cast<int>(WholeNumber(std::string_view(text).substr(11, 2), "--night hours", 0, 23));
+    int minutes = static_cast<int>(WholeNumber(std::string_view(text).substr(14, 2), "--night minutes", 0, 59));
     if (!TimeOfDay(hours, minutes))
         throw CliError("--night: \"" + text + "\" is no time of day");
     return {day, hours * 60 + minutes};
@@ -84,11 +75,11 @@ int mapPicture(CliContext &context, const std::string &png, const std::string &p
     state.view.centre = centre.empty() ? state.home : position(centre, "--center");
     if (state.projection == ProjectionKind::EquiDistant)
         state.home = state.view.centre;
-    std::string zoom = context.takeOption("--zoom", "1");
-    state.view.zoom = number(zoom, "--zoom");
-    if (!(state.view.zoom >= 0.2 && state.view.zoom <= 200))
-        throw CliError("--zoom: " + zoom + " is not from 0.2 to 200");
-    auto [width, height] = pair(context.takeOption("--size", "1920x1080"), 'x', "--size");
+    state.view.zoom = context.takeReal("--zoom", 1, 0.2, 200);
+    const std::string size = context.takeOption("--size", "1920x1080");
+    auto [widthText, heightText] = split(size, 'x', "--size");
+    const int width = static_cast<int>(WholeNumber(widthText, "--size width", 16, MaxPictureSide));
+    const int height = static_cast<int>(WholeNumber(heightText, "--size height", 16, MaxPictureSide));
     if (std::string night = context.takeOption("--night"); !night.empty()) {
         std::tie(state.mapDay, state.mapMinute) = dateTime(night);
         state.SetOption(MapOption::DayAndNight, true);
@@ -109,14 +100,14 @@ int mapPicture(CliContext &context, const std::string &png, const std::string &p
     scene = state.Scene(&map, {}, width, {});
     try {
         if (!png.empty())
-            WriteMapPng(scene, static_cast<int>(width), static_cast<int>(height), png);
+            WriteMapPng(scene, width, height, png);
         if (!pdf.empty())
             WriteMapPdf(scene, "World Map - " + std::string(ProjectionName(state.projection)), pdf);
     } catch (const MapFileError &error) {
         throw CliError(error.what());
     }
-    std::cout << "{\"file\":" << JsonString(png.empty() ? pdf : png) << ",\"projection\":" << JsonString(std::string(ProjectionName(state.projection)))
-              << ",\"width\":" << static_cast<int>(width) << ",\"height\":" << static_cast<int>(height) << "}\n";
+    std::cout << "{\"file\":" << JsonUtf8String(png.empty() ? pdf : png) << ",\"projection\":" << JsonString(std::string(ProjectionName(state.projection)))
+              << ",\"width\":" << width << ",\"height\":" << height << "}\n";
     return 0;
 }
 

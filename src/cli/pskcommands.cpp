@@ -6,6 +6,8 @@
 #include "station/psk/psktools.h"
 #include "station/psk/wavfile.h"
 
+#include "logstore/cp1252.h"
+
 #include <iostream>
 #include <stdexcept>
 
@@ -13,28 +15,16 @@ namespace vellum::cli {
 
 namespace {
 
-int numberOption(CliContext &context, const char *name, int fallback, int low, int high)
-{
-    std::string text = context.takeOption(name);
-    if (text.empty())
-        return fallback;
-    try {
-        int value = std::stoi(text);
-        if (value >= low && value <= high)
-            return value;
-    } catch (const std::exception &) {
-    }
-    throw CliError(std::string(name) + " '" + text + "' is not a number from " + std::to_string(low) + " to " +
-                   std::to_string(high));
-}
+constexpr int LowestAudioHz = 100;
+constexpr int HighestAudioHz = 3900;
 
 int encodeCommand(CliContext &context)
 {
     std::string out = context.takeOption("--wav");
-    int freq = numberOption(context, "--freq", 1000, 100, 3900);
-    int rate = numberOption(context, "--rate", 8000, 8000, 48000);
+    int freq = context.takeNumber("--freq", 1000, LowestAudioHz, HighestAudioHz);
+    int rate = context.takeNumber("--rate", 8000, 8000, 48000);
     bool qpsk = context.takeFlag("--qpsk");
-    const std::string &text = context.arg(0, "text");
+    const std::string text = context.text(0, "text");
     if (out.empty())
         throw CliError("--wav OUT is missing");
     psk::WavSound sound;
@@ -45,14 +35,14 @@ int encodeCommand(CliContext &context)
     } catch (const std::runtime_error &error) {
         throw CliError(error.what());
     }
-    std::cout << "{\"wav\":" << JsonString(out) << ",\"samples\":" << sound.samples.size() << ",\"rate\":" << rate
+    std::cout << "{\"wav\":" << JsonUtf8String(out) << ",\"samples\":" << sound.samples.size() << ",\"rate\":" << rate
               << ",\"freq_hz\":" << freq << "}\n";
     return 0;
 }
 
 int decodeCommand(CliContext &context)
 {
-    std::string freqText = context.takeOption("--freq");
+    double freq = context.takeReal("--freq", 0, LowestAudioHz, HighestAudioHz);
     bool qpsk = context.takeFlag("--qpsk");
     const std::string &file = context.arg(0, "WAV file");
     psk::WavSound sound;
@@ -63,10 +53,14 @@ int decodeCommand(CliContext &context)
     }
     psk::DecodeOptions options;
     options.mode = qpsk ? psk::PskMode::QpskUsb : psk::PskMode::Bpsk;
-    options.frequency = freqText.empty() ? psk::StrongestSignal(sound.samples, sound.sampleRate) : std::stod(freqText);
+    if (freq > 0 && freq >= sound.sampleRate / 2.0)
+        throw CliError("--freq " + std::to_string(static_cast<int>(freq)) + " Hz is above what " + file + " holds (" +
+                       std::to_string(sound.sampleRate) + " samples a second carry up to " +
+                       std::to_string(sound.sampleRate / 2) + " Hz)");
+    options.frequency = freq > 0 ? freq : psk::StrongestSignal(sound.samples, sound.sampleRate);
     if (options.frequency <= 0)
         throw CliError(file + ": no signal found");
-    std::cout << psk::DecodeSound(sound.samples, sound.sampleRate, options) << "\n";
+    std::cout << Cp1252ToUtf8(psk::DecodeSound(sound.samples, sound.sampleRate, options)) << "\n";
     return 0;
 }
 

@@ -87,15 +87,6 @@ std::string summaryJson(const QslMergeSummary &summary, const TCountryData &coun
     return out.str();
 }
 
-/// Prints the usage and answers true when --help was given.
-bool helpAsked(CliContext &context, const char *usage)
-{
-    if (!context.takeFlag("--help"))
-        return false;
-    std::cout << "usage: vellum-cli " << usage << "\n";
-    return true;
-}
-
 void writeLog(TQsoData &log)
 {
     try {
@@ -120,10 +111,8 @@ void mergeIntoLog(CliContext &context, const std::string &logFile, const QslRepo
     std::cout << summaryJson(summary, *job.countries) << "\n";
 }
 
-int runMerge(CliContext &context, QslService service, const char *usage)
+int runMerge(CliContext &context, QslService service)
 {
-    if (helpAsked(context, usage))
-        return 0;
     bool addUnmatched = context.takeFlag("--add-unmatched");
     const std::string &logFile = context.arg(0, "log file");
     const std::string &reportFile = context.arg(1, service == QslService::Lotw ? "LoTW report" : "eQSL inbox file");
@@ -137,10 +126,8 @@ int runMerge(CliContext &context, QslService service, const char *usage)
 
 /// Downloads with the settings of the program directory, merges, and keeps the next
 /// download's starting point only when all of it worked.
-int runDownload(CliContext &context, QslService service, const char *usage)
+int runDownload(CliContext &context, QslService service)
 {
-    if (helpAsked(context, usage))
-        return 0;
     bool addUnmatched = context.takeFlag("--add-unmatched");
     std::string url = context.takeOption("--url");
     const std::string &logFile = context.arg(0, "log file");
@@ -164,8 +151,6 @@ int runDownload(CliContext &context, QslService service, const char *usage)
 /// Uploads the QSOs not yet uploaded through tqsl and marks them sent when it worked.
 int runUpload(CliContext &context)
 {
-    if (helpAsked(context, LotwUploadUsage))
-        return 0;
     QslServiceSettings settings = LoadQslSettings(QslSettingsFileName());
     std::string location = context.takeOption("--location", settings.stationLocation);
     std::string program = context.takeOption("--tqsl", settings.tqslProgram);
@@ -204,14 +189,12 @@ int runUpload(CliContext &context)
 
 } // namespace
 
-VELLUM_CLI_COMMAND_OWN_HELP("lotw merge", LotwMergeUsage,
-                   [](CliContext &context) { return runMerge(context, QslService::Lotw, LotwMergeUsage); });
-VELLUM_CLI_COMMAND_OWN_HELP("eqsl merge", EqslMergeUsage,
-                   [](CliContext &context) { return runMerge(context, QslService::Eqsl, EqslMergeUsage); });
-VELLUM_CLI_COMMAND_OWN_HELP("lotw download", LotwDownloadUsage,
-                   [](CliContext &context) { return runDownload(context, QslService::Lotw, LotwDownloadUsage); });
-VELLUM_CLI_COMMAND_OWN_HELP("eqsl download", EqslDownloadUsage,
-                   [](CliContext &context) { return runDownload(context, QslService::Eqsl, EqslDownloadUsage); });
-VELLUM_CLI_COMMAND_OWN_HELP("lotw upload", LotwUploadUsage, runUpload);
+VELLUM_CLI_COMMAND("lotw merge", LotwMergeUsage, [](CliContext &context) { return runMerge(context, QslService::Lotw); });
+VELLUM_CLI_COMMAND("eqsl merge", EqslMergeUsage, [](CliContext &context) { return runMerge(context, QslService::Eqsl); });
+VELLUM_CLI_COMMAND("lotw download", LotwDownloadUsage,
+                   [](CliContext &context) { return runDownload(context, QslService::Lotw); });
+VELLUM_CLI_COMMAND("eqsl download", EqslDownloadUsage,
+                   [](CliContext &context) { return runDownload(context, QslService::Eqsl); });
+VELLUM_CLI_COMMAND("lotw upload", LotwUploadUsage, runUpload);
 
 } // namespace vellum::cli

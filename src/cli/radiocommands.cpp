@@ -1,7 +1,7 @@
 // vellum-cli: the radio over the CAT engine, without the program.
 // "radio poll --rig FILE --port DEVICE [--baud N] [--id N] [--tries N] [--trace]"
 // starts the radio as "Start Radio" does, reads it once and prints one JSON
-// object; "radio set ... [--freq KHZ] [--freq2 KHZ] [--mode NAME] [--split on|off]"
+// object; "radio set (the same options) [--freq KHZ] [--freq2 KHZ] [--mode NAME] [--split on|off]"
 // tunes it first; "radio check FILE" checks a definition. "--rigctld HOST:PORT"
 // in place of --rig uses the rig-control daemon.
 
@@ -16,8 +16,6 @@
 #include "station/radiodefinition.h"
 #include "station/rigdaemon.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -26,23 +24,12 @@ namespace vellum::cli {
 
 namespace {
 
+/// A frequency in kHz of the option; -1 without it.
+double kiloHertz(CliContext &context, const char *option) { return context.takeReal(option, -1, 0, 1e8); }
+
 int wholeNumber(const std::string &text, const char *what, int low, int high)
 {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw CliError(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
-                       std::to_string(high) + ": " + text);
-    return value;
-}
-
-double kiloHertz(const std::string &text)
-{
-    char *end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value) || value < 0 || value > 1e8)
-        throw CliError("Not a frequency in kHz: " + text);
-    return value;
+    return static_cast<int>(WholeNumber(text, what, low, high));
 }
 
 TRadioDefinition readDefinition(const std::string &file, std::vector<std::string> &problems)
@@ -147,14 +134,13 @@ int pollCommand(CliContext &context)
 
 int setCommand(CliContext &context)
 {
-    std::string freq = context.takeOption("--freq"), freq2 = context.takeOption("--freq2");
+    double rx = kiloHertz(context, "--freq"), tx = kiloHertz(context, "--freq2");
     std::string modeName = context.takeOption("--mode"), splitText = context.takeOption("--split");
     int mode = modeName.empty() ? 0 : ModeOfName(modeName);
     if (!modeName.empty() && mode == 0)
         throw CliError("Not a mode: " + modeName);
     if (!splitText.empty() && splitText != "on" && splitText != "off")
         throw CliError("--split takes on or off, not " + splitText);
-    double rx = freq.empty() ? -1 : kiloHertz(freq), tx = freq2.empty() ? -1 : kiloHertz(freq2);
     return runRadio(context, [&](RadioLink &radio) {
         // What is not given stays as the radio has it.
         radio.ReadStatus();
@@ -195,7 +181,8 @@ int radioCommand(CliContext &context)
 
 VELLUM_CLI_COMMAND("radio",
                    "radio poll (--rig FILE --port DEVICE | --rigctld HOST:PORT) [--baud N] [--id N] [--tries N] [--trace] | "
-                   "radio set ... [--freq KHZ] [--freq2 KHZ] [--mode NAME] [--split on|off] | radio check FILE",
+                   "radio set (--rig FILE --port DEVICE | --rigctld HOST:PORT) [--baud N] [--id N] [--tries N] [--trace] "
+                   "[--freq KHZ] [--freq2 KHZ] [--mode NAME] [--split on|off] | radio check FILE",
                    radioCommand);
 
 } // namespace vellum::cli

@@ -130,7 +130,7 @@ struct ReportOutput {
             CsvResult result = WriteTableCsv(csv, job.columns, *job.rows);
             if (!result.Ok())
                 throw CliError(csv + ": " + result.message);
-            std::cout << "{\"file\":" << JsonString(csv) << ",\"rows\":" << result.rows << "}\n";
+            std::cout << "{\"file\":" << JsonUtf8String(csv) << ",\"rows\":" << result.rows << "}\n";
             return;
         }
         job.setup.wide = wide;
@@ -140,7 +140,7 @@ struct ReportOutput {
         std::string leftOut;
         for (const std::string &name : result.leftOut)
             leftOut += (leftOut.empty() ? "" : ",") + JsonString(name);
-        std::cout << "{\"file\":" << JsonString(pdf) << ",\"rows\":" << result.rows << ",\"pages\":" << result.pages
+        std::cout << "{\"file\":" << JsonUtf8String(pdf) << ",\"rows\":" << result.rows << ",\"pages\":" << result.pages
                   << ",\"landscape\":" << (result.landscape ? "true" : "false") << ",\"scale\":" << result.scale
                   << ",\"left_out\":[" << leftOut << "]}\n";
         // A printout that lacks columns is no success.
@@ -192,7 +192,7 @@ ContestStart contestOption(CliContext &context)
 int awardReportRun(CliContext &context, const ReportSpec &spec, const ReportOutput &output)
 {
     ModeBandChoice choice = modeBandOptions(context);
-    std::string awardId = context.takeOption("--award");
+    std::string awardId = context.takeText("--award");
     ContestStart contest = contestOption(context);
     TCustAwardList awards;
     const TCustAward *custom = nullptr;
@@ -225,7 +225,7 @@ int reportRun(CliContext &context)
     std::string selection = context.takeOption("--selection");
     ReportOutput output = ReportOutput::Take(context);
     const std::string &fileName = context.arg(0, "log file");
-    const std::string &name = context.arg(1, "report name");
+    const std::string name = context.text(1, "report name");
 
     TReportDefinitions definitions = loadDefinitions(context);
     int report = definitions.IndexOfName(name);
@@ -243,7 +243,7 @@ int reportRun(CliContext &context)
     int errorsBefore = context.notifier.errors;
     if (!log.ReadLog(fileName, LoadMode::Load, DuplicateMode::EmptyLog))
         throw CliError(context.notifier.errors == errorsBefore ? fileName + ": cannot be read as a log" : "");
-    if (!selection.empty() && !SetCurrentSelection(log, SelectionIndexOfName(log, selection)))
+    if (!selection.empty() && !SetCurrentSelection(log, SelectionIndexOfName(log, TextArgument(selection, "--selection"))))
         throw CliError(fileName + ": has no selection named '" + selection + "'");
 
     TCustAwardList awards;

@@ -20,14 +20,7 @@ namespace vellum::cli {
 
 namespace {
 
-int parseAzimuth(const std::string &text)
-{
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < -720 || value > 720)
-        throw CliError("Not an azimuth in degrees: " + text);
-    return value;
-}
+int parseAzimuth(const std::string &text) { return static_cast<int>(WholeNumber(text, "the azimuth", -720, 720)); }
 
 int parseBand(const std::string &text)
 {

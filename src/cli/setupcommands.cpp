@@ -58,14 +58,17 @@ int configSet(CliContext &context)
         throw CliError("missing NAME=VALUE (config set NAME=VALUE ...)");
     const std::string fileName = DataFileName(DataFile::Config);
     requireUsableConfigFile(fileName);
+    std::vector<std::string> assignments;
+    for (const std::string &assignment : context.args)
+        assignments.push_back(TextArgument(assignment, assignment.substr(0, assignment.find('='))));
     std::vector<SettingAdjustment> adjusted;
     try {
-        adjusted = ApplySettings(Config(), context.args);
+        adjusted = ApplySettings(Config(), assignments);
     } catch (const SettingError &e) {
         throw CliError(e.what());
     }
     saveConfiguration();
-    std::string json = "{\"written\": " + JsonString(fileName) + ", \"set\": " + std::to_string(context.args.size()) +
+    std::string json = "{\"written\": " + JsonUtf8String(fileName) + ", \"set\": " + std::to_string(context.args.size()) +
                        ", \"adjusted\": [";
     for (std::size_t i = 0; i < adjusted.size(); ++i) {
         const SettingAdjustment &a = adjusted[i];
@@ -85,7 +88,7 @@ int configIniExport(CliContext &context)
     } catch (const EFileError &e) {
         throw CliError(e.what());
     }
-    std::cout << "{\"written\": " << JsonString(target) << "}\n";
+    std::cout << "{\"written\": " << JsonUtf8String(target) << "}\n";
     return 0;
 }
 
@@ -100,7 +103,7 @@ int configIniMerge(CliContext &context)
     ApplyOwnCall(merged); // as saving the dialog after a merge does
     Config() = merged;
     const std::string written = saveConfiguration();
-    std::string json = "{\"merged\": " + JsonString(source) + ", \"written\": " + JsonString(written) + ", \"notes\": [";
+    std::string json = "{\"merged\": " + JsonUtf8String(source) + ", \"written\": " + JsonUtf8String(written) + ", \"notes\": [";
     for (std::size_t i = 0; i < report.notes.size(); ++i)
         json += std::string(i ? ", " : "") + JsonString(report.notes[i]);
     std::cout << json << "], \"more_notes\": " << report.moreNotes << "}\n";

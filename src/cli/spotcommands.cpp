@@ -1,5 +1,6 @@
 // vellum-cli spots: cluster lines through the spot list's patterns, repeat rule
-// and ranking against a log, one JSON line per spot the list keeps.
+// and ranking against a log; at the end one JSON line per spot the list keeps, in
+// the list's order (SpotSortOrder).
 
 #include "awardcli.h"
 
@@ -10,6 +11,8 @@
 #include "logstore/daytime.h"
 #include "logstore/qsotables.h"
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -29,15 +32,23 @@ int minutesArgument(const std::string &text)
     throw CliError("--time '" + text + "' is not a time (HHMM)");
 }
 
+/// A frequency in kHz to 0.1 kHz, as the spot list shows and writes it.
+std::string tenthsOfKiloHertz(double kHz)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::isfinite(kHz) ? kHz : 0.0);
+    return text;
+}
+
 std::string spotJson(const TSpotRecord &spot, const TCountryData &countries)
 {
     std::ostringstream out;
-    out << "{\"call\":" << JsonString(spot.Call.view()) << ",\"freq_khz\":" << spot.Freq.get()
+    out << "{\"call\":" << JsonString(spot.Call.view()) << ",\"freq_khz\":" << tenthsOfKiloHertz(spot.Freq.get())
         << ",\"band\":" << JsonString(BandLabel(spot.Band, false)) << ",\"mode\":" << JsonString(ModeName(spot.Mode))
         << ",\"spotter\":" << JsonString(spot.Spotter.view())
         << ",\"time\":" << JsonString(FormatDate(spot.Date, DateFormat::YearMonthDay, false) + " " +
                                       FormatTime(spot.Time.get() * 60, false))
-        << ",\"qsx_khz\":" << spot.Qsx.get() << ",\"comment\":" << JsonString(spot.Remarks.view())
+        << ",\"qsx_khz\":" << tenthsOfKiloHertz(spot.Qsx.get()) << ",\"comment\":" << JsonString(spot.Remarks.view())
         << ",\"country\":" << JsonString(countries.CountryName(spot.Country))
         << ",\"need\":" << JsonString(NeedClassNames[static_cast<std::size_t>(spot.ClassNumber())]) << "}";
     return out.str();
@@ -64,6 +75,8 @@ int spotsCommand(CliContext &context)
     if (!time.empty())
         clock.minutes = [minutes = minutesArgument(time)] { return minutes; };
     SpotList list(config.Packet_max_putout);
+    int order = config.SpotSortOrder;
+    list.SetOrder(order < SpotOrderCount ? static_cast<SpotOrder>(order) : SpotOrder::Time);
     SpotRanker ranker(model, config, [&loaded] { return loaded.log.get(); });
     ranker.SetAward(award);
     SpotIntake intake(list, ranker, config, model.Resolver(), clock);
@@ -71,10 +84,12 @@ int spotsCommand(CliContext &context)
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        LineOutcome outcome = intake.ProcessLine(line);
-        if (outcome.added != SpotAdded::Dropped)
-            std::cout << spotJson(outcome.spot, model.Countries()) << "\n";
+        intake.ProcessLine(line);
     }
+    // The list as it keeps the spots: a repeated spot replaced its earlier report,
+    // and a full list let its oldest go.
+    for (std::size_t row = 0; row < list.Count(); ++row)
+        std::cout << spotJson(list.At(row), model.Countries()) << "\n";
     return 0;
 }
 

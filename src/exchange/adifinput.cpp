@@ -37,20 +37,6 @@ bool endsCleanly(std::string_view bytes, std::size_t end)
     return end == bytes.size() || bytes[end] == '<' || bytes[end] == CtrlZ;
 }
 
-/// The length of the UTF-8 sequence a lead byte starts; 0 for a byte that starts none.
-std::size_t sequenceLength(unsigned char b)
-{
-    if (b < 0x80)
-        return 1;
-    if (b >= 0xC2 && b <= 0xDF)
-        return 2;
-    if (b >= 0xE0 && b <= 0xEF)
-        return 3;
-    if (b >= 0xF0 && b <= 0xF4)
-        return 4;
-    return 0;
-}
-
 /// The position just after the first "<EOR>" (any case) that starts in [from, to), or npos.
 std::size_t findEor(std::string_view bytes, std::size_t from, std::size_t to)
 {
@@ -76,7 +62,7 @@ std::size_t characterCountEnd(std::string_view bytes, std::size_t start, std::ui
     for (std::uint64_t i = 0; i < count; ++i) {
         if (at >= bytes.size())
             return npos;
-        std::size_t length = sequenceLength(static_cast<unsigned char>(bytes[at]));
+        std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(bytes[at]));
         if (length == 0 || at + length > bytes.size() || !IsWellFormedUtf8(bytes.substr(at, length)))
             return npos;
         wide = wide || length > 1;
@@ -112,7 +98,7 @@ void decodeValue(AdifTag &tag, AdifText text, bool capped)
             for (int back = 0; back < 4 && lead > 0; ++back) {
                 auto b = static_cast<unsigned char>(value[--lead]);
                 if ((b & 0xC0) != 0x80) {
-                    if (lead + sequenceLength(b) > value.size())
+                    if (lead + Utf8SequenceLength(b) > value.size())
                         value.resize(lead);
                     break;
                 }
@@ -219,19 +205,6 @@ std::string LengthCountProblem(const AdifTag &tag, std::string_view what)
            std::to_string(tag.offset) + " " + std::string(what);
 }
 
-bool IsWellFormedUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = sequenceLength(static_cast<unsigned char>(text[i]));
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
 
 bool ReadAdifTag(AdifInput &input, AdifTag &tag)
 {

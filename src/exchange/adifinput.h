@@ -4,6 +4,8 @@
 // lengths are bounded by the bytes left, names and values are cut, a length
 // that runs past the end of the file or over the next record's end is reported.
 
+#include "logstore/cp1252.h" // IsWellFormedUtf8
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -65,8 +67,6 @@ bool ReadAdifTag(AdifInput &input, AdifTag &tag);
 /// "the length count N of NAME at byte B " + what: the message of a damaged tag.
 std::string LengthCountProblem(const AdifTag &tag, std::string_view what);
 
-/// Whether text is well-formed UTF-8 (a sequence cut off at the very end counts as well-formed).
-bool IsWellFormedUtf8(std::string_view text);
 
 /// A record of the file cannot be read as written (a wrong length count); the
 /// message says where. The reader has moved past the damage.

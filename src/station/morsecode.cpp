@@ -85,7 +85,8 @@ std::vector<KeyTransition> KeyTimeline(std::string_view text, const MorseTiming 
 {
     std::vector<MorseStep> steps;
     for (char character : text)
-        AppendMorseSteps(character, timing, steps);
+        if (character != '\r') // releases held text in the sender; it is never keyed
+            AppendMorseSteps(character, timing, steps);
     std::vector<KeyTransition> line;
     long long now = 0;
     bool transmitting = true;

@@ -64,7 +64,8 @@ struct KeyTransition {
 };
 
 /// The key line for a whole text: only elements sent while transmitting key it; the
-/// elements between "<" and ">" take their time on the sidetone alone.
+/// elements between "<" and ">" take their time on the sidetone alone; a carriage
+/// return (which the sender takes as "release held text") keys nothing.
 std::vector<KeyTransition> KeyTimeline(std::string_view text, const MorseTiming &timing);
 
 /// The keyer's settings out of the configuration, checked: what the sender thread reads.

@@ -1,6 +1,7 @@
 #include "Fprogram.h"
 
 #include "country/countryfile.h"
+#include "logstore/programdir.h"
 
 #include <stdexcept>
 
@@ -15,7 +16,7 @@ QString ScriptedFileChooser::next()
 TestProgram::TestProgram(const char *defaultDataDir, std::string_view label) : dir(label)
 {
     qputenv("VELLUM_DEFAULT_DATA", defaultDataDir);
-    PrepareProgramDir(QString::fromStdString(dir.path()));
+    PrepareProgramDir(dir.path());
     config = BuiltInConfig();
     if (!LoadCountryFile(countries, notifier))
         throw std::runtime_error("the default country file of " + std::string(defaultDataDir) + " cannot be read");

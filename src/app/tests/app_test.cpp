@@ -15,6 +15,7 @@
 #include "country/countryfile.h"
 #include "country/resolver.h"
 #include "logstore/paths.h"
+#include "logstore/programdir.h"
 #include "logstore/qsodata.h"
 
 #include <QLabel>
@@ -578,9 +579,18 @@ TEST_F(MainWindowTest, TheFirstStartOpensTheDefaultLogAsANewLog)
     EXPECT_TRUE(fs::exists(file("QQ0QQ.VLL"))) << "written at once, so a restart after a crash finds it";
     EXPECT_TRUE(main->CloseCurrentLog());
     EXPECT_TRUE(notifier.shown.empty()) << "an untouched new default log closes without a question";
+    main.reset();
+
+    // A directory vellum-cli made and filled (it writes no configuration file) is
+    // still new to the program; one with a configuration file has been set up.
     test::TempDir fresh;
-    EXPECT_TRUE(PrepareProgramDir(QString::fromStdString(fresh.path() + "/new")));
-    EXPECT_FALSE(PrepareProgramDir(QString::fromStdString(fresh.path() + "/new"))) << "only the first start";
+    const std::string made = fresh.path() + "/new";
+    EXPECT_TRUE(PrepareProgramDir(made).newConfiguration);
+    EXPECT_TRUE(fs::exists(made + "/SAVE/VELLUM.CTY"));
+    EXPECT_FALSE(fs::exists(made + "/SAVE/QQ0QQ.VLL")) << "the log is the program's to make";
+    EXPECT_TRUE(PrepareProgramDir(made).newConfiguration);
+    SaveConfig(config, made + "/SAVE/VELLUM.CFG", ScreenInfo{120, 1920});
+    EXPECT_FALSE(PrepareProgramDir(made).newConfiguration);
     SetProgramDir(dir.path());
 }
 

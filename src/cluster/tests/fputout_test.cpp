@@ -484,14 +484,15 @@ TEST(SpotCli, SpotsKeptWithTheNeedTheNeedCommandGives)
             .split('\n');
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(spots.size(), 2) << "the repeat is no new spot, the talk line no spot";
-    EXPECT_TRUE(spots[0].startsWith("{\"call\":\"JA1ABC\",\"freq_khz\":14025,\"band\":\"20m\",\"mode\":\"CW\","
-                                    "\"spotter\":\"W3LPL\",\"time\":\"2026-12-09 12:34\",\"qsx_khz\":14030,"))
-        << spots[0].toStdString();
-    EXPECT_TRUE(spots[1].contains("\"time\":\"2026-12-08 23:59\"")) << "the day before";
+    // The list as it keeps it: in time order, frequencies to 0.1 kHz.
+    EXPECT_TRUE(spots[1].startsWith("{\"call\":\"JA1ABC\",\"freq_khz\":14025.0,\"band\":\"20m\",\"mode\":\"CW\","
+                                    "\"spotter\":\"W3LPL\",\"time\":\"2026-12-09 12:34\",\"qsx_khz\":14030.0,"))
+        << spots[1].toStdString();
+    EXPECT_TRUE(spots[0].contains("\"time\":\"2026-12-08 23:59\"")) << "the day before";
     QByteArray need = runCli({"--dir", program, "need", log, "VK9XX", "40m", "CW", "2026-12-08", "--today", "2026-12-09"});
     QByteArray name = need.mid(need.indexOf("\"name\":") + 7).trimmed();
     name.chop(1);
-    EXPECT_TRUE(spots[1].contains("\"need\":" + name)) << need.toStdString() << spots[1].toStdString();
+    EXPECT_TRUE(spots[0].contains("\"need\":" + name)) << need.toStdString() << spots[0].toStdString();
 
     runCli({"--dir", program, "spots", "/nonexistent/log.VLL", "-"}, {}, &exitCode);
     EXPECT_EQ(exitCode, 1);

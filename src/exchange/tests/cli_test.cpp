@@ -66,6 +66,12 @@ std::map<std::string, std::string> fields(const std::string &line)
     return out;
 }
 
+std::string fileBytes(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::vector<std::string> lines(const std::string &text)
 {
     std::vector<std::string> out;
@@ -128,11 +134,13 @@ TEST_F(AdifCommands, PrefixZoneOptionAndErrors)
     std::string out;
     ASSERT_EQ(run("adif import " + path("keep.vll") + " " + path("dl.adi") + " --prefix-zone keep", &out), 0);
     EXPECT_NE(out.find("One Zone exception  processed"), std::string::npos) << out;
-    EXPECT_FALSE(fs::exists(dir / "prog" / "SAVE" / "VELLUM.CTY"));
+    const fs::path countryFile = dir / "prog" / "SAVE" / "VELLUM.CTY";
+    const std::string defaultCountries = fileBytes(std::string(VELLUM_DEFAULT_DATA_DIR) + "/SAVE/VELLUM.CTY");
+    EXPECT_EQ(fileBytes(countryFile), defaultCountries) << "the default country file, unchanged";
 
     ASSERT_EQ(run("adif import " + path("learn.vll") + " " + path("dl.adi") + " --prefix-zone import", &out), 0);
     EXPECT_NE(out.find("One Exception record  added"), std::string::npos) << out;
-    EXPECT_TRUE(fs::exists(dir / "prog" / "SAVE" / "VELLUM.CTY")) << "the learned exception call is kept";
+    EXPECT_NE(fileBytes(countryFile), defaultCountries) << "the learned exception call is kept";
     ASSERT_EQ(run("resolve DL1ABC 2021-01-01", &out), 0);
     EXPECT_NE(out.find("\"cq_zone\":15"), std::string::npos) << out;
 

@@ -407,14 +407,15 @@ TEST_F(FilterCommands, CompiledFilterExportsPrefixAndKeepsItsCharset)
     EXPECT_NE(exported.find("JA1XYZ       JA    25"), std::string::npos) << exported;
 }
 
-TEST_F(FilterCommands, ListingWithoutAFilterFileIsAnError)
+TEST_F(FilterCommands, ANewDirectoryHasTheDefaultFiltersAndAMissingFileIsAnError)
 {
-    fs::create_directories(temp.file("prog/SAVE"));
     std::string out;
-    EXPECT_EQ(run("filters", &out), 1);
+    EXPECT_EQ(run("filters", &out), 0) << errors();
+    EXPECT_NE(out.find("\"id\":\"ADIF\""), std::string::npos) << "the defaults the first start puts there";
+    EXPECT_EQ(run("filters --iep " + temp.file("missing.iep"), &out), 1);
     EXPECT_EQ(out, "");
     EXPECT_NE(errors().find("no filter file"), std::string::npos) << errors();
-    EXPECT_NE(errors().find("VELLUM.IEP"), std::string::npos) << errors();
+    EXPECT_NE(errors().find("missing.iep"), std::string::npos) << errors();
 }
 
 } // namespace

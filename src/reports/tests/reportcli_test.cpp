@@ -96,9 +96,8 @@ TEST_F(AwardReportCliTest, WideTablesOnA4PortraitKeepEveryColumn)
     if (const char *shots = std::getenv("VELLUM_SCREENSHOT_DIR"))
         test::RunCommand("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + listing + "' '" + shots + "/dxcc-listing-a4'");
 
-    // The shipped LogBook layout, "QSO Notes" included.
-    std::filesystem::create_directories(dir.file("SAVE"));
-    std::filesystem::copy_file(std::string(VELLUM_DEFAULT_DATA_DIR) + "/SAVE/VELLUM.REP", dir.file("SAVE/VELLUM.REP"));
+    // The shipped LogBook layout, "QSO Notes" included: every new directory has it.
+    ASSERT_TRUE(std::filesystem::exists(dir.file("SAVE/VELLUM.REP")));
     const std::string logbook = dir.file("logbook.pdf");
     ASSERT_EQ(test::RunCommand(cli("report " + log + " LogBook --pdf " + logbook)).status, 0);
     EXPECT_EQ(words(titleLine(test::PdfText(logbook), "Number")),
