@@ -11,6 +11,7 @@
 #include "ctyeditor/Fctyed.h"
 #include "exchange/Fimportexport.h"
 #include "geo/Fsunwindows.h"
+#include "labels/Flabeleditor.h"
 #include "logbook/Flogbook.h"
 #include "station/Fstation.h"
 #include "station/psk/Fpsk31.h"
@@ -75,6 +76,7 @@ int main(int argc, char **argv)
     app.setMainForm(&main);
     // Each subsystem with windows registers them once.
     RegisterQsoWindows(main.Host());
+    RegisterLabelWindows(main.Host());
     RegisterExchangeWindows(main.Host());
     RegisterSetupWindows(main.Host());
     RegisterStationWindows(main.Host());

@@ -3,6 +3,7 @@
 #include "labeljob.h"
 
 #include "app/programcontext.h"
+#include "app/windowhost.h"
 #include "logstore/Ftext.h"
 #include "logstore/paths.h"
 #include "print/Fpaintsurface.h"
@@ -316,6 +317,12 @@ void TLabelEditor::reject()
 {
     m_context.Config() = m_kept;
     QDialog::reject();
+}
+
+void RegisterLabelWindows(WindowHost &host)
+{
+    host.AddMenuItem({QStringLiteral("&Databases"), QStringLiteral("Labels1"), QStringLiteral("&Labels"), {},
+                      [&host] { TLabelEditor(host.Context(), host.MainWindow()).exec(); }});
 }
 
 } // namespace vellum

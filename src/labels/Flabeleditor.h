@@ -21,6 +21,8 @@ class QSpinBox;
 
 namespace vellum {
 
+class WindowHost;
+
 class ProgramContext;
 
 /// Controls: LabelName, LabelWidth, LabelHeight, HorzPitch, VertPitch, SpacingLeft,
@@ -73,5 +75,8 @@ private:
     QCheckBox *m_commercial = nullptr;
     QCheckBox *m_rightAligned = nullptr;
 };
+
+/// The main window's "Databases" > "Labels" item: the label editor.
+void RegisterLabelWindows(WindowHost &host);
 
 } // namespace vellum

@@ -6,7 +6,6 @@
 #include "app/programcontext.h"
 #include "app/qsowindow.h"
 #include "app/windowhost.h"
-#include "labels/Flabeleditor.h"
 #include "labels/Fprintlabels.h"
 #include "logstore/Fbulkchange.h"
 #include "logstore/Ftext.h"
@@ -128,9 +127,7 @@ void RegisterBulkCommands(WindowHost &host)
                                         RunConfirmSwl(host, entry, std::nullopt);
                                     })};
     host.AddQsoMenuItem(std::move(confirmSwl));
-    // The main window's items that go with the labels: the label editor and the printer's setup.
-    host.AddMenuItem({QStringLiteral("&Databases"), QStringLiteral("Labels1"), QStringLiteral("&Labels"), {},
-                      [&host] { TLabelEditor(host.Context(), host.MainWindow()).exec(); }});
+    // The printer's setup goes with the label commands on the main window's File menu.
     host.AddMenuItem({QStringLiteral("&File"), QStringLiteral("PrintSetup1"), QStringLiteral("P&rint Setup..."), {},
                       [&host] { RunPrinterSetup(host.MainWindow()); }});
 }

@@ -8,6 +8,7 @@
 
 #include "app/windowhost.h"
 #include "exchange/Fimportexport.h"
+#include "labels/Flabeleditor.h"
 #include "logstore/qsodata.h"
 #include "testsupport/Fwindowtest.h"
 
@@ -30,7 +31,7 @@ protected:
         config.DefQSO_Mode = 14;
         config.DefQSO_band = 5;
         config.DefQSO_WarnOnMove = 1;
-        StartWithNewLog({RegisterQsoWindows, RegisterExchangeWindows});
+        StartWithNewLog({RegisterQsoWindows, RegisterExchangeWindows, RegisterLabelWindows});
     }
 
     QLineEdit *field(const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }

@@ -66,7 +66,7 @@ TEST(MapPicture, CommandLineDrawsTheWindowsPicture)
     // A wrong option is refused with a message and no picture.
     out = run(std::string(VELLUM_CLI) + " --dir '" + dir.path() + "' map --png '" + dir.file("bad.png") +
               "' --center 95,0 2>&1; echo status=$?");
-    EXPECT_NE(out.find("not on the earth"), std::string::npos) << out;
+    EXPECT_NE(out.find("--center latitude takes a number from -90 to 90"), std::string::npos) << out;
     EXPECT_NE(out.find("status=1"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("bad.png")));
 }
