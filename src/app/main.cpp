@@ -23,6 +23,7 @@
 #include "worldmap/Fworldmap.h"
 
 #include "config/configfile.h"
+#include "config/systemlocale.h"
 #include "country/countrydata.h"
 #include "country/countryfile.h"
 #include "logstore/paths.h"
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
     QScreen *screen = QGuiApplication::primaryScreen();
     ScreenInfo info{screen ? static_cast<std::int32_t>(screen->logicalDotsPerInch()) : 120,
                     screen ? screen->size().width() : 1920};
+    UseLocaleDateSeparator();
     LoadConfig(info, notifier);
     TCountryData countries;
     if (!LoadCountryFile(countries, notifier))

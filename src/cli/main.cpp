@@ -4,6 +4,7 @@
 #include "cli.h"
 #include "usageoptions.h"
 
+#include "config/systemlocale.h"
 #include "logstore/paths.h"
 #include "logstore/programdir.h"
 
@@ -100,6 +101,7 @@ int runCommand(const std::string &dir, const std::string &name, const CommandEnt
     context.programDir = ChooseProgramDir(dir);
     PrepareProgramDir(context.programDir);
     context.services.notifier = &context.notifier;
+    UseLocaleDateSeparator();
     auto steps = setupSteps();
     std::stable_sort(steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (auto &[order, step] : steps)

@@ -1,5 +1,7 @@
 #include "config/systemlocale.h"
 
+#include "logstore/daytime.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -14,6 +16,10 @@ constexpr std::array<std::string_view, 12> MonthFirst = {"US", "PR", "GU", "AS",
 // Territories whose dates are written year first.
 constexpr std::array<std::string_view, 12> YearFirst = {"CN", "JP", "KR", "KP", "TW", "HU",
                                                         "LT", "SE", "MN", "IR", "BT", "CA"};
+// Territories that write day-first dates with dots (dd.mm.yyyy).
+constexpr std::array<std::string_view, 36> DottedDays = {
+    "DE", "AT", "CH", "LI", "RU", "UA", "BY", "KZ", "KG", "UZ", "TJ", "TM", "AZ", "AM", "GE", "MD", "PL", "CZ",
+    "SK", "FI", "NO", "DK", "IS", "EE", "LV", "TR", "RO", "BG", "HR", "SI", "RS", "BA", "ME", "MK", "AL", "FO"};
 // Territories that measure distances in miles.
 constexpr std::array<std::string_view, 9> Miles = {"US", "PR", "GU", "AS", "VI", "UM", "MP", "LR", "MM"};
 
@@ -59,11 +65,16 @@ LocaleFormats LocaleFormatsOf(const LocaleNames &names)
 {
     LocaleFormats formats; // without a territory: the built-in forms
     if (const std::string dates = LocaleTerritory(names.time); !dates.empty())
+    {
         formats.dateFormat = listed(MonthFirst, dates) ? 1 : listed(YearFirst, dates) ? 3 : 2;
+        formats.daySeparator = listed(DottedDays, dates) ? '.' : '/';
+    }
     if (const std::string units = LocaleTerritory(names.measurement); !units.empty())
         formats.unitFormat = listed(Miles, units) ? 1 : 2;
     return formats;
 }
+
+void UseLocaleDateSeparator() { SetDayFirstSeparator(LocaleFormatsOf(EnvironmentLocaleNames()).daySeparator); }
 
 LocaleNames EnvironmentLocaleNames() { return {categoryLocale("LC_TIME"), categoryLocale("LC_MEASUREMENT")}; }
 

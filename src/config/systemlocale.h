@@ -14,6 +14,7 @@ namespace vellum {
 struct LocaleFormats {
     std::uint8_t dateFormat = 1; ///< 1 mm/dd/yyyy, 2 dd/mm/yyyy, 3 yyyy-mm-dd
     std::uint8_t unitFormat = 1; ///< 1 miles, 2 kilometres
+    char daySeparator = '/';     ///< of day-first dates: '/' or '.' (dd.mm.yyyy)
     friend bool operator==(const LocaleFormats &, const LocaleFormats &) = default;
 };
 
@@ -34,6 +35,11 @@ std::string LocaleTerritory(std::string_view localeName);
 /// without territory ("C", "POSIX", none at all) names no custom: the built-in
 /// image's mm/dd/yyyy and miles stay, as scripts and batch jobs expect them.
 LocaleFormats LocaleFormatsOf(const LocaleNames &names);
+
+/// Day-first dates written with the separator of the environment's locale
+/// (dd.mm.yyyy in Germany, Russia, Poland, ...; dd/mm/yyyy elsewhere). Called once at
+/// start-up by the program and by the command line alike.
+void UseLocaleDateSeparator();
 
 /// The locale names of the process environment (LC_ALL, then LC_TIME or
 /// LC_MEASUREMENT, then LANG; unset and empty variables are skipped).

@@ -1,5 +1,6 @@
 #include "daytime.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -74,6 +75,14 @@ std::int32_t NowUtcSeconds()
     return static_cast<std::int32_t>(duration_cast<seconds>(sinceMidnight).count());
 }
 
+namespace {
+std::atomic<char> dayFirstSeparator{'/'};
+} // namespace
+
+void SetDayFirstSeparator(char separator) { dayFirstSeparator = separator == '.' ? '.' : '/'; }
+
+char DayFirstSeparator() { return dayFirstSeparator; }
+
 std::string FormatDate(std::uint16_t dayNumber, DateFormat format, bool twoDigitYear)
 {
     if (dayNumber == NoDate)
@@ -86,7 +95,11 @@ std::string FormatDate(std::uint16_t dayNumber, DateFormat format, bool twoDigit
         std::snprintf(year, sizeof year, "%04d", d.year);
     char text[32];
     switch (format) {
-    case DateFormat::DayMonthYear: std::snprintf(text, sizeof text, "%02d/%02d/%s", d.day, d.month, year); break;
+    case DateFormat::DayMonthYear: {
+        const char separator = DayFirstSeparator();
+        std::snprintf(text, sizeof text, "%02d%c%02d%c%s", d.day, separator, d.month, separator, year);
+        break;
+    }
     case DateFormat::YearMonthDay: std::snprintf(text, sizeof text, "%s-%02d-%02d", year, d.month, d.day); break;
     default: std::snprintf(text, sizeof text, "%02d/%02d/%s", d.month, d.day, year); break;
     }

@@ -31,6 +31,12 @@ std::int32_t NowUtcSeconds();
 
 /// Date formats (wheel index of Personal_DateFormat): 1 mm/dd/yyyy, 2 dd/mm/yyyy, 3 yyyy-mm-dd.
 enum class DateFormat : std::uint8_t { MonthDayYear = 1, DayMonthYear = 2, YearMonthDay = 3 };
+/// The separator of day-first dates: '/' (dd/mm/yyyy, the default) or '.'
+/// (dd.mm.yyyy). The stored format only says "day first"; which of the two a user
+/// reads is the custom of the system's locale, set once at start-up like the month
+/// names. Any other character is taken as '/'.
+void SetDayFirstSeparator(char separator);
+char DayFirstSeparator();
 /// A date in the configured format; 0 gives an empty text.
 std::string FormatDate(std::uint16_t dayNumber, DateFormat format, bool twoDigitYear);
 /// Parses a date typed in the configured format (two- or four-digit year).

@@ -5,6 +5,7 @@
 #include "callbook/callbooklookup.h"
 #include "config/inifile.h"
 #include "logstore/compare.h"
+#include "logstore/daytime.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
 #include "logstore/qsotables.h"
@@ -298,7 +299,8 @@ SetupPage personalPage()
              hemisphere("Personal_longsign", "Longitude East / West", {"East", "West"}, VELLUM_FIELD(Personal_Longitude)),
              hemisphere("Personal_latsign", "Latitude North / South", {"North", "South"}, VELLUM_FIELD(Personal_Latitude)),
              choice("Personal_UnitFormat", "Distances in", {"Mi", "Km"}, 1, VELLUM_FIELD(Personal_UnitFormat)),
-             choice("Personal_DateFormat", "Date format", {"mm/dd/yyyy", "dd/mm/yyyy", "yyyy-mm-dd"}, 1,
+             choice("Personal_DateFormat", "Date format",
+                    {"mm/dd/yyyy", DayFirstSeparator() == '.' ? "dd.mm.yyyy" : "dd/mm/yyyy", "yyyy-mm-dd"}, 1,
                     VELLUM_FIELD(Personal_DateFormat)),
              text("Personal_grid", "Grid locator", VELLUM_FIELD(Personal_grid))}};
 }

@@ -127,7 +127,8 @@ void TWorldMap::buildPanel()
     m_date = new QDateEdit(m_panel);
     m_date->setObjectName(QStringLiteral("F_Date"));
     m_date->setDisplayFormat(m_host.Context().Config().Personal_DateFormat == 1   ? QStringLiteral("MM/dd/yyyy")
-                             : m_host.Context().Config().Personal_DateFormat == 2 ? QStringLiteral("dd/MM/yyyy")
+                             : m_host.Context().Config().Personal_DateFormat == 2
+                                 ? QStringLiteral("dd%1MM%1yyyy").arg(QLatin1Char(DayFirstSeparator()))
                                                                                   : QStringLiteral("yyyy-MM-dd"));
     m_time = new QTimeEdit(m_panel);
     m_time->setObjectName(QStringLiteral("F_Time"));

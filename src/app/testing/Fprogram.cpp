@@ -1,5 +1,6 @@
 #include "Fprogram.h"
 
+#include "config/systemlocale.h"
 #include "country/countryfile.h"
 #include "logstore/programdir.h"
 
@@ -26,6 +27,7 @@ TestProgram::~TestProgram() { main.reset(); }
 
 bool TestProgram::LoadConfiguration(const ScreenInfo &screen)
 {
+    UseLocaleDateSeparator(); // as the program's start does
     return LoadConfig(config, SaveFile("VELLUM.CFG"), screen, notifier);
 }
 

@@ -34,9 +34,10 @@ TEST(SystemLocale, TerritoryIsReadFromEveryFormOfLocaleName)
 
 TEST(SystemLocale, DateOrderAndUnitFollowTheTerritory)
 {
-    const LocaleFormats monthFirstMiles{1, 1}, dayFirstKm{2, 2}, yearFirstKm{3, 2};
+    const LocaleFormats monthFirstMiles{1, 1}, dayFirstKm{2, 2}, dottedDayFirstKm{2, 2, '.'}, yearFirstKm{3, 2};
     const std::pair<const char *, LocaleFormats> cases[] = {
-        {"en_US.UTF-8", monthFirstMiles}, {"es_US.UTF-8", monthFirstMiles}, {"de_DE.UTF-8", dayFirstKm},
+        {"en_US.UTF-8", monthFirstMiles}, {"es_US.UTF-8", monthFirstMiles}, {"de_DE.UTF-8", dottedDayFirstKm},
+        {"ru_RU.UTF-8", dottedDayFirstKm}, {"pl_PL.UTF-8", dottedDayFirstKm}, {"de_AT.UTF-8", dottedDayFirstKm},
         {"en_GB.UTF-8", dayFirstKm},      {"fr_FR.UTF-8", dayFirstKm},      {"en_AU.UTF-8", dayFirstKm},
         {"sv_SE.UTF-8", yearFirstKm},     {"ja_JP.UTF-8", yearFirstKm},     {"en_PH.UTF-8", {1, 2}},
         {"my_MM.UTF-8", {2, 1}},
@@ -57,7 +58,7 @@ TEST(SystemLocale, LcAllWinsThenTheCategoryThenLang)
     }
     {
         ScopedLocale env(Variables{{"LANG", "en_US.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}, {"LC_MEASUREMENT", ""}});
-        EXPECT_EQ(LocaleFormatsOf(EnvironmentLocaleNames()), (LocaleFormats{2, 1})) << "an empty variable is skipped";
+        EXPECT_EQ(LocaleFormatsOf(EnvironmentLocaleNames()), (LocaleFormats{2, 1, '.'})) << "an empty variable is skipped";
     }
     {
         ScopedLocale env(Variables{{"LANG", "en_US.UTF-8"}, {"LC_MEASUREMENT", "en_GB.UTF-8"}, {"LC_ALL", "ja_JP.UTF-8"}});

@@ -140,6 +140,14 @@ TEST(DayNumbers, ConvertBothWaysAndRejectImpossibleDates)
     EXPECT_EQ(FormatDayMonthName(day), "07-Mar-2024");
     EXPECT_EQ(ParseDate("07/03/24", DateFormat::DayMonthYear), day);
     EXPECT_EQ(ParseDate("2024-03-07", DateFormat::YearMonthDay), day);
+    // Day-first dates with the dots of a German or Russian locale; the other forms keep theirs.
+    SetDayFirstSeparator('.');
+    EXPECT_EQ(FormatDate(day, DateFormat::DayMonthYear, false), "07.03.2024");
+    EXPECT_EQ(FormatDate(day, DateFormat::DayMonthYear, true), "07.03.24");
+    EXPECT_EQ(FormatDate(day, DateFormat::MonthDayYear, false), "03/07/2024");
+    EXPECT_EQ(ParseDate("07.03.2024", DateFormat::DayMonthYear), day);
+    SetDayFirstSeparator('-'); // anything else is the slash
+    EXPECT_EQ(FormatDate(day, DateFormat::DayMonthYear, true), "07/03/24");
     EXPECT_FALSE(ParseDate("2024-13-07", DateFormat::YearMonthDay));
     EXPECT_FALSE(ParseDate("x", DateFormat::YearMonthDay));
 

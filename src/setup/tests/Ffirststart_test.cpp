@@ -7,6 +7,7 @@
 
 #include "config/configdefaults.h"
 #include "config/configfile.h"
+#include "logstore/daytime.h"
 #include "logstore/paths.h"
 #include "setup/Fsetup.h"
 #include "setup/Fsetupactions.h"
@@ -34,6 +35,7 @@ namespace {
 class Lang : public test::ScopedLocale {
 public:
     explicit Lang(const char *lang) : ScopedLocale(Values{{"LANG", lang}}) {}
+    ~Lang() { SetDayFirstSeparator('/'); } // the separator a start under this locale chose goes with it
 };
 
 constexpr ScreenInfo Screen{96, 1280};
@@ -75,7 +77,7 @@ TEST(FirstStart, TheLocaleGivesDatesAndUnitsAndTheTypedLocatorGivesTheHomePositi
         const char *lang, *date, *unit, *grid, *longitude, *east, *latitude, *north;
     };
     for (const Case &c : {Case{"en_US.UTF-8", "mm/dd/yyyy", "Mi", "FN31pr", "72.708333", "West", "41.729167", "North"},
-                          Case{"de_DE.UTF-8", "dd/mm/yyyy", "Km", "JO31", "7", "East", "51.5", "North"}}) {
+                          Case{"de_DE.UTF-8", "dd.mm.yyyy", "Km", "JO31", "7", "East", "51.5", "North"}}) {
         SCOPED_TRACE(c.lang);
         Lang lang(c.lang);
         test::TestProgram program(VELLUM_DEFAULT_DATA_DIR, "first-start");
