@@ -157,10 +157,6 @@ TMainForm::TMainForm(TConfigRecord &config, TCountryData &countries, MainFormOpt
     m_clockTrigger = new QTimer(this);
     m_clockTrigger->setInterval(1000);
     connect(m_clockTrigger, &QTimer::timeout, this, &TMainForm::clockUpdate);
-    m_radioPollTrigger = new QTimer(this);
-    m_radioPollTrigger->setSingleShot(true);
-    m_scannerTrigger = new QTimer(this);
-    m_scannerTrigger->setSingleShot(true);
     m_backupTrigger = new QTimer(this);
     m_backupTrigger->setInterval(m_options.backupTickMs);
     connect(m_backupTrigger, &QTimer::timeout, this, &TMainForm::backupTick);
@@ -631,7 +627,7 @@ void TMainForm::endWithoutCountryData()
     // country file; the autosave copy and the backup log stay for the next start.
     m_countryDataLost = true;
     m_closing = true;
-    for (QTimer *trigger : {m_clockTrigger, m_radioPollTrigger, m_scannerTrigger, m_backupTrigger})
+    for (QTimer *trigger : {m_clockTrigger, m_backupTrigger})
         trigger->stop();
     m_backupRequest = false;
     if (m_options.endProgram)
@@ -772,8 +768,6 @@ bool TMainForm::CloseCurrentLog()
     } else {
         log->CloseLog(false);
     }
-    m_radioPollTrigger->stop();
-    m_scannerTrigger->stop();
     StopBackupCountdown();
     destroyQsoWindow();
     m_context->DropLog();

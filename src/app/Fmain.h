@@ -204,8 +204,6 @@ private:
     QScrollBar *m_sb = nullptr;
 
     QTimer *m_clockTrigger = nullptr;
-    QTimer *m_radioPollTrigger = nullptr;
-    QTimer *m_scannerTrigger = nullptr;
     QTimer *m_backupTrigger = nullptr;
 
     QAction *m_save = nullptr;

@@ -4,6 +4,7 @@
 // best award status reached so far.
 
 #include "app/qsowindow.h"
+#include "app/windowhost.h"
 
 #include <QWidget>
 
@@ -20,7 +21,15 @@ class WindowHost;
 class TQsoData;
 
 /// Kinds of panel; the number is the panel's CompanionId.
-enum class SummaryKind : int { Country = 0, Zone = 1, State = 2, Iota = 3, Grid = 8, Wpx = 11, County = 13 };
+enum class SummaryKind : int {
+    Country = static_cast<int>(CompanionId::Country),
+    Zone = static_cast<int>(CompanionId::Zone),
+    State = static_cast<int>(CompanionId::State),
+    Iota = static_cast<int>(CompanionId::Iota),
+    Grid = static_cast<int>(CompanionId::Grid),
+    Wpx = static_cast<int>(CompanionId::Wpx),
+    County = static_cast<int>(CompanionId::County),
+};
 
 class TXSummary : public QWidget, public CompanionWindow {
     Q_OBJECT

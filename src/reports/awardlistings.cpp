@@ -155,17 +155,17 @@ struct SummaryShape {
     const char *name;
 };
 
-SummaryShape summaryShape(SummaryKind kind)
+SummaryShape summaryShape(SummaryReportKind kind)
 {
     switch (kind) {
-    case SummaryKind::Countries: return {EntitySet::CurrentCountries, "Current Countries "};
-    case SummaryKind::CountriesWithDeleted: return {EntitySet::CountriesWithDeleted, "Current & Deleted Countries "};
-    case SummaryKind::Zones: return {EntitySet::Zones, "Zones"};
-    case SummaryKind::States: return {EntitySet::States, "States"};
-    case SummaryKind::Wpx: return {EntitySet::WpxPrefixes, "Prefixes"};
-    case SummaryKind::WpxHonorRoll: return {EntitySet::WpxPrefixesNotDeleted, "Prefixes"};
+    case SummaryReportKind::Countries: return {EntitySet::CurrentCountries, "Current Countries "};
+    case SummaryReportKind::CountriesWithDeleted: return {EntitySet::CountriesWithDeleted, "Current & Deleted Countries "};
+    case SummaryReportKind::Zones: return {EntitySet::Zones, "Zones"};
+    case SummaryReportKind::States: return {EntitySet::States, "States"};
+    case SummaryReportKind::Wpx: return {EntitySet::WpxPrefixes, "Prefixes"};
+    case SummaryReportKind::WpxHonorRoll: return {EntitySet::WpxPrefixesNotDeleted, "Prefixes"};
     }
-    return summaryShape(SummaryKind::Countries);
+    return summaryShape(SummaryReportKind::Countries);
 }
 
 /// Entities per status (index 1..5) of one summary row.
@@ -217,7 +217,7 @@ void addInto(StatusCounts &sum, const StatusCounts &row)
 
 } // namespace
 
-ReportTable MakeSummary(TAwardModel &model, TQsoData &log, SummaryKind kind, ModeBandChoice choice)
+ReportTable MakeSummary(TAwardModel &model, TQsoData &log, SummaryReportKind kind, ModeBandChoice choice)
 {
     SummaryShape shape = summaryShape(kind);
     AwardIndex award = AwardOf(shape.set);

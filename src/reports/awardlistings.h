@@ -12,7 +12,7 @@
 namespace vellum {
 
 enum class ListingKind { Countries, CountriesWithDeleted, NeededCountries, Zones, States, Wpx };
-enum class SummaryKind { Countries, CountriesWithDeleted, Zones, States, Wpx, WpxHonorRoll };
+enum class SummaryReportKind { Countries, CountriesWithDeleted, Zones, States, Wpx, WpxHonorRoll };
 
 /// A status column of a listing: a mode group (band 0) or a band (group -1).
 struct ListingColumn {
@@ -37,7 +37,7 @@ struct ListingReport {
 /// A listing: the entity columns, then a status letter per counted mode group and band.
 ListingReport MakeListing(TAwardModel &model, TQsoData &log, ListingKind kind, ModeBandChoice choice);
 /// A summary: per mode group and band row the number of entities at each status.
-ReportTable MakeSummary(TAwardModel &model, TQsoData &log, SummaryKind kind, ModeBandChoice choice);
+ReportTable MakeSummary(TAwardModel &model, TQsoData &log, SummaryReportKind kind, ModeBandChoice choice);
 
 /// The QSOs behind a listing cell: those of the entity on the cell's band and
 /// mode group (0: any) that give the cell's status.

@@ -25,16 +25,16 @@ std::vector<ReportSpec> makeCatalog()
         {"DXCC", "Listing", ListingReportSpec{ListingKind::Countries}},
         {"DXCC", "Listing (include deleted)", ListingReportSpec{ListingKind::CountriesWithDeleted}},
         {"DXCC", "Needed Listing", ListingReportSpec{ListingKind::NeededCountries}},
-        {"DXCC", "Summary", SummaryReportSpec{SummaryKind::Countries}},
-        {"DXCC", "Summary (include deleted)", SummaryReportSpec{SummaryKind::CountriesWithDeleted}},
+        {"DXCC", "Summary", SummaryReportSpec{SummaryReportKind::Countries}},
+        {"DXCC", "Summary (include deleted)", SummaryReportSpec{SummaryReportKind::CountriesWithDeleted}},
         {"DXCC", "Submission", SubmissionReportSpec{AwardDXCC, false}},
         {"DXCC", "Five Band Submission", SubmissionReportSpec{AwardDXCC, true}},
         {"WAS", "Listing", ListingReportSpec{ListingKind::States}},
-        {"WAS", "Summary", SummaryReportSpec{SummaryKind::States}},
+        {"WAS", "Summary", SummaryReportSpec{SummaryReportKind::States}},
         {"WAS", "Submission", SubmissionReportSpec{AwardWAS, false}},
         {"WAS", "Five Band Submission", SubmissionReportSpec{AwardWAS, true}},
         {"WAZ", "Listing", ListingReportSpec{ListingKind::Zones}},
-        {"WAZ", "Summary", SummaryReportSpec{SummaryKind::Zones}},
+        {"WAZ", "Summary", SummaryReportSpec{SummaryReportKind::Zones}},
         {"WAZ", "Submission", SubmissionReportSpec{AwardWAZ, false}},
         {"WAZ", "Five Band Submission", SubmissionReportSpec{AwardWAZ, true}},
     };
@@ -43,8 +43,8 @@ std::vector<ReportSpec> makeCatalog()
                  {"Band Listing", K::BandListing}, {"Mode Listing", K::ModeListing}, {"Band Summary", K::BandSummary},
                  {"Mode Summary", K::ModeSummary}, {"Submission", K::Submission}});
     list.push_back({"WPX", "Listing", ListingReportSpec{ListingKind::Wpx}});
-    list.push_back({"WPX", "Summary", SummaryReportSpec{SummaryKind::Wpx}});
-    list.push_back({"WPX", "Summary (Honor Roll)", SummaryReportSpec{SummaryKind::WpxHonorRoll}});
+    list.push_back({"WPX", "Summary", SummaryReportSpec{SummaryReportKind::Wpx}});
+    list.push_back({"WPX", "Summary (Honor Roll)", SummaryReportSpec{SummaryReportKind::WpxHonorRoll}});
     list.push_back({"WPX", "Submission", SubmissionReportSpec{AwardWPX, false}});
     addItemMenu(list, "Counties", ItemAward::County,
                 {{"Listing Worked", K::Listing}, {"Listing", K::FullListing}, {"Band Listing", K::BandListing},

@@ -22,7 +22,7 @@ struct ListingReportSpec {
     ListingKind kind;
 };
 struct SummaryReportSpec {
-    SummaryKind kind;
+    SummaryReportKind kind;
 };
 struct SubmissionReportSpec {
     AwardIndex award;

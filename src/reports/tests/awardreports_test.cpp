@@ -36,7 +36,7 @@ protected:
 TEST_F(AwardReportTest, SummaryCountsEachStatusPerLevelAndLeavesTheTablesOutOfDate)
 {
     AddStandingLog();
-    ReportTable table = MakeSummary(model, *log, SummaryKind::Countries, {});
+    ReportTable table = MakeSummary(model, *log, SummaryReportKind::Countries, {});
     EXPECT_EQ(table.title, "Current Countries  Summary (ALL modes, ALL bands)");
     EXPECT_EQ(ColumnNames(table), (std::vector<std::string>{" Band/Mode", "Worked", "QSL Mailed", "Confirmed", "Submit",
                                                             "Checked", "Totals", "CnfTotal"}));
@@ -57,7 +57,7 @@ TEST_F(AwardReportTest, SummaryCountsEachStatusPerLevelAndLeavesTheTablesOutOfDa
     EXPECT_EQ(table.lines.size(), static_cast<std::size_t>(6 + bands + 1));
     EXPECT_FALSE(log->AwardTablesValid());
 
-    ReportTable withDeleted = MakeSummary(model, *log, SummaryKind::CountriesWithDeleted, {});
+    ReportTable withDeleted = MakeSummary(model, *log, SummaryReportKind::CountriesWithDeleted, {});
     EXPECT_EQ(withDeleted.lines[0], "Available\t.\t.\t.\t.\t.\t7");
     EXPECT_EQ(LineStartingWith(withDeleted, "MIX"), "MIX\t.\t1\t3\t.\t.\t4\t3");
 }
@@ -67,7 +67,7 @@ TEST_F(AwardReportTest, SummaryOfABandOrAModeGroupShowsOnlyThoseRows)
     AddStandingLog();
     ModeBandChoice band20;
     band20.ChooseBand(B20);
-    ReportTable byBand = MakeSummary(model, *log, SummaryKind::Countries, band20);
+    ReportTable byBand = MakeSummary(model, *log, SummaryReportKind::Countries, band20);
     EXPECT_EQ(byBand.title, "Current Countries  Summary (ALL modes, Band = 20m)");
     EXPECT_EQ(LineStartingWith(byBand, "MIX"), "");
     EXPECT_EQ(LineStartingWith(byBand, "CW"), "CW\t1\t1\t.\t.\t.\t2\t.");
@@ -76,7 +76,7 @@ TEST_F(AwardReportTest, SummaryOfABandOrAModeGroupShowsOnlyThoseRows)
 
     ModeBandChoice phone;
     phone.ChooseGroup(1);
-    ReportTable byMode = MakeSummary(model, *log, SummaryKind::Countries, phone);
+    ReportTable byMode = MakeSummary(model, *log, SummaryReportKind::Countries, phone);
     EXPECT_EQ(byMode.lines[1], "PHO\t.\t.\t1\t.\t.\t1\t1");
     EXPECT_EQ(LineStartingWith(byMode, "40m"), "40m\t.\t.\t1\t.\t.\t1\t1");
     EXPECT_EQ(LineStartingWith(byMode, "20m"), "20m\t.\t.\t.\t.\t.\t.\t.");
@@ -177,7 +177,7 @@ TEST_F(AwardReportTest, EmptySelectionShowsOnlyHeadingRows)
     none.FirstDate = Day(2030, 1, 1);
     none.LastDate = Day(2030, 1, 2);
     log->CurSelection = none;
-    ReportTable summary = MakeSummary(model, *log, SummaryKind::Zones, {});
+    ReportTable summary = MakeSummary(model, *log, SummaryReportKind::Zones, {});
     EXPECT_EQ(summary.lines[0], "Available\t.\t.\t.\t.\t.\t40");
     for (std::size_t i = 1; i < summary.lines.size(); ++i)
         EXPECT_TRUE(summary.lines[i].ends_with("\t.\t.\t.\t.\t.\t.\t.")) << summary.lines[i];
