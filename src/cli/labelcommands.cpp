@@ -93,7 +93,7 @@ int labelsRun(CliContext &context)
         context.notifier.warning(written.message);
     if (mark) {
         ClearPrintedMarks(log, kind);
-        MarkPrinted(list.Items(), printed);
+        MarkPrinted(log, list.Items(), printed);
         log.SetModified();
         try {
             log.WriteLog(true);

@@ -200,7 +200,7 @@ bool TPrintLabelsDialog::Print()
         if (!output.message.empty() && !printed)
             m_context.Notifier().error(output.message);
         if (printed && choice.destination != PrintDestination::Preview)
-            MarkPrinted(m_list.Items(), job);
+            MarkPrinted(m_log, m_list.Items(), job);
         if (job.aborted) {
             setButtonsEnabled(true);
             reject();

@@ -208,12 +208,15 @@ LabelJobResult RunLabelSample(TMyLabPr &printer)
     return result;
 }
 
-void MarkPrinted(const std::vector<LabelItem> &items, const LabelJobResult &result)
+void MarkPrinted(TQsoData &log, const std::vector<LabelItem> &items, const LabelJobResult &result)
 {
     if (result.aborted || !result.problem.empty())
         return;
+    std::vector<const LabelItem *> printed;
+    printed.reserve(result.printed.size());
     for (std::size_t i : result.printed)
-        LabelPrintList::SetPrinted(items[i]);
+        printed.push_back(&items[i]);
+    MarkLabelsPrinted(log, printed);
 }
 
 } // namespace vellum

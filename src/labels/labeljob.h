@@ -60,7 +60,8 @@ LabelJobResult PrintLabelRun(PrintSurface &surface, const std::vector<LabelItem>
 /// outlines of the positions are drawn on every output. Returns the labels made.
 LabelJobResult RunLabelSample(TMyLabPr &printer);
 
-/// Sets the printed marks of the entries the pass printed (after the job's output succeeded).
-void MarkPrinted(const std::vector<LabelItem> &items, const LabelJobResult &result);
+/// Sets the printed marks of the entries the pass printed in the log (after the
+/// job's output succeeded), journaled.
+void MarkPrinted(TQsoData &log, const std::vector<LabelItem> &items, const LabelJobResult &result);
 
 } // namespace vellum

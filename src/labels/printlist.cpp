@@ -199,29 +199,47 @@ std::string LabelPrintList::StatusText() const
     return "Printing " + std::to_string(n) + " QSOs";
 }
 
-void LabelPrintList::SetPrinted(const LabelItem &item)
+void LabelPrintList::MarkAll()
 {
-    if (item.qso)
-        item.qso->QslFlags = static_cast<std::uint8_t>(item.qso->QslFlags | QslFlag::Mark);
-    if (item.swl)
-        item.swl->Printed = 1;
+    std::vector<const LabelItem *> all;
+    all.reserve(m_items.size());
+    for (const LabelItem &item : m_items)
+        all.push_back(&item);
+    MarkLabelsPrinted(m_log, all);
 }
 
-void LabelPrintList::MarkAll() const
+void MarkLabelsPrinted(TQsoData &log, const std::vector<const LabelItem *> &items)
 {
-    for (const LabelItem &item : m_items)
-        SetPrinted(item);
+    std::unordered_set<const TQsoRec *> qsos;
+    std::vector<TSwlRec *> swls;
+    for (const LabelItem *item : items) {
+        if (item->qso && (item->qso->QslFlags & QslFlag::Mark) == 0)
+            qsos.insert(item->qso);
+        if (item->swl)
+            swls.push_back(item->swl);
+    }
+    if (!qsos.empty())
+        log.ChangeQsos([&](TQsoRec &qso) {
+            if (!qsos.contains(&qso))
+                return false;
+            qso.QslFlags = static_cast<std::uint8_t>(qso.QslFlags | QslFlag::Mark);
+            return true;
+        });
+    log.MarkSwlsPrinted(swls, true);
 }
 
 void ClearPrintedMarks(TQsoData &log, LabelKind kind)
 {
     if (kind == LabelKind::Swl) {
-        for (TSwlRec *swl : log.SwlList)
-            swl->Printed = 0;
+        log.MarkSwlsPrinted(std::vector<TSwlRec *>(log.SwlList.begin(), log.SwlList.end()), false);
         return;
     }
-    for (TQsoRec *qso : log)
-        qso->QslFlags = static_cast<std::uint8_t>(qso->QslFlags & ~QslFlag::Mark);
+    log.ChangeQsos([](TQsoRec &qso) {
+        if ((qso.QslFlags & QslFlag::Mark) == 0)
+            return false;
+        qso.QslFlags = static_cast<std::uint8_t>(qso.QslFlags & ~QslFlag::Mark);
+        return true;
+    });
 }
 
 std::int64_t CountPrintedMarks(const TQsoData &log, LabelKind kind)

@@ -76,10 +76,8 @@ public:
     /// "Printing n QSOs": the list less the "no buro" QSOs when they are to be ignored.
     std::string StatusText() const;
 
-    /// The printed mark of an entry (bit Mark of QslFlags, or the SWL record's byte).
-    static void SetPrinted(const LabelItem &item);
     /// Marks every entry printed ("Mark All").
-    void MarkAll() const;
+    void MarkAll();
 
 private:
     bool isNoBuro(const TQsoRec &qso) const;
@@ -91,6 +89,11 @@ private:
     std::vector<LabelItem> m_items;
     std::int64_t m_noBuro = 0;
 };
+
+/// Sets the printed mark of these entries in the log (bit Mark of QslFlags, or the
+/// SWL record's byte) through the log's journaled changes, so that a crash after
+/// printing keeps them; the log is modified.
+void MarkLabelsPrinted(TQsoData &log, const std::vector<const LabelItem *> &items);
 
 /// The rank of a QSL method in the QSL run's order: "$$$$" 1, "Direct" 2,
 /// "QSLSvc" 3, "Buro" 4, "Other" 5, not set 6, "Ignore" 7.

@@ -145,6 +145,11 @@ void writePayload(ByteWriter &out, const JournalEntry &entry)
     case JournalKind::SwlDeleted:
         StoreSwl(entry.Swl, out);
         break;
+    case JournalKind::SwlsMarked:
+        out.u32(static_cast<std::uint32_t>(entry.Swls.size()));
+        for (const TSwlRec &swl : entry.Swls)
+            StoreSwl(swl, out);
+        break;
     case JournalKind::GroupNames:
         out.u16(static_cast<std::uint16_t>(entry.GroupNames.size()));
         for (const std::string &name : entry.GroupNames)
@@ -205,6 +210,14 @@ void readPayload(ByteReader &in, JournalEntry &entry, std::uint16_t version)
     case JournalKind::SwlDeleted:
         entry.Swl = LoadSwl(in);
         break;
+    case JournalKind::SwlsMarked: {
+        const std::uint32_t count = in.u32();
+        in.expectRecords(count, SwlStoredSize, "SWL records");
+        entry.Swls.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            entry.Swls.push_back(LoadSwl(in));
+        break;
+    }
     case JournalKind::GroupNames: {
         std::uint16_t count = in.u16();
         in.expectRecords(count, 1, "group names");
@@ -529,6 +542,13 @@ JournalEntry JournalEntry::SwlDeleted(const TSwlRec &swl)
 {
     JournalEntry entry = entryOf(JournalKind::SwlDeleted);
     entry.Swl = swl;
+    return entry;
+}
+
+JournalEntry JournalEntry::SwlsMarked(std::vector<TSwlRec> swls)
+{
+    JournalEntry entry = entryOf(JournalKind::SwlsMarked);
+    entry.Swls = std::move(swls);
     return entry;
 }
 

@@ -88,6 +88,7 @@ enum class JournalKind : std::uint8_t {
     BulkChange = 10,
     Checkpoint = 11,
     QsosDeleted = 12,
+    SwlsMarked = 13, ///< the printed marks of SWL records: each record as it is after the change
 };
 
 inline constexpr std::size_t JournalHeaderSize = 28;
@@ -106,6 +107,7 @@ struct JournalEntry {
     std::string Call;
     std::string Text;
     TSwlRec Swl;
+    std::vector<TSwlRec> Swls;
     std::vector<std::string> GroupNames;
     std::vector<TSelection> Selections;
     std::int32_t SelIndex = 0;
@@ -119,6 +121,7 @@ struct JournalEntry {
     static JournalEntry NoteDeleted(std::string_view call);
     static JournalEntry SwlAdded(const TSwlRec &swl);
     static JournalEntry SwlDeleted(const TSwlRec &swl);
+    static JournalEntry SwlsMarked(std::vector<TSwlRec> swls);
     static JournalEntry GroupNamesSet(const std::vector<std::string> &names);
     static JournalEntry SelectionsSet(const std::vector<TSelection> &selections, std::int32_t index);
     static JournalEntry Checkpoint(std::string_view writtenTo);

@@ -84,6 +84,9 @@ public:
         case JournalKind::SwlDeleted:
             count(deleteSwl(entry.Swl));
             break;
+        case JournalKind::SwlsMarked:
+            count(markSwls(entry.Swls));
+            break;
         case JournalKind::GroupNames:
             count(setGroupNames(entry.GroupNames));
             break;
@@ -191,9 +194,11 @@ private:
         return true;
     }
 
+    /// The same SWL record, whatever its printed mark: marks change by entries of
+    /// their own, so a record added and marked later is still the one added.
     static bool sameSwl(const TSwlRec &a, const TSwlRec &b)
     {
-        return CompareSwlOrder(&a, &b) == 0 && a.Group == b.Group && a.Printed == b.Printed;
+        return CompareSwlOrder(&a, &b) == 0 && a.Group == b.Group;
     }
 
     bool addSwl(const TSwlRec &swl)
@@ -214,6 +219,22 @@ private:
         m_log.SwlList.DeleteRec(position);
         m_log.SetModified();
         return true;
+    }
+
+    /// The records with their keys take the marks they had after the change.
+    bool markSwls(const std::vector<TSwlRec> &swls)
+    {
+        bool any = false;
+        for (const TSwlRec &swl : swls) {
+            std::int32_t position = 0;
+            if (m_log.SwlList.Find(&swl, position) && m_log.SwlList.Get(position)->Printed != swl.Printed) {
+                m_log.SwlList.Get(position)->Printed = swl.Printed;
+                any = true;
+            }
+        }
+        if (any)
+            m_log.SetModified();
+        return any;
     }
 
     bool setGroupNames(const std::vector<std::string> &names)

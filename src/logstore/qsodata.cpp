@@ -148,25 +148,32 @@ std::int64_t TQsoData::ChangeQsos(const std::function<bool(TQsoRec &)> &change)
 {
     std::int64_t changed = 0;
     if (Journaling()) {
-        // Write-ahead: the changes are worked out on copies, straight into the one
-        // journal entry (old and new QSO one after the other), and journaled first.
+        // The change sees the log's own records (a caller may pick them by address);
+        // old and new of each changed QSO go into the one journal entry, which is
+        // on the disk before anything else happens. Should the journal fail, the
+        // records are put back as they were and nothing is acknowledged.
         // The room reserved is only touched as far as it is used.
         JournalEntry entry = JournalEntry::BulkChange({});
         entry.Qsos.reserve(2 * static_cast<std::size_t>(Count()));
         std::vector<TQsoRec *> edited;
         for (TQsoRec *qso : m_qsos) {
             entry.Qsos.push_back(*qso);
-            if (change(entry.Qsos.back())) {
-                entry.Qsos.insert(entry.Qsos.end() - 1, *qso);
+            if (change(*qso)) {
+                entry.Qsos.push_back(*qso);
                 edited.push_back(qso);
             } else {
                 entry.Qsos.pop_back();
             }
         }
-        if (!edited.empty())
-            journal(entry);
-        for (std::size_t i = 0; i < edited.size(); ++i)
-            *edited[i] = std::move(entry.Qsos[2 * i + 1]);
+        if (!edited.empty()) {
+            try {
+                journal(entry);
+            } catch (...) {
+                for (std::size_t i = 0; i < edited.size(); ++i)
+                    *edited[i] = std::move(entry.Qsos[2 * i]);
+                throw;
+            }
+        }
         changed = static_cast<std::int64_t>(edited.size());
     } else {
         for (TQsoRec *qso : m_qsos)
@@ -316,6 +323,27 @@ void TQsoData::DeleteSwl(std::int32_t position)
     journal(JournalEntry::SwlDeleted(*SwlList.Get(position)));
     SwlList.DeleteRec(position);
     SetModified();
+}
+
+std::int64_t TQsoData::MarkSwlsPrinted(const std::vector<TSwlRec *> &swls, bool printed)
+{
+    const std::uint8_t mark = printed ? 1 : 0;
+    std::vector<TSwlRec *> changing;
+    std::vector<TSwlRec> after;
+    for (TSwlRec *swl : swls) {
+        if (!swl || swl->Printed == mark)
+            continue;
+        changing.push_back(swl);
+        after.push_back(*swl);
+        after.back().Printed = mark;
+    }
+    if (changing.empty())
+        return 0;
+    journal(JournalEntry::SwlsMarked(std::move(after)));
+    for (TSwlRec *swl : changing)
+        swl->Printed = mark;
+    SetModified();
+    return static_cast<std::int64_t>(changing.size());
 }
 
 std::uint16_t TQsoData::QueueForLabel(std::uint16_t behind)

@@ -126,6 +126,9 @@ public:
     void AddSwl(const TSwlRec &swl);
     /// Removes the SWL record at a position of SwlList, journaled; the log is modified.
     void DeleteSwl(std::int32_t position);
+    /// Sets the printed mark of these SWL records (of SwlList), journaled as one
+    /// change; the log is modified when any mark changed. Returns how many changed.
+    std::int64_t MarkSwlsPrinted(const std::vector<TSwlRec *> &swls, bool printed);
     /// Deletes the call's note unless some QSO still has exactly this call.
     void DropNoteIfUnused(std::string_view call);
 

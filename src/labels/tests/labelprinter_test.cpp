@@ -3,6 +3,9 @@
 
 #include "sheetsurface.h"
 
+#include "logstore/qsodata.h"
+#include "testsupport/qsobuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -407,13 +410,14 @@ public:
 TEST(LabelMarks, OnlyAJobThatFinishedMarksWhatItPrinted)
 {
     std::vector<LabelItem> items = stations(30);
-    std::vector<TQsoRec> qsos(items.size());
+    TQsoData log;
     for (std::size_t i = 0; i < items.size(); ++i)
-        items[i].qso = &qsos[i];
+        items[i].qso = test::QsoBuilder(items[i].call).date(2024, 1, 1).time(static_cast<int>(i % 24), static_cast<int>(i))
+                           .band(5).mode(1).addTo(log);
     auto marked = [&] {
         int n = 0;
-        for (const TQsoRec &q : qsos)
-            n += (q.QslFlags & QslFlag::Mark) != 0;
+        for (const TQsoRec *q : log)
+            n += (q->QslFlags & QslFlag::Mark) != 0;
         return n;
     };
 
@@ -422,7 +426,7 @@ TEST(LabelMarks, OnlyAJobThatFinishedMarksWhatItPrinted)
     TMyLabPr failingPrinter(failingEngine, LabelKind::Qsl, options(), a4Sheet());
     LabelJobResult failed = RunLabelPass(failingPrinter, items, {});
     EXPECT_TRUE(failed.aborted);
-    MarkPrinted(items, failed);
+    MarkPrinted(log, items, failed);
     EXPECT_EQ(marked(), 0);
 
     class Aborting : public JobMonitor {
@@ -435,16 +439,16 @@ TEST(LabelMarks, OnlyAJobThatFinishedMarksWhatItPrinted)
     LabelJobResult cancelled = RunLabelPass(cancelledPrinter, items, {});
     EXPECT_TRUE(cancelled.aborted);
     EXPECT_EQ(cancelled.printed.size(), 5u);
-    MarkPrinted(items, cancelled);
+    MarkPrinted(log, items, cancelled);
     EXPECT_EQ(marked(), 0);
 
     LabelRun second(LabelKind::Qsl, options(), a4Sheet(), 0, {2, 2});
     LabelJobResult range = second.run(items);
     EXPECT_FALSE(range.aborted);
-    MarkPrinted(items, range);
+    MarkPrinted(log, items, range);
     EXPECT_EQ(marked(), 6); // the labels of page 2 only
-    EXPECT_EQ(qsos[23].QslFlags & QslFlag::Mark, 0);
-    EXPECT_NE(qsos[24].QslFlags & QslFlag::Mark, 0);
+    EXPECT_EQ(items[23].qso->QslFlags & QslFlag::Mark, 0);
+    EXPECT_NE(items[24].qso->QslFlags & QslFlag::Mark, 0);
 }
 
 } // namespace

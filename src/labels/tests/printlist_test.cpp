@@ -133,7 +133,7 @@ TEST_F(PrintListTest, PrintedMarksAreClearedAndCountedPerKind)
     queued("XX1BB", 2, QslMethodNr::Buro);
     LabelPrintList list(log, resolver);
     list.Collect({});
-    LabelPrintList::SetPrinted(list.Items()[0]);
+    MarkLabelsPrinted(log, {&list.Items()[0]});
     EXPECT_EQ(CountPrintedMarks(log, LabelKind::Qsl), 1);
     ClearPrintedMarks(log, LabelKind::Sequence);
     EXPECT_EQ(CountPrintedMarks(log, LabelKind::Qsl), 0);

@@ -121,6 +121,10 @@ void changeEveryKind(JournaledLog &j)
     TSwlRec onl = *j.log.SwlList.Get(1);
     j.log.SwlList.DeleteRec(1);
     j.writer.Append(JournalEntry::SwlDeleted(onl));
+    TSwlRec unmarked = *j.log.SwlList.Get(0); // the label of DE1234 is to be printed again
+    unmarked.Printed = 0;
+    j.log.SwlList.Get(0)->Printed = 0;
+    j.writer.Append(JournalEntry::SwlsMarked({unmarked}));
 
     // A name longer than a group name's 25 characters is cut on the way in.
     JournalEntry groups = JournalEntry::GroupNamesSet({"Club", "Contest", "A name far longer than twenty-five"});
@@ -161,25 +165,25 @@ TEST(JournalRoundTrip, EveryKindReplaysToTheChangedLogAndReplayingAgainChangesNo
     fillSavedLog(j.log);
     j.writer.Open(dir.file("LOG.VLJ"), {});
     changeEveryKind(j);
-    EXPECT_EQ(j.writer.NextSequence(), 12u);
+    EXPECT_EQ(j.writer.NextSequence(), 13u);
 
     JournalContents contents = ReadJournalFile(dir.file("LOG.VLJ"));
     ASSERT_EQ(contents.State, JournalState::Complete) << contents.Problem;
-    ASSERT_EQ(contents.Entries.size(), 11u);
-    EXPECT_EQ(contents.Entries[8].GroupNames.back(), "A name far longer than tw");
-    EXPECT_EQ(contents.Entries[10].Text, "/tmp/backup.VLL");
+    ASSERT_EQ(contents.Entries.size(), 12u);
+    EXPECT_EQ(contents.Entries[9].GroupNames.back(), "A name far longer than tw");
+    EXPECT_EQ(contents.Entries[11].Text, "/tmp/backup.VLL");
 
     TQsoData recovered;
     fillSavedLog(recovered);
     ReplayCounts first = ReplayJournal(recovered, contents.Entries);
-    EXPECT_EQ(first.Applied, 10);
+    EXPECT_EQ(first.Applied, 11);
     EXPECT_EQ(first.Skipped, 0);
     EXPECT_EQ(logImage(recovered), logImage(j.log));
     EXPECT_EQ(recovered.CurSelection.Name.view(), "Group 2");
 
     ReplayCounts again = ReplayJournal(recovered, contents.Entries);
     EXPECT_EQ(again.Applied, 0);
-    EXPECT_EQ(again.Skipped, 10);
+    EXPECT_EQ(again.Skipped, 11);
     EXPECT_EQ(logImage(recovered), logImage(j.log));
 
     // Entries the saved file already contains (saved after the changes) are skipped.
@@ -215,6 +219,38 @@ TEST(JournalRoundTrip, SwlRecordsAddedAndDeletedByTheLogAreJournaled)
     EXPECT_EQ(ReplayJournal(recovered, contents.Entries).Applied, 3);
     ASSERT_EQ(recovered.SwlList.Count(), 1);
     EXPECT_EQ(recovered.SwlList.Get(0)->Call.view(), "ONL2");
+    log.StopJournal();
+}
+
+TEST(JournalRoundTrip, ChangesPickedByAddressAndPrintedMarksAreJournaledAndReplayed)
+{
+    test::TempDir dir("journal-marks");
+    TQsoData log;
+    fillSavedLog(log);
+    log.LogFileName = dir.file("LOG.VLL");
+    log.WriteLog(true);
+    log.StartJournal();
+    // A bulk command that picks its QSOs by address, as label runs and the state fill do.
+    const TQsoRec *picked = log.Get(1);
+    EXPECT_EQ(log.ChangeQsos([&](TQsoRec &qso) {
+        if (&qso != picked)
+            return false;
+        qso.QslFlags = static_cast<std::uint8_t>(qso.QslFlags | QslFlag::Mark);
+        return true;
+    }), 1);
+    EXPECT_NE(picked->QslFlags & QslFlag::Mark, 0) << "the log's own record changed";
+    EXPECT_EQ(log.MarkSwlsPrinted({log.SwlList.Get(0)}, true), 1);
+    EXPECT_EQ(log.MarkSwlsPrinted({log.SwlList.Get(0)}, true), 0) << "a mark already set is no change";
+
+    JournalContents contents = ReadJournalFile(JournalFileName(log.LogFileName));
+    ASSERT_EQ(contents.State, JournalState::Complete) << contents.Problem;
+    ASSERT_EQ(contents.Entries.size(), 2u);
+    EXPECT_EQ(contents.Entries[1].Kind, JournalKind::SwlsMarked);
+    TQsoData recovered;
+    ASSERT_TRUE(recovered.ReadLog(log.LogFileName, LoadMode::Load, DuplicateMode::EmptyLog));
+    EXPECT_EQ(ReplayJournal(recovered, contents.Entries).Applied, 2);
+    EXPECT_EQ(logImage(recovered), logImage(log)) << "a crash after printing keeps the marks";
+    EXPECT_EQ(ReplayJournal(recovered, contents.Entries).Applied, 0) << "replayed again: nothing left to do";
     log.StopJournal();
 }
 
