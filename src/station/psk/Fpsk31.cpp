@@ -56,6 +56,8 @@ constexpr int LineBreakShift = 50; ///< Hz: a retune this far starts a new line 
 constexpr int PskMode = 11;       ///< PSK31 in the QSO window's mode list
 constexpr int SoundTickMs = 20;
 constexpr int ClockErrorShown = 2000; ///< ppm
+/// The window's one deferred request: its splitters restored once it has its size.
+constexpr int RestoreSplittersRequest = 1;
 
 /// The receive pane: double-clicking a word hands it on.
 class TPskReceivePane : public QPlainTextEdit {
@@ -159,7 +161,7 @@ TPSK31Window::TPSK31Window(WindowHost &host, std::unique_ptr<PskSoundDevice> sou
     showView(std::clamp<int>(s.Display, 0, 2));
     startEngine();
     focusTransmitPane();
-    m_host.PostDeferRequest(2, this);
+    m_host.PostDeferRequest(RestoreSplittersRequest, this); // once the window has its size
     m_active = true;
     if (psk::PskKeying{s.KEYING, s.KEYDTR != 0, s.OTHERH != 0}.ComNumber() > 0)
         keyTransmitter(false);
@@ -243,8 +245,8 @@ void TPSK31Window::buildPanes()
     for (std::size_t i = 0; i < m_status.size(); ++i) {
         m_status[i] = new QLabel(statusBar);
         m_status[i]->setObjectName(QStringLiteral("PskStatus%1").arg(i));
-        m_status[i]->setMinimumWidth(i == 3 ? 120 : i == 4 ? 50 : 80);
-        statusBar->addWidget(m_status[i], i == 4 ? 1 : 0);
+        m_status[i]->setMinimumWidth(i == ImdPanel ? 120 : i == ClockErrorPanel ? 50 : 80);
+        statusBar->addWidget(m_status[i], i == ClockErrorPanel ? 1 : 0);
     }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -397,11 +399,11 @@ void TPSK31Window::notice(const psk::PskNotice &notice)
     case psk::PskNoticeKind::Status: statusNotice(notice.first); break;
     case psk::PskNoticeKind::Imd:
         if (notice.second == 0)
-            setStatus(3, QStringLiteral("IMD: %1dB").arg(notice.first));
+            setStatus(ImdPanel, QStringLiteral("IMD: %1dB").arg(notice.first));
         break;
     case psk::PskNoticeKind::ClockError:
         if (notice.second == 0)
-            setStatus(4, notice.first > ClockErrorShown ? QStringLiteral("Clk Err: %1ppm").arg(notice.first) : QString());
+            setStatus(ClockErrorPanel, notice.first > ClockErrorShown ? QStringLiteral("Clk Err: %1ppm").arg(notice.first) : QString());
         break;
     }
 }
@@ -415,7 +417,7 @@ void TPSK31Window::dataReady(int frequency, int level)
     SetReceiveFrequency(frequency);
     m_data.channel2Hz = m_engine->GetRXFrequency(1);
     m_panel->Redraw();
-    setStatus(1, m_data.channel2Shown ? QStringLiteral("Rx2: %1").arg(m_data.channel2Hz) : QString());
+    setStatus(SecondChannelPanel, m_data.channel2Shown ? QStringLiteral("Rx2: %1").arg(m_data.channel2Hz) : QString());
 }
 
 void TPSK31Window::characterReceived(int code, int channel)
@@ -448,10 +450,10 @@ void TPSK31Window::statusNotice(int code)
     } else {
         text = ScreenText(m_engine->GetErrorString().substr(0, 50));
     }
-    setStatus(4, text);
+    setStatus(ClockErrorPanel, text);
 }
 
-void TPSK31Window::setStatus(int panel, const QString &text) { m_status[static_cast<std::size_t>(panel)]->setText(text); }
+void TPSK31Window::setStatus(StatusPanel panel, const QString &text) { m_status[static_cast<std::size_t>(panel)]->setText(text); }
 
 QString TPSK31Window::StatusText(int panel) const { return m_status[static_cast<std::size_t>(panel)]->text(); }
 
@@ -507,10 +509,10 @@ void TPSK31Window::SetReceiveFrequency(int hz)
     if (hz != m_data.receiveHz) {
         int moved = std::abs(hz - m_data.receiveHz);
         m_data.receiveHz = hz;
-        setStatus(0, QStringLiteral("Rx: %1").arg(hz));
+        setStatus(ReceivePanel, QStringLiteral("Rx: %1").arg(hz));
         if (moved > 15) {
-            setStatus(3, {});
-            setStatus(4, {});
+            setStatus(ImdPanel, {});
+            setStatus(ClockErrorPanel, {});
         }
         if (m_dialog)
             m_dialog->FrequenciesChanged();
@@ -524,7 +526,7 @@ void TPSK31Window::SetTransmitFrequency(int hz)
     if (hz == m_txHz && !StatusText(2).isEmpty())
         return;
     m_txHz = hz;
-    setStatus(2, QStringLiteral("Tx: %1").arg(hz));
+    setStatus(TransmitPanel, QStringLiteral("Tx: %1").arg(hz));
     if (m_dialog)
         m_dialog->FrequenciesChanged();
 }

@@ -123,7 +123,9 @@ private:
     void dataReady(int frequency, int level);
     void characterReceived(int code, int channel);
     void statusNotice(int code);
-    void setStatus(int panel, const QString &text);
+    /// The status bar's panels, left to right.
+    enum StatusPanel : int { ReceivePanel, SecondChannelPanel, TransmitPanel, ImdPanel, ClockErrorPanel, StatusPanels };
+    void setStatus(StatusPanel panel, const QString &text);
     void keyTransmitter(bool on);
     void typeInto(QPlainTextEdit *pane, int code);
     void layOutPanes();
@@ -158,7 +160,7 @@ private:
     QPushButton *m_txButton = nullptr;
     QPushButton *m_viewButton = nullptr;
     TButtonFrame *m_keys = nullptr;
-    std::array<QLabel *, 5> m_status{};
+    std::array<QLabel *, StatusPanels> m_status{};
     QTimer *m_soundTimer = nullptr;
     QPointer<TPskDialog> m_dialog;
     QAction *m_copy = nullptr;
