@@ -3,6 +3,7 @@
 #include "Fabout.h"
 #include "Fhelp.h"
 #include "Fprogres.h"
+#include "menulayout.h"
 #include "qsobrowser.h"
 #include "programcontext.h"
 #include "windowservices.h"
@@ -650,13 +651,8 @@ void TMainForm::closeLogFromQsoWindow()
 namespace {
 
 /// The documented items of the main window's "&File" menu and its "&Databases"
-/// submenu, in order, by object name (a submenu by its menu's name). Items other
-/// subsystems register take their place here whatever menu they name.
-struct DocumentedMenu {
-    const char *menu;
-    std::vector<const char *> items;
-};
-const std::vector<DocumentedMenu> MainMenuLayout = {
+/// submenu. Items other subsystems register take their place here whatever menu they name.
+const std::vector<MenuLayout> MainMenuLayout = {
     {"&File",
      {"New1", "Open1", "Save1", "Saveas1", "Backup1", "Close1", "ImportExport1", "DatabasesMenu", "Calendar1", "Info1",
       "Preferences1", "PrintSetup1", "Exit1"}},
@@ -674,33 +670,25 @@ int userLevelFor(const QString &name)
     return 0;
 }
 
-const DocumentedMenu *documentedMenuOf(const QString &name)
+const MenuLayout *documentedMenuOf(const QString &name)
 {
-    for (const DocumentedMenu &menu : MainMenuLayout)
-        for (const char *item : menu.items)
-            if (name == QLatin1String(item))
-                return &menu;
+    for (const MenuLayout &menu : MainMenuLayout)
+        if (MenuPlaceOf(menu, name) >= 0)
+            return &menu;
     return nullptr;
 }
 
 /// The place of an action in its documented menu; -1 when the menu does not name it.
-int documentedPlace(const DocumentedMenu &menu, const QAction *action)
+int documentedPlace(const MenuLayout &menu, const QAction *action)
 {
-    QString name = action->menu() ? action->menu()->objectName() : action->objectName();
-    for (std::size_t i = 0; i < menu.items.size(); ++i)
-        if (name == QLatin1String(menu.items[i]))
-            return static_cast<int>(i);
-    return -1;
+    return MenuPlaceOf(menu, action->menu() ? action->menu()->objectName() : action->objectName());
 }
 
 /// The action a documented item goes before: the first with a later place, or the
 /// first that is no documented item (the registered items of their own, Exit's separator).
-QAction *documentedSuccessor(const QMenu &menu, const DocumentedMenu &layout, const QString &name)
+QAction *documentedSuccessor(const QMenu &menu, const MenuLayout &layout, const QString &name)
 {
-    int place = -1;
-    for (std::size_t i = 0; i < layout.items.size(); ++i)
-        if (name == QLatin1String(layout.items[i]))
-            place = static_cast<int>(i);
+    const int place = MenuPlaceOf(layout, name);
     for (QAction *action : menu.actions()) {
         if (action->isSeparator() && action->isVisible())
             continue; // a visible separator stands between documented items
@@ -715,7 +703,7 @@ QAction *documentedSuccessor(const QMenu &menu, const DocumentedMenu &layout, co
 
 void TMainForm::addMenuItem(const WindowHost::MenuItem &item)
 {
-    const DocumentedMenu *documented = documentedMenuOf(item.name);
+    const MenuLayout *documented = documentedMenuOf(item.name);
     auto menu = m_menus.find(documented ? QString::fromLatin1(documented->menu) : item.menu);
     if (menu == m_menus.end())
         return; // only menus the main window has take items

@@ -11,6 +11,7 @@
 
 #include "app/programcontext.h"
 #include "logstore/Ftext.h"
+#include "app/menulayout.h"
 #include "app/windowhost.h"
 #include "app/windowservices.h"
 #include "config/configrecord.h"
@@ -321,10 +322,6 @@ namespace {
 
 /// The QSO window's menus and the documented order of their items (by object name).
 /// Items other subsystems register take their place here; menus without items are left out.
-struct MenuLayout {
-    const char *menu;
-    std::vector<const char *> items;
-};
 const std::vector<MenuLayout> QsoMenus = {
     {"&QSO",
      {"AddRealtime1", "AddOffline1", "Navigate1", "DeleteQSO1", "ConfirmLabel1", "ConfirmSWL1", "SearchExternal1",
@@ -458,14 +455,8 @@ void TQSOForm::assembleMenus()
             for (QAction *action : m_menuActions.take(path))
                 submenu->addAction(action);
         }
-        // The documented items in their order, then any others in the order they came.
-        for (const char *name : layout.items)
-            for (QAction *&action : actions)
-                if (action && action->objectName() == QLatin1String(name))
-                    menu->addAction(std::exchange(action, nullptr));
-        for (QAction *action : actions)
-            if (action)
-                menu->addAction(action);
+        for (QAction *action : InDocumentedOrder(layout, std::move(actions)))
+            menu->addAction(action);
         connect(menu, &QMenu::aboutToShow, this, [this] { updateMenuStates(); });
     }
     updateMenuStates();
