@@ -100,8 +100,12 @@ bool LoadConfig(TConfigRecord &record, const std::string &fileName, const std::o
     const ConfigFile file = probeConfigFile(fileName);
     if (file.state == ConfigImageState::Valid) {
         ReadConfigImage(record, std::span<const std::uint8_t, ConfigRecordSize>(file.bytes.data(), ConfigRecordSize));
+        // A file written where there is no screen (vellum-cli) records none: this
+        // screen's defaults are taken without a word, as at a first start.
+        const bool screenRecorded = record.ScreenPpi != 0 || record.ScreenWidth != 0;
         if (screen && (record.ScreenPpi != screen->pixelsPerInch || record.ScreenWidth != screen->width)) {
-            notifier.information("Screen characteristics have changed,\rusing defaults setting");
+            if (screenRecorded)
+                notifier.information("Screen characteristics have changed,\rusing defaults setting");
             ResetScreenDefaults(record, screen->pixelsPerInch);
         }
         return true;

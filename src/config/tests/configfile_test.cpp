@@ -148,6 +148,22 @@ TEST(ConfigFile, ChangedScreenResetsOnlyFontsAndScale)
     EXPECT_EQ(record.F_FontLName.view(), "Tahoma");
 }
 
+TEST(ConfigFile, AFileWrittenWithoutAScreenTakesThisScreensDefaultsWithoutAWord)
+{
+    TempDir dir;
+    const std::string file = dir.file("VELLUM.CFG");
+    TConfigRecord written = NewConfig(DesignPixelsPerInch);
+    SaveConfig(written, file, ScreenInfo{}); // as vellum-cli writes it: no screen recorded
+    RecordingNotifier notifier;
+    TConfigRecord record;
+    EXPECT_TRUE(LoadConfig(record, file, ScreenInfo{120, 1920}, notifier));
+    EXPECT_TRUE(notifier.shown.empty()) << "no box about a screen that never was";
+    TConfigRecord expected = written;
+    expected.ContestEnabled = false;
+    ResetScreenDefaults(expected, 120);
+    ExpectSameRecord(record, expected);
+}
+
 TEST(ConfigFile, MissingEmptyOrUnreadableFileGivesDefaultsSilently)
 {
     TempDir dir;
