@@ -31,7 +31,7 @@ void BM_TelnetFloodToScrollback(benchmark::State &state)
     program.config.Packet_max_lines = 500;
     TMainForm &main = program.Start({RegisterClusterWindows});
     QApplication::processEvents();
-    TClusterStation &cluster = *ClusterOf(main.Host());
+    TClusterStation &cluster = *main.Host().findChild<TClusterStation *>();
     TPacketW &packet = *cluster.Terminal(TerminalKind::Packet);
     packet.show();
     std::int64_t received = 0;

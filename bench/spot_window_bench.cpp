@@ -40,7 +40,7 @@ struct Program {
         test.config.Packet_max_putout = Capacity;
         TMainForm &main = bench::StartWithMillionQsoLog(test, {RegisterQsoWindows, RegisterClusterWindows});
         QApplication::processEvents(); // the terminals, and with them the spot list, open once the program runs
-        list = ClusterOf(main.Host())->SpotList();
+        list = main.Host().findChild<TClusterStation *>()->SpotList();
         list->show();
     }
     test::TestProgram test;
@@ -86,9 +86,9 @@ void feed(TPutoutW &list, const std::vector<std::string> &lines)
     constexpr std::size_t Batch = 5000; // lines that arrive between two idle steps
     for (std::size_t at = 0; at < lines.size(); at += Batch) {
         for (std::size_t i = at; i < std::min(lines.size(), at + Batch); ++i)
-            list.Receive(lines[i]);
-        while (list.Intake().Waiting() > 0)
-            list.ProcessQueue();
+            list.Service().Receive(lines[i]);
+        while (list.Service().Intake().Waiting() > 0)
+            list.Service().ProcessQueue();
         QApplication::processEvents(); // the one repaint of the batch
     }
 }
