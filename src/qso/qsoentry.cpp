@@ -3,7 +3,6 @@
 
 #include "qsoentry.h"
 
-#include "banddecoder.h"
 #include "countrylookups.h"
 #include "qsochecks.h"
 
@@ -97,6 +96,11 @@ void QsoEntry::Start()
     } else {
         AddOffline();
     }
+}
+
+void QsoEntry::AttachBandListener(std::unique_ptr<BandListener> listener)
+{
+    m_bandListeners.push_back(std::move(listener));
 }
 
 // --- modes ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // points of the station windows (radio, spots, rotator, macros). The QSO window
 // shows this state and passes keys and edits to it; tests drive it directly.
 
+#include "bandlistener.h"
 #include "qsoextraentry.h"
 #include "qsofields.h"
 #include "qsologic.h"
@@ -24,7 +25,6 @@
 
 namespace vellum {
 
-class ParallelPortOutput;
 class ProgramContext;
 class TQsoData;
 class UserNotifier;
@@ -117,6 +117,8 @@ public:
     void SetDateRangeAsker(DateRangeAsker asker) { m_dateRangeAsker = std::move(asker); }
     /// The first state: the last QSO in Browse, or adding off-line in an empty log.
     void Start();
+    /// Hands a listener the band the station works on from now on; it lives as long as the entry.
+    void AttachBandListener(std::unique_ptr<BandListener> listener);
 
     // --- the working QSO ---------------------------------------------------------
     const std::string &Text(QsoField field) const { return m_text[index(field)]; }
@@ -352,7 +354,6 @@ private:
     void modeChanged();
     void bandChanged();
     void checkDupe();
-    void driveBandDecoder();
     void markUnchanged();
     void customAwardChosen();
     std::string chosenAward() const;
@@ -428,8 +429,7 @@ private:
     std::optional<std::pair<std::array<std::string, QsoFieldCount>, std::array<int, QsoListCount>>> m_oldSearch;
     QsoExtraEntry m_oldSearchExtra;
     std::int32_t m_positionBeforeSearch = -1;
-    std::unique_ptr<ParallelPortOutput> m_bandPort;
-    bool m_bandPortWarned = false;
+    std::vector<std::unique_ptr<BandListener>> m_bandListeners;
 };
 
 } // namespace vellum

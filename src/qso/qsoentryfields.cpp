@@ -3,7 +3,6 @@
 
 #include "qsoentry.h"
 
-#include "banddecoder.h"
 #include "qsochecks.h"
 
 #include "app/programcontext.h"
@@ -541,26 +540,11 @@ void QsoEntry::bandChanged()
     if (adding() && Index(QsoList::Band) + 1 != 15)
         list(QsoList::Satellite) = 0;
     if (m_mode == QsoWindowMode::AddRealTime)
-        driveBandDecoder();
+        for (const auto &listener : m_bandListeners)
+            listener->OperatingBandChanged(Index(QsoList::Band) + 1);
     checkDupe();
     m_events->HighlightDue();
     m_events->CustomAwardsDue();
-}
-
-void QsoEntry::driveBandDecoder()
-{
-    int band = Index(QsoList::Band) + 1;
-    auto byte = BandDecoderByte(band, config().F_Band_sel);
-    if (config().F_Band_type != 2 || band == 15 || !byte)
-        return;
-    if (!m_bandPort) {
-        int port = config().F_Band_Port >= 1 && config().F_Band_Port <= 3 ? config().F_Band_Port : 1;
-        m_bandPort = std::make_unique<ParallelPortOutput>("/dev/parport" + std::to_string(port - 1));
-    }
-    if (!m_bandPort->Write(*byte) && !m_bandPortWarned) {
-        m_bandPortWarned = true; // once per window, not at every band change
-        notifier().warning("Could not open CW driver");
-    }
 }
 
 void QsoEntry::checkDupe()

@@ -416,6 +416,31 @@ TEST_F(QsoEntryTest, TheRadiosDataModeKeepsTheDigitalModeChosen)
     EXPECT_EQ(ModeName(entry->Index(QsoList::Mode) + 1), "CW");
 }
 
+/// Records the bands a listener hears.
+struct HeardBands : BandListener {
+    explicit HeardBands(std::vector<int> &heard) : bands(heard) {}
+    void OperatingBandChanged(int band) override { bands.push_back(band); }
+    std::vector<int> &bands;
+};
+
+TEST_F(QsoEntryTest, TheStationHearsTheBandOnlyWhileAddingInRealTime)
+{
+    std::vector<int> heard;
+    entry->AttachBandListener(std::make_unique<HeardBands>(heard));
+    entry->Choose(QsoList::Band, 3); // adding off-line: a band of the past
+    EXPECT_TRUE(heard.empty());
+    entry->AddRealTime();
+    entry->Choose(QsoList::Band, 6);
+    type(QsoField::Freq, "7025");      // the band follows the frequency
+    entry->RadioReport(4, 7030);       // the same band: nothing new to hear
+    entry->RadioReport(4, 21025);      // the radio moves to 15 m
+    EXPECT_EQ(heard, (std::vector<int>{7, BandOfFreq(7025), BandOfFreq(21025)}));
+    addOffline("DL1ABC", "", "");
+    entry->StartSearch(false);
+    entry->Choose(QsoList::Band, 2);
+    EXPECT_EQ(heard.size(), 3u) << "a band searched for is no band the station works on";
+}
+
 TEST_F(QsoEntryTest, TheRadioAndASpotFeedTheQsoBeingEntered)
 {
     entry->AddRealTime();
