@@ -66,7 +66,7 @@ QsoLookups &ownOrGiven(std::unique_ptr<QsoLookups> &own, QsoLookups *given, TCou
 
 QsoEntry::QsoEntry(ProgramContext &context, TQsoData &log, QsoLookups *lookups)
     : m_context(context), m_log(log), m_lookups(&ownOrGiven(m_ownLookups, lookups, context.Countries())),
-      m_logic(log, context.Countries(), context.Resolver(), context.Config(), *m_lookups)
+      m_logic(log, context.Countries(), context.Resolver(), context.Config(), *m_lookups), m_contest(context.Config(), log)
 {
     m_index.fill(-1);
     m_searchContext = std::make_unique<EntrySearchContext>(context.Countries(), log, *m_lookups, m_dateRangeAsker);
@@ -237,19 +237,6 @@ void QsoEntry::EnterPressed()
 
 // --- adding, updating, deleting -------------------------------------------------------
 
-std::string QsoEntry::contestNote(const std::string &note) const
-{
-    std::string contestText(config().ContestNoteText.view());
-    if (contestText.empty())
-        return note;
-    if (shownContestNumber() != 0)
-        if (auto at = contestText.find("##"); at != std::string::npos)
-            contestText.replace(at, 2, std::to_string(static_cast<int>(config().ContestNextNumber)));
-    if (auto at = contestText.find("$$"); at != std::string::npos && m_context.Station().radioConnected)
-        contestText.replace(at, 2, m_context.Station().RadioFrequencyText());
-    return note.empty() ? contestText : note + " " + contestText;
-}
-
 void QsoEntry::storeCallData(const TQsoRec &rec)
 {
     if (m_callNotesChanged)
@@ -267,7 +254,7 @@ bool QsoEntry::AddQso()
     auto rec = std::make_unique<TQsoRec>();
     if (!readRecord(*rec))
         return false; // nothing added; the contest text and number are left as they were
-    rec->QsoNote.set(contestNote(std::string(rec->QsoNote.text())));
+    rec->QsoNote.set(m_contest.NoteWith(std::string(rec->QsoNote.text()), m_mode, m_context.Station()));
     m_logic.LearnException(*rec);
     storeCallData(*rec);
     TQsoRec previous = *rec;
@@ -277,7 +264,7 @@ bool QsoEntry::AddQso()
     m_events->LogEdited();
     prepareBlank(&previous);
     if (shownContestNumber() != 0) {
-        mutableConfig().ContestNextNumber = config().ContestNextNumber + 1;
+        m_contest.NumberTaken();
         updateContestPanel();
     }
     return true;
@@ -446,45 +433,14 @@ void QsoEntry::alertContributions(const TQsoRec &confirmed)
 
 // --- contest mode, window size, Tab stops ------------------------------------------------
 
-int QsoEntry::shownContestNumber() const
-{
-    bool shown = m_mode == QsoWindowMode::AddRealTime && config().ContestEnabled && config().ContestNextNumber != 0;
-    return shown ? static_cast<int>(config().ContestNextNumber) : 0;
-}
-
 void QsoEntry::updateContestPanel() { m_events->ContestNumber(shownContestNumber()); }
-
-ContestTexts QsoEntry::ContestSettings() const
-{
-    return {config().ContestEnabled != 0, FormatDate(config().ContestStartDate, m_log.settings().dateFormat(), false),
-            FormatTime(config().ContestStartTime, false), std::to_string(static_cast<int>(config().ContestNextNumber)),
-            std::string(config().ContestNoteText.view())};
-}
 
 bool QsoEntry::ApplyContestSettings(const ContestTexts &texts)
 {
-    // Checked in full before anything changes: a typing slip never half-applies.
-    std::optional<std::uint16_t> date = ParseDate(Trim(texts.date), m_log.settings().dateFormat());
-    if (!Trim(texts.date).empty() && !date) {
-        notifier().error("Not a valid date: " + texts.date);
+    if (std::optional<std::string> wrong = m_contest.Apply(texts)) {
+        notifier().error(*wrong);
         return false;
     }
-    std::optional<std::int32_t> time = ParseTimeText(Trim(texts.time));
-    if (!Trim(texts.time).empty() && !time) {
-        notifier().error("Not a valid time: " + texts.time);
-        return false;
-    }
-    std::optional<int> number = Trim(texts.number).empty() ? std::optional<int>(0) : ParseWholeNumber(texts.number);
-    if (!number || *number < 0 || *number > 99999) {
-        notifier().error("Value in range 0 to 99999 expected");
-        return false;
-    }
-    TConfigRecord &setup = mutableConfig();
-    setup.ContestEnabled = texts.enabled;
-    setup.ContestStartDate = date.value_or(0);
-    setup.ContestStartTime = time.value_or(0);
-    setup.ContestNextNumber = *number;
-    setup.ContestNoteText = texts.note;
     ContestSettingsChanged();
     return true;
 }

@@ -7,6 +7,7 @@
 // shows this state and passes keys and edits to it; tests drive it directly.
 
 #include "bandlistener.h"
+#include "contestsession.h"
 #include "qsoextraentry.h"
 #include "qsofields.h"
 #include "qsologic.h"
@@ -90,12 +91,6 @@ struct QsoMacroFields {
     std::string received;  ///< the received exchange
     std::string callNotes;
     int contestNumber = 0; ///< the number the main window shows; 0 when none is shown
-};
-
-/// The contest settings as the Contest Mode dialog shows them.
-struct ContestTexts {
-    bool enabled = false;
-    std::string date, time, number, note;
 };
 
 class QsoEntry {
@@ -256,7 +251,8 @@ public:
     void SetManagerAddress(const std::vector<std::string> &lines);
 
     // --- settings ----------------------------------------------------------------
-    ContestTexts ContestSettings() const;
+    const ContestSession &Contest() const { return m_contest; }
+    ContestTexts ContestSettings() const { return m_contest.Texts(); }
     /// Takes the dialog's texts; false (after a message, nothing changed) when one is wrong.
     bool ApplyContestSettings(const ContestTexts &texts);
     /// The contest settings changed elsewhere.
@@ -365,7 +361,6 @@ private:
     void setMode(QsoWindowMode mode);
     void prepareBlank(const TQsoRec *previous);
     void leaveAddModes();
-    std::string contestNote(const std::string &note) const;
     void storeCallData(const TQsoRec &rec);
     enum class AfterUpdate { NextQso, SameQso };
     /// Checks the fields and writes them into the QSO shown; with labelBehind the QSO joins
@@ -376,7 +371,7 @@ private:
     /// The queued QSO of the same call the user wants this one printed behind; 0 for the end.
     std::uint16_t labelQueuePlace(const TQsoRec &shown);
     void alertContributions(const TQsoRec &confirmed);
-    int shownContestNumber() const;
+    int shownContestNumber() const { return m_contest.ShownNumber(m_mode); }
     void updateContestPanel();
 
     // browsing and search (qsoentrybrowse.cpp)
@@ -394,6 +389,7 @@ private:
     std::unique_ptr<QsoLookups> m_ownLookups;
     QsoLookups *m_lookups;
     QsoLogic m_logic;
+    ContestSession m_contest;
     QsoEntryEvents m_noEvents;
     QsoEntryEvents *m_events = &m_noEvents;
 

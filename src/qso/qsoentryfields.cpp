@@ -550,12 +550,12 @@ void QsoEntry::bandChanged()
 void QsoEntry::checkDupe()
 {
     bool dupe = false;
-    if (m_mode == QsoWindowMode::AddRealTime && config().ContestEnabled) {
+    if (m_contest.FindsDupes(m_mode)) {
         std::string call(Trim(Text(QsoField::Call)));
         dupe = !call.empty() &&
                m_logic.IsContestDupe(call, static_cast<std::uint8_t>(Index(QsoList::Band) + 1),
-                                     static_cast<std::uint8_t>(Index(QsoList::Mode) + 1), config().ContestStartDate,
-                                     config().ContestStartTime, m_admits);
+                                     static_cast<std::uint8_t>(Index(QsoList::Mode) + 1), m_contest.StartDate(),
+                                     m_contest.StartTime(), m_admits);
     }
     if (dupe && !m_dupe)
         m_events->Beep();

@@ -3,6 +3,7 @@
 #include "qsoentrytest.h"
 
 #include "logstore/report.h"
+#include "qso/fieldkeys.h"
 
 namespace vellum {
 namespace {
@@ -414,6 +415,33 @@ TEST_F(QsoEntryTest, TheRadiosDataModeKeepsTheDigitalModeChosen)
     entry->Select(QsoList::Mode, ModeOfName("FT8") - 1);
     entry->RadioReport(ModeOfName("CW"), 14020);
     EXPECT_EQ(ModeName(entry->Index(QsoList::Mode) + 1), "CW");
+}
+
+TEST_F(QsoEntryTest, KeysInFieldsStepDatesFillNotesAndMoveOn)
+{
+    type(QsoField::Date, "2024-02-28");
+    type(QsoField::Time, "23:59");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Date, FieldKey::Up), KeyOutcome::Taken);
+    EXPECT_EQ(entry->Text(QsoField::Date), "2024-02-29");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Time, FieldKey::Up), KeyOutcome::Taken);
+    EXPECT_EQ(entry->Text(QsoField::Time), "00:00");
+    EXPECT_EQ(entry->Text(QsoField::Date), "2024-03-01") << "a minute past midnight is the next day";
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Time, FieldKey::Down), KeyOutcome::Taken);
+    EXPECT_EQ(entry->Text(QsoField::Date), "2024-02-29");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Call, FieldKey::Up), KeyOutcome::NotTaken);
+    type(QsoField::QsoNote, "worked");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::QsoNote, FieldKey::QsoDate), KeyOutcome::Taken);
+    EXPECT_EQ(entry->Text(QsoField::QsoNote), "worked 2024-02-29");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Recvd, FieldKey::QsoDate), KeyOutcome::NotTaken);
+    EXPECT_EQ(entry->Text(QsoField::Recvd), "");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::CallNotes, FieldKey::Editor), KeyOutcome::OpenEditor);
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Manager, FieldKey::Editor), KeyOutcome::OpenEditor);
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Grid, FieldKey::Editor), KeyOutcome::NotTaken);
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Call, FieldKey::Space), KeyOutcome::MoveOn);
+    for (QsoField typed : {QsoField::CallNotes, QsoField::QsoNote, QsoField::County})
+        EXPECT_EQ(PressFieldKey(*entry, typed, FieldKey::Space), KeyOutcome::NotTaken) << "a space is typed there";
+    EXPECT_TRUE(MovesOnWhenFull(QsoField::Zone));
+    EXPECT_FALSE(MovesOnWhenFull(QsoField::RstSent)) << "the digit too many must not begin the other report";
 }
 
 /// Records the bands a listener hears.
