@@ -24,37 +24,6 @@ namespace vellum {
 
 namespace {
 
-/// What a search needs from the country data, the notes and the manager table.
-class EntrySearchContext : public SearchContext {
-public:
-    EntrySearchContext(const TCountryData &countries, const TQsoData &log, const QsoLookups &lookups,
-                       const QsoEntry::DateRangeAsker &asker)
-        : m_countries(countries), m_log(log), m_lookups(lookups), m_asker(asker)
-    {
-    }
-    std::string CountryPrefix(const TQsoRec &rec) const override { return std::string(m_countries.CountryPrefix(rec.Country)); }
-    std::string StateAbbreviation(const TQsoRec &rec) const override
-    {
-        return std::string(m_countries.StateAbbreviation(rec.State));
-    }
-    std::string CountyName(const TQsoRec &rec) const override
-    {
-        return rec.State && rec.County ? m_countries.CountyName(rec.State, rec.County) : std::string();
-    }
-    std::string CallNote(const TQsoRec &rec) const override { return m_log.Notes.NoteOf(rec.Call.view()); }
-    std::string Manager(const TQsoRec &rec) const override { return m_lookups.ManagerOf(rec.Call.view(), rec.Date); }
-    std::pair<std::uint16_t, std::uint16_t> DateRange(std::uint16_t around) override
-    {
-        return m_asker ? m_asker(around) : std::pair<std::uint16_t, std::uint16_t>{around, OpenEndDate};
-    }
-
-private:
-    const TCountryData &m_countries;
-    const TQsoData &m_log;
-    const QsoLookups &m_lookups;
-    const QsoEntry::DateRangeAsker &m_asker;
-};
-
 QsoLookups &ownOrGiven(std::unique_ptr<QsoLookups> &own, QsoLookups *given, TCountryData &countries)
 {
     if (!given)
@@ -66,10 +35,9 @@ QsoLookups &ownOrGiven(std::unique_ptr<QsoLookups> &own, QsoLookups *given, TCou
 
 QsoEntry::QsoEntry(ProgramContext &context, TQsoData &log, QsoLookups *lookups)
     : m_context(context), m_log(log), m_lookups(&ownOrGiven(m_ownLookups, lookups, context.Countries())),
-      m_logic(log, context.Countries(), context.Resolver(), context.Config(), *m_lookups), m_contest(context.Config(), log)
+      m_logic(log, context.Countries(), context.Resolver(), context.Config(), *m_lookups), m_contest(context.Config(), log),
+      m_search(context.Countries(), log, *m_lookups, context.Config())
 {
-    m_index.fill(-1);
-    m_searchContext = std::make_unique<EntrySearchContext>(context.Countries(), log, *m_lookups, m_dateRangeAsker);
     SetAdmits(nullptr);
 }
 
@@ -123,12 +91,12 @@ void QsoEntry::prepareBlank(const TQsoRec *previous)
     }
     // The next QSO keeps the frequency with the band, and the station's own grid and power.
     std::optional<std::uint64_t> frequency = previous ? FrequencyHz() : std::nullopt;
-    QsoExtraEntry station = m_extra;
+    QsoExtraEntry station = m_form.Extra();
     station.KeepStationFields();
     showRecord(blank);
     showFrequency(frequency);
     if (previous)
-        m_extra = station;
+        m_form.Extra() = station;
     for (QsoField cleared : {QsoField::Call, QsoField::Prefix, QsoField::Zone})
         text(cleared).clear();
     m_countryName.clear();

@@ -12,6 +12,8 @@
 #include "qsofields.h"
 #include "qsologic.h"
 #include "qsosearch.h"
+#include "qsosearchsession.h"
+#include "workingqso.h"
 
 #include "app/qsomode.h"
 #include "logstore/qsorec.h"
@@ -95,7 +97,7 @@ struct QsoMacroFields {
 
 class QsoEntry {
 public:
-    using DateRangeAsker = std::function<std::pair<std::uint16_t, std::uint16_t>(std::uint16_t)>;
+    using DateRangeAsker = QsoSearchSession::DateRangeAsker;
 
     /// lookups: QSL managers and IOTA references (null: those of the country data).
     QsoEntry(ProgramContext &context, TQsoData &log, QsoLookups *lookups = nullptr);
@@ -109,15 +111,17 @@ public:
     /// What decides whether a QSO is shown; the default is the log's selection in force.
     void SetAdmits(std::function<bool(const TQsoRec &)> admits);
     /// Asks the date range of a Range date search; without one the range is [date, open end].
-    void SetDateRangeAsker(DateRangeAsker asker) { m_dateRangeAsker = std::move(asker); }
+    void SetDateRangeAsker(DateRangeAsker asker) { m_search.SetDateRangeAsker(std::move(asker)); }
     /// The first state: the last QSO in Browse, or adding off-line in an empty log.
     void Start();
     /// Hands a listener the band the station works on from now on; it lives as long as the entry.
     void AttachBandListener(std::unique_ptr<BandListener> listener);
 
     // --- the working QSO ---------------------------------------------------------
-    const std::string &Text(QsoField field) const { return m_text[index(field)]; }
-    int Index(QsoList list) const { return m_index[index(list)]; }
+    /// The working QSO: its fields, lists and further fields, what was edited and what failed.
+    const WorkingQso &Form() const { return m_form; }
+    const std::string &Text(QsoField field) const { return m_form.Text(field); }
+    int Index(QsoList list) const { return m_form.Index(list); }
     /// The items of a list; the custom award lists follow the QSO.
     std::vector<std::string> Items(QsoList list) const;
     /// The custom awards of Fqso_awdtype: name and identifier, "---" first.
@@ -145,7 +149,7 @@ public:
     /// Whether the fields differ from the QSO as shown.
     bool FormChanged() const;
     /// Whether a field failed its check and shows the error colour.
-    bool FieldFailed(QsoField field) const { return m_failed[index(field)]; }
+    bool FieldFailed(QsoField field) const { return m_form.Failed(field); }
     /// The length of the report fields for the mode shown: 2 for modes with
     /// two-digit reports ("99"), else 3 ("99!", the third character a digit or letter).
     int ReportLength() const;
@@ -216,7 +220,7 @@ public:
     void CancelFilter();
     /// A search whose fields fill sets, with conditions of the caller's own, run at once.
     bool SearchFor(const std::function<void(QsoEntry &)> &fill, std::vector<SearchCondition> extra = {});
-    const QsoFilter &Filter() const { return m_filter; }
+    const QsoFilter &Filter() const { return m_search.Filter(); }
     bool MatchesFilter(const TQsoRec &rec) const;
     /// Whether a QSO is shown: the selection admits it and, when filtered, it matches the search.
     bool IsShown(const TQsoRec &rec) const;
@@ -266,7 +270,7 @@ public:
 
     // --- extended fields (qsoentryextra.cpp) ---------------------------------------
     /// The extended fields of the QSO being entered or shown, but its frequency (QsoField::Freq).
-    const QsoExtraEntry &Extra() const { return m_extra; }
+    const QsoExtraEntry &Extra() const { return m_form.Extra(); }
     /// A panel field typed by the user.
     void EditExtra(int panelField, std::string text);
     /// The rows of the other extended fields: an empty one added at the end (its
@@ -306,10 +310,8 @@ public:
     ProgramContext &Context() const { return m_context; }
 
 private:
-    static std::size_t index(QsoField field) { return static_cast<std::size_t>(field); }
-    static std::size_t index(QsoList list) { return static_cast<std::size_t>(list); }
-    std::string &text(QsoField field) { return m_text[index(field)]; }
-    int &list(QsoList list) { return m_index[index(list)]; }
+    std::string &text(QsoField field) { return m_form.Text(field); }
+    int &list(QsoList list) { return m_form.Index(list); }
     UserNotifier &notifier() const;
     const TConfigRecord &config() const;
     TConfigRecord &mutableConfig() const;
@@ -380,7 +382,6 @@ private:
     void showPosition(std::int32_t position);
     void stepSorted(int step);
     SearchFields searchFields() const;
-    void applySearchKinds(QsoFilter &filter) const;
     std::vector<SearchCondition> searchConditions() const;
     void clearForSearch(bool useOldFilter);
 
@@ -393,21 +394,13 @@ private:
     QsoEntryEvents m_noEvents;
     QsoEntryEvents *m_events = &m_noEvents;
 
-    std::array<std::string, QsoFieldCount> m_text;
-    std::array<int, QsoListCount> m_index{};
-    std::array<bool, QsoFieldCount> m_edited{};
-    std::array<std::string, QsoFieldCount> m_shownText;
-    std::array<int, QsoListCount> m_shownIndex{};
-    std::pair<std::string, std::string> m_shownAward; ///< the custom award and value key as shown
+    WorkingQso m_form;
     std::vector<std::pair<std::string, std::string>> m_awardChoices; ///< name, identifier of Fqso_awdtype
     std::vector<std::string> m_awardValues;                          ///< long names of Fqso_awdsel
     std::string m_countryName;
     std::string m_direction;
     std::int16_t m_country = 0;
-    std::array<bool, QsoFieldCount> m_failed{};
     std::string m_spotCall; ///< a spot's call shown while the call field is empty
-    QsoExtraEntry m_extra;
-    QsoExtraEntry m_shownExtra;
 
     QsoWindowMode m_mode = QsoWindowMode::Browse;
     std::int32_t m_position = -1;
@@ -419,12 +412,7 @@ private:
 
     std::function<bool(const TQsoRec &)> m_admits;
     std::uint64_t m_shownScopeChanges = 0;
-    QsoFilter m_filter;
-    std::unique_ptr<SearchContext> m_searchContext;
-    DateRangeAsker m_dateRangeAsker;
-    std::optional<std::pair<std::array<std::string, QsoFieldCount>, std::array<int, QsoListCount>>> m_oldSearch;
-    QsoExtraEntry m_oldSearchExtra;
-    std::int32_t m_positionBeforeSearch = -1;
+    QsoSearchSession m_search;
     std::vector<std::unique_ptr<BandListener>> m_bandListeners;
 };
 

@@ -37,7 +37,7 @@ bool QsoEntry::IsShown(const TQsoRec &rec) const
     return m_mode != QsoWindowMode::Filtered || MatchesFilter(rec);
 }
 
-bool QsoEntry::MatchesFilter(const TQsoRec &rec) const { return m_filter.Matches(rec, *m_searchContext); }
+bool QsoEntry::MatchesFilter(const TQsoRec &rec) const { return m_search.MatchesFilter(rec); }
 
 std::int32_t QsoEntry::BrowseCount() const { return m_log.ViewIndex().Count(); }
 
@@ -163,7 +163,7 @@ void QsoEntry::StartSearch(bool useOldFilter)
 {
     if (!AgreeToLeaveMode() || m_log.Count() == 0)
         return;
-    m_positionBeforeSearch = m_position;
+    m_search.Began(m_position);
     m_mode = QsoWindowMode::SearchEntry;
     updateContestPanel();
     RefreshCustomAwards();
@@ -175,14 +175,7 @@ void QsoEntry::StartSearch(bool useOldFilter)
 
 void QsoEntry::clearForSearch(bool useOldFilter)
 {
-    m_text.fill(std::string());
-    m_index.fill(-1);
-    m_extra.Clear();
-    if (useOldFilter && m_oldSearch) {
-        m_text = m_oldSearch->first;
-        m_index = m_oldSearch->second;
-        m_extra = m_oldSearchExtra;
-    }
+    m_form.Reset(useOldFilter && m_search.Previous() ? *m_search.Previous() : QsoFormValues());
     for (QsoField cleared : {QsoField::RstSent, QsoField::RstRcvd, QsoField::Group, QsoField::Zone})
         text(cleared).clear();
     m_countryName.clear();
@@ -250,20 +243,10 @@ SearchFields QsoEntry::searchFields() const
     return f;
 }
 
-void QsoEntry::applySearchKinds(QsoFilter &filter) const
-{
-    filter.CallKind = config().DefQSO_CallSearch >= 1 && config().DefQSO_CallSearch <= 4
-                          ? static_cast<CallSearch>(config().DefQSO_CallSearch)
-                          : CallSearch::Exact;
-    filter.DateKind = config().DefQSO_DateSearch >= 1 && config().DefQSO_DateSearch <= 3
-                          ? static_cast<DateSearch>(config().DefQSO_DateSearch)
-                          : DateSearch::Exact;
-}
-
 std::vector<SearchCondition> QsoEntry::searchConditions() const
 {
     std::vector<SearchCondition> conditions = BuildConditions(searchFields());
-    std::vector<SearchCondition> extra = m_extra.Conditions();
+    std::vector<SearchCondition> extra = m_form.Extra().Conditions();
     conditions.insert(conditions.end(), extra.begin(), extra.end());
     return conditions;
 }
@@ -273,11 +256,7 @@ bool QsoEntry::RunSearch()
     if (std::string_view typed = Trim(Text(QsoField::Freq)); !typed.empty() && !ParseFrequencyRange(typed))
         return refuse(QsoField::Freq, MessageKind::Error,
                       "Not a frequency in kHz or a range of them (14070-14080): " + std::string(typed));
-    m_oldSearch.emplace(m_text, m_index);
-    m_oldSearchExtra = m_extra;
-    m_filter.Clear();
-    m_filter.Conditions = searchConditions();
-    applySearchKinds(m_filter);
+    m_search.Run(m_form.Values(), searchConditions());
     setMode(QsoWindowMode::Filtered);
     auto first = navigator().First();
     if (!first) {
@@ -296,20 +275,18 @@ bool QsoEntry::SearchFor(const std::function<void(QsoEntry &)> &fill, std::vecto
     if (m_mode != QsoWindowMode::SearchEntry)
         return false;
     fill(*this);
-    m_oldSearch.emplace(m_text, m_index);
-    m_oldSearchExtra = m_extra;
-    m_filter.Clear();
-    m_filter.Conditions = searchConditions();
-    m_filter.Conditions.insert(m_filter.Conditions.end(), extra.begin(), extra.end());
-    applySearchKinds(m_filter);
+    std::vector<SearchCondition> conditions = searchConditions();
+    conditions.insert(conditions.end(), extra.begin(), extra.end());
+    m_search.Run(m_form.Values(), std::move(conditions));
     setMode(QsoWindowMode::Filtered);
     auto first = navigator().First();
     if (!first) {
         // Nothing found: back to the QSO shown before, never a QSO under search fields.
         setMode(QsoWindowMode::Browse);
         notifier().information("No matching QSO found");
-        auto before = m_positionBeforeSearch >= 0 && m_positionBeforeSearch < m_log.ViewIndex().Count()
-                          ? std::optional<std::int32_t>(m_positionBeforeSearch)
+        std::int32_t positionBefore = m_search.PositionBefore();
+        auto before = positionBefore >= 0 && positionBefore < m_log.ViewIndex().Count()
+                          ? std::optional<std::int32_t>(positionBefore)
                           : navigator().Last();
         navigate(before ? before : navigator().Last());
         return false;
@@ -323,11 +300,9 @@ std::int64_t QsoEntry::CountQsos()
 {
     std::int64_t count = 0;
     if (m_mode == QsoWindowMode::SearchEntry) {
-        QsoFilter filter;
-        filter.Conditions = searchConditions();
-        applySearchKinds(filter);
+        QsoFilter filter = m_search.FilterOf(searchConditions());
         for (const TQsoRec *rec : m_log)
-            count += (!m_admits || m_admits(*rec)) && filter.Matches(*rec, *m_searchContext);
+            count += (!m_admits || m_admits(*rec)) && m_search.Matches(filter, *rec);
     } else if (m_mode == QsoWindowMode::Browse && m_log.CurSelIndex == 0) {
         count = m_log.Count();
     } else {
@@ -342,11 +317,9 @@ std::function<bool(const TQsoRec &)> QsoEntry::CommandScope() const
 {
     if (m_mode != QsoWindowMode::SearchEntry)
         return [this](const TQsoRec &rec) { return IsShown(rec); };
-    auto filter = std::make_shared<QsoFilter>();
-    filter->Conditions = searchConditions();
-    applySearchKinds(*filter);
+    auto filter = std::make_shared<QsoFilter>(m_search.FilterOf(searchConditions()));
     return [this, filter](const TQsoRec &rec) {
-        return (!m_admits || m_admits(rec)) && filter->Matches(rec, *m_searchContext);
+        return (!m_admits || m_admits(rec)) && m_search.Matches(*filter, rec);
     };
 }
 
@@ -367,7 +340,7 @@ void QsoEntry::CancelFilter()
     bool wasSearchEntry = m_mode == QsoWindowMode::SearchEntry;
     const TQsoRec *shown = m_mode == QsoWindowMode::Filtered ? ShownQso() : nullptr;
     setMode(QsoWindowMode::Browse);
-    std::int32_t target = wasSearchEntry ? m_positionBeforeSearch : (shown ? m_log.ViewIndex().PositionOf(shown) : -1);
+    std::int32_t target = wasSearchEntry ? m_search.PositionBefore() : (shown ? m_log.ViewIndex().PositionOf(shown) : -1);
     navigate(target >= 0 && target < m_log.ViewIndex().Count() ? std::optional<std::int32_t>(target)
                                                                 : navigator().Last());
     m_events->LogEdited();

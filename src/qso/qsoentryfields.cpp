@@ -125,8 +125,7 @@ void QsoEntry::Edit(QsoField field, std::string value)
     if (static_cast<int>(value.size()) > MaxLength(field))
         value.resize(static_cast<std::size_t>(MaxLength(field)));
     Set(field, std::move(value));
-    m_edited[index(field)] = true;
-    m_failed[index(field)] = false; // the user mends the field
+    m_form.Typed(field);
     if (field == QsoField::CallNotes)
         m_callNotesChanged = true;
     if (field == QsoField::Call) {
@@ -145,7 +144,7 @@ void QsoEntry::Leave(QsoField field)
         return;
     // The rules run for a call typed since it was last processed, and for the
     // other fields only when the user changed them.
-    bool edited = std::exchange(m_edited[index(field)], false);
+    bool edited = m_form.TakeEdited(field);
     if (field == QsoField::Call ? !m_callChanged : !edited)
         return;
     switch (field) {
@@ -185,29 +184,12 @@ void QsoEntry::Entered(QsoField field)
 
 void QsoEntry::markUnchanged()
 {
-    m_shownText = m_text;
-    m_shownIndex = m_index;
-    m_shownAward = {chosenAward(), customValueKey()};
-    m_shownExtra = m_extra;
-    m_edited.fill(false);
-    m_failed.fill(false);
+    m_form.MarkShown({chosenAward(), customValueKey()});
     m_callChanged = false;
     m_callNotesChanged = false;
 }
 
-bool QsoEntry::FormChanged() const
-{
-    if (m_text != m_shownText || std::make_pair(chosenAward(), customValueKey()) != m_shownAward ||
-        m_extra != m_shownExtra)
-        return true;
-    // The custom award lists follow the QSO and may be rebuilt: they compare by award and value above.
-    for (int i = 0; i < QsoListCount; ++i) {
-        auto which = static_cast<QsoList>(i);
-        if (which != QsoList::AwardType && which != QsoList::AwardValueList && m_index[index(which)] != m_shownIndex[index(which)])
-            return true;
-    }
-    return false;
-}
+bool QsoEntry::FormChanged() const { return m_form.Changed({chosenAward(), customValueKey()}); }
 
 std::uint16_t QsoEntry::fieldDate(QsoField field) const
 {
@@ -252,7 +234,7 @@ void QsoEntry::showRecord(const TQsoRec &rec)
         list(WheelList(i)) = (rec.AwdFlags & pair.submitted) ? 1 : (rec.AwdFlags & pair.checked) ? 2 : 0;
     }
     showFrequency(rec.Extra.FrequencyHz());
-    m_extra.Show(rec.Extra, format);
+    m_form.Extra().Show(rec.Extra, format);
     m_lastTime = rec.Time;
     ShowLocation();
     markUnchanged();
@@ -279,7 +261,7 @@ void QsoEntry::fail(QsoField field, MessageKind kind, const std::string &message
         m_events->ListDue(field);
 }
 
-void QsoEntry::setFailed(QsoField field, bool failed) { m_failed[index(field)] = failed; }
+void QsoEntry::setFailed(QsoField field, bool failed) { m_form.SetFailed(field, failed); }
 
 bool QsoEntry::inRange(QsoField field, int last) const
 {
@@ -385,8 +367,8 @@ void QsoEntry::showCallInfo(const CallInfo &info)
     text(QsoField::Grid) = info.grid;
     text(QsoField::County) = info.county;
     text(QsoField::Manager) = info.manager;
-    m_extra.SetText(ExtraField::Name, info.name);
-    m_extra.SetText(ExtraField::Qth, info.qth);
+    m_form.Extra().SetText(ExtraField::Name, info.name);
+    m_form.Extra().SetText(ExtraField::Qth, info.qth);
     list(QsoList::ValidDx) = info.validDx ? 0 : 1;
     if (info.ylOperator)
         list(QsoList::Yl) = 0;
