@@ -36,7 +36,8 @@ QsoLookups &ownOrGiven(std::unique_ptr<QsoLookups> &own, QsoLookups *given, TCou
 QsoEntry::QsoEntry(ProgramContext &context, TQsoData &log, QsoLookups *lookups)
     : m_context(context), m_log(log), m_lookups(&ownOrGiven(m_ownLookups, lookups, context.Countries())),
       m_logic(log, context.Countries(), context.Resolver(), context.Config(), *m_lookups), m_contest(context.Config(), log),
-      m_search(context.Countries(), log, *m_lookups, context.Config())
+      m_search(context.Countries(), log, *m_lookups, context.Config()),
+      m_browser(log, [this](const TQsoRec &rec) { return IsShown(rec); })
 {
     SetAdmits(nullptr);
 }
@@ -60,7 +61,7 @@ void QsoEntry::Start()
     RefreshCustomAwards();
     if (m_log.Count() > 0) {
         setMode(QsoWindowMode::Browse);
-        navigate(navigator().Last());
+        navigate(m_browser.Last());
     } else {
         AddOffline();
     }
@@ -180,7 +181,7 @@ void QsoEntry::leaveAddModes()
         return;
     }
     setMode(QsoWindowMode::Browse);
-    navigate(navigator().Last());
+    navigate(m_browser.Last());
 }
 
 void QsoEntry::EscapePressed()
@@ -228,7 +229,7 @@ bool QsoEntry::AddQso()
     TQsoRec previous = *rec;
     const TQsoRec *stored = rec.get();
     m_log.AddQso(std::move(rec));
-    m_position = m_log.ViewIndex().PositionOf(stored);
+    m_browser.SetPosition(m_browser.PositionOf(stored));
     m_events->LogEdited();
     prepareBlank(&previous);
     if (shownContestNumber() != 0) {
@@ -240,9 +241,7 @@ bool QsoEntry::AddQso()
 
 const TQsoRec *QsoEntry::ShownQso() const
 {
-    if (!browsing() || m_position < 0 || m_position >= m_log.ViewIndex().Count())
-        return nullptr;
-    return m_log.ViewIndex().Get(m_position);
+    return browsing() ? m_browser.At(m_browser.Position()) : nullptr;
 }
 
 bool QsoEntry::UpdateQso() { return updateShown(std::nullopt, AfterUpdate::NextQso); }
@@ -269,10 +268,10 @@ bool QsoEntry::updateShown(std::optional<std::uint16_t> labelBehind, AfterUpdate
     if (oldCall != replaced->Call.view())
         m_log.DropNoteIfUnused(oldCall);
     storeCallData(*replaced);
-    m_position = m_log.ViewIndex().PositionOf(replaced);
+    m_browser.SetPosition(m_browser.PositionOf(replaced));
     m_events->LogEdited();
-    auto next = after == AfterUpdate::NextQso ? navigator().Step(m_position, 1) : std::nullopt;
-    navigate(next ? next : std::optional<std::int32_t>(m_position));
+    auto next = after == AfterUpdate::NextQso ? m_browser.Step(m_browser.Position(), 1) : std::nullopt;
+    navigate(next ? next : std::optional<std::int32_t>(m_browser.Position()));
     return true;
 }
 
@@ -282,7 +281,7 @@ void QsoEntry::DeleteQso()
     if (!shown || notifier().confirm("Delete current QSO?", Buttons::YesNo) != Answer::Yes)
         return;
     std::string call = shown->Call.str();
-    std::int32_t at = m_position;
+    std::int32_t at = m_browser.Position();
     m_log.DeleteQso(const_cast<TQsoRec *>(shown));
     m_log.DropNoteIfUnused(call);
     m_events->LogEdited();
@@ -290,8 +289,8 @@ void QsoEntry::DeleteQso()
         AddOffline();
         return;
     }
-    auto next = navigator().Step(at - 1, 1);
-    navigate(next ? next : navigator().Last());
+    auto next = m_browser.Step(at - 1, 1);
+    navigate(next ? next : m_browser.Last());
 }
 
 // --- Confirm/Label ------------------------------------------------------------------------
@@ -346,7 +345,7 @@ void QsoEntry::ConfirmLabel(AfterConfirm after)
     switch (after) {
     case AfterConfirm::SameQso: break;
     case AfterConfirm::NextQso:
-        if (auto next = navigator().Step(m_position, 1))
+        if (auto next = m_browser.Step(m_browser.Position(), 1))
             GoNext();
         break;
     case AfterConfirm::NewSearch: StartSearch(false); break;

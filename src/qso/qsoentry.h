@@ -8,6 +8,7 @@
 
 #include "bandlistener.h"
 #include "contestsession.h"
+#include "logbrowser.h"
 #include "qsoextraentry.h"
 #include "qsofields.h"
 #include "qsologic.h"
@@ -190,7 +191,7 @@ public:
 
     // --- browsing ----------------------------------------------------------------
     const TQsoRec *ShownQso() const;
-    std::int32_t Position() const { return m_position; }
+    std::int32_t Position() const { return m_browser.Position(); }
     std::int32_t BrowseCount() const;
     void GoNext();
     void GoPrevious();
@@ -377,10 +378,8 @@ private:
     void updateContestPanel();
 
     // browsing and search (qsoentrybrowse.cpp)
-    QsoNavigator navigator() const;
     void navigate(const std::optional<std::int32_t> &target);
     void showPosition(std::int32_t position);
-    void stepSorted(int step);
     SearchFields searchFields() const;
     std::vector<SearchCondition> searchConditions() const;
     void clearForSearch(bool useOldFilter);
@@ -403,7 +402,6 @@ private:
     std::string m_spotCall; ///< a spot's call shown while the call field is empty
 
     QsoWindowMode m_mode = QsoWindowMode::Browse;
-    std::int32_t m_position = -1;
     bool m_clockFollow = false;
     std::int32_t m_lastTime = 0;
     bool m_dupe = false;
@@ -413,6 +411,7 @@ private:
     std::function<bool(const TQsoRec &)> m_admits;
     std::uint64_t m_shownScopeChanges = 0;
     QsoSearchSession m_search;
+    LogBrowser m_browser;
     std::vector<std::unique_ptr<BandListener>> m_bandListeners;
 };
 
