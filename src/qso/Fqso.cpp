@@ -9,6 +9,7 @@
 #include "Fsamecal.h"
 #include "Fxsummary.h"
 #include "fieldkeys.h"
+#include "formrules.h"
 
 #include "app/programcontext.h"
 #include "logstore/Ftext.h"
@@ -110,9 +111,8 @@ void TQSOForm::StateChanged()
     Field(QsoField::Freq)->setReadOnly(!m_entry.ListEnabled(QsoList::Band));
     Field(QsoField::AwardValue)->parentWidget()->setVisible(m_entry.AwardValueTyped());
     List(QsoList::AwardValueList)->parentWidget()->setVisible(m_entry.AwardValueListed());
-    bool browsing = Mode() == QsoWindowMode::Browse || Mode() == QsoWindowMode::Filtered;
     for (QAction *action : {m_deleteAction, m_updateAction, m_confirmAction})
-        action->setEnabled(browsing);
+        action->setEnabled(ShowsLoggedQso(Mode()));
     showScrollBar();
     updateMenuStates();
     if (QString caption = ScreenText(m_entry.Caption()); caption != windowTitle())
@@ -149,8 +149,7 @@ void TQSOForm::showLists()
 
 void TQSOForm::showSearchBlanks()
 {
-    // In search entry every list starts with a blank item: no condition.
-    bool blanks = Mode() == QsoWindowMode::SearchEntry;
+    bool blanks = ListsOfferBlank(Mode());
     if (blanks == m_blankItems)
         return;
     m_blankItems = blanks;
@@ -194,8 +193,7 @@ void TQSOForm::showReportPicture()
         if (length == m_shownReportLength)
             continue;
         auto *validator = static_cast<QRegularExpressionValidator *>(const_cast<QValidator *>(edit->validator()));
-        validator->setRegularExpression(QRegularExpression(length == 2 ? QStringLiteral("[0-9]{0,2}")
-                                                                       : QStringLiteral("[-+][0-9]{0,2}|[0-9]{0,2}[0-9A-Za-z]?")));
+        validator->setRegularExpression(QRegularExpression(QString::fromLatin1(ReportPicture(length))));
     }
     m_shownReportLength = length;
 }
@@ -225,8 +223,7 @@ void TQSOForm::showScrollBar()
     QScrollBar *bar = m_host.ScrollBar();
     if (!bar)
         return;
-    bool browsing = Mode() == QsoWindowMode::Browse || Mode() == QsoWindowMode::Filtered;
-    bar->setVisible(browsing && m_entry.Log().Count() > 0);
+    bar->setVisible(ShowsLoggedQso(Mode()) && m_entry.Log().Count() > 0);
     QSignalBlocker block(bar);
     bar->setRange(0, std::max(0, m_entry.BrowseCount() - 1));
     bar->setPageStep(10);

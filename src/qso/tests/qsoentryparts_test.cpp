@@ -4,8 +4,12 @@
 #include "qsoentrytest.h"
 
 #include "qso/contestsession.h"
+#include "qso/formrules.h"
+#include "qso/logbrowser.h"
 #include "qso/qsosearchsession.h"
 #include "qso/workingqso.h"
+
+#include <regex>
 
 namespace vellum {
 namespace {
@@ -99,6 +103,47 @@ TEST_F(QsoEntryTest, TheSearchSessionSearchesAsSetUpAndKeepsTheFormOfTheLastSear
     EXPECT_EQ(search.PositionBefore(), 12);
     TQsoRec rec;
     EXPECT_TRUE(search.MatchesFilter(rec)) << "no condition: every QSO matches";
+}
+
+TEST_F(QsoEntryTest, TheLogBrowserStepsOverTheQsosNotShown)
+{
+    int minute = 0;
+    for (const char *call : {"K1AA", "K2BB", "K3CC", "K4DD"})
+        addOffline(call, "2020-01-01", "10:0" + std::to_string(minute++));
+    ASSERT_EQ(log->Count(), 4);
+    LogBrowser browser(*log, [](const TQsoRec &rec) { return rec.Call != "K3CC"; });
+    EXPECT_EQ(browser.First(), 0);
+    EXPECT_EQ(browser.Last(), 3);
+    EXPECT_EQ(browser.Step(1, 1), 3) << "K3CC is not shown";
+    EXPECT_EQ(browser.Step(3, 1), std::nullopt);
+    browser.SetPosition(0);
+    EXPECT_EQ(browser.Toward(2), 3) << "the scroll bar moving down lands on the next QSO shown";
+    browser.SetPosition(3);
+    EXPECT_EQ(browser.Toward(2), 1) << "moving up, on the one before";
+    EXPECT_EQ(browser.At(4), nullptr);
+    EXPECT_FALSE(browser.Holds(-1));
+    log->LogFileName = "/tmp/field.vll";
+    browser.SetSortOrder(SortKey::Call);
+    EXPECT_EQ(browser.Caption(), "FIELD sorted by " + std::string(SortOrderTable[static_cast<std::size_t>(SortKey::Call)].name));
+    EXPECT_EQ(browser.At(browser.Position())->Call, "K4DD") << "the position follows its QSO into the new order";
+    browser.SetSortOrder(SortKey::CustAwd);
+    EXPECT_EQ(browser.StepSorted(-1), std::nullopt) << "the Cust Awd order has no primary key to step by";
+}
+
+TEST(FormRules, AReportFieldTakesWhatTheModesReportsLookLike)
+{
+    auto takes = [](int length, const char *typed) { return std::regex_match(typed, std::regex(ReportPicture(length))); };
+    EXPECT_TRUE(takes(2, "59"));
+    EXPECT_FALSE(takes(2, "599")) << "SSB reports have two digits";
+    EXPECT_FALSE(takes(2, "5A"));
+    for (const char *typed : {"599", "59A", "-12", "+5", "5"})
+        EXPECT_TRUE(takes(3, typed)) << typed;
+    EXPECT_FALSE(takes(3, "5999"));
+    EXPECT_FALSE(takes(3, "A59")) << "only the third character may be a letter";
+    EXPECT_TRUE(ShowsLoggedQso(QsoWindowMode::Filtered));
+    EXPECT_FALSE(ShowsLoggedQso(QsoWindowMode::AddRealTime));
+    EXPECT_TRUE(ListsOfferBlank(QsoWindowMode::SearchEntry));
+    EXPECT_FALSE(ListsOfferBlank(QsoWindowMode::Browse));
 }
 
 } // namespace
