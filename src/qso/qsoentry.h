@@ -1,10 +1,10 @@
 #pragma once
-// QSO entry without a window: the five modes and their transitions, the working
-// QSO as the user typed it, the field rules, the checks before a QSO is added or
-// updated, call processing, the contest number and note, Confirm/Label with the
-// label queue, the award alert, browsing and searching the log, and the entry
-// points of the station windows (radio, spots, rotator, macros). The QSO window
-// shows this state and passes keys and edits to it; tests drive it directly.
+// QSO entry without a window: the five modes and their transitions, the field rules
+// and the checks before a QSO is added or updated, call processing, Confirm/Label with
+// the label queue, the award alert and the entry points of the station windows. It is
+// a facade over its parts - the working QSO (WorkingQso), browsing (LogBrowser), the
+// search (QsoSearchSession), the contest (ContestSession) - and forwards to them. The
+// QSO window shows this state and passes keys and edits to it; tests drive it directly.
 
 #include "bandlistener.h"
 #include "contestsession.h"
