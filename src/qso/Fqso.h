@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QKeySequence>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -104,6 +105,7 @@ private:
     int entryIndex(int boxIndex) const { return boxIndex - (m_blankItems ? 1 : 0); }
     std::optional<OtherQsosOf> otherQsosOf(QObject *control) const;
     void checkControlNames() const;
+    static QStringList screenTexts(const std::vector<std::string> &texts);
     QLineEdit *addLine(QWidget *row, QsoField field, const QString &caption);
     QComboBox *addList(QWidget *row, QsoList list, const QString &caption);
     void addControl(QWidget *row, const FormControl &control);
@@ -115,6 +117,7 @@ private:
     void applyWindowSize();
     void applyTabStops();
     std::optional<QsoField> fieldOf(QObject *watched) const;
+    /// A key in a field, as the entry says; false when it is left to the field.
     bool handleKey(QsoField field, const QKeyEvent &key);
 
     WindowHost &m_host;

@@ -3,7 +3,6 @@
 
 #include "qsoentry.h"
 
-#include "banddecoder.h"
 #include "countrylookups.h"
 #include "qsochecks.h"
 
@@ -25,37 +24,6 @@ namespace vellum {
 
 namespace {
 
-/// What a search needs from the country data, the notes and the manager table.
-class EntrySearchContext : public SearchContext {
-public:
-    EntrySearchContext(const TCountryData &countries, const TQsoData &log, const QsoLookups &lookups,
-                       const QsoEntry::DateRangeAsker &asker)
-        : m_countries(countries), m_log(log), m_lookups(lookups), m_asker(asker)
-    {
-    }
-    std::string CountryPrefix(const TQsoRec &rec) const override { return std::string(m_countries.CountryPrefix(rec.Country)); }
-    std::string StateAbbreviation(const TQsoRec &rec) const override
-    {
-        return std::string(m_countries.StateAbbreviation(rec.State));
-    }
-    std::string CountyName(const TQsoRec &rec) const override
-    {
-        return rec.State && rec.County ? m_countries.CountyName(rec.State, rec.County) : std::string();
-    }
-    std::string CallNote(const TQsoRec &rec) const override { return m_log.Notes.NoteOf(rec.Call.view()); }
-    std::string Manager(const TQsoRec &rec) const override { return m_lookups.ManagerOf(rec.Call.view(), rec.Date); }
-    std::pair<std::uint16_t, std::uint16_t> DateRange(std::uint16_t around) override
-    {
-        return m_asker ? m_asker(around) : std::pair<std::uint16_t, std::uint16_t>{around, OpenEndDate};
-    }
-
-private:
-    const TCountryData &m_countries;
-    const TQsoData &m_log;
-    const QsoLookups &m_lookups;
-    const QsoEntry::DateRangeAsker &m_asker;
-};
-
 QsoLookups &ownOrGiven(std::unique_ptr<QsoLookups> &own, QsoLookups *given, TCountryData &countries)
 {
     if (!given)
@@ -67,10 +35,10 @@ QsoLookups &ownOrGiven(std::unique_ptr<QsoLookups> &own, QsoLookups *given, TCou
 
 QsoEntry::QsoEntry(ProgramContext &context, TQsoData &log, QsoLookups *lookups)
     : m_context(context), m_log(log), m_lookups(&ownOrGiven(m_ownLookups, lookups, context.Countries())),
-      m_logic(log, context.Countries(), context.Resolver(), context.Config(), *m_lookups)
+      m_logic(log, context.Countries(), context.Resolver(), context.Config(), *m_lookups), m_contest(context.Config(), log),
+      m_search(context.Countries(), log, *m_lookups, context.Config()),
+      m_browser(log, [this](const TQsoRec &rec) { return IsShown(rec); })
 {
-    m_index.fill(-1);
-    m_searchContext = std::make_unique<EntrySearchContext>(context.Countries(), log, *m_lookups, m_dateRangeAsker);
     SetAdmits(nullptr);
 }
 
@@ -93,10 +61,15 @@ void QsoEntry::Start()
     RefreshCustomAwards();
     if (m_log.Count() > 0) {
         setMode(QsoWindowMode::Browse);
-        navigate(navigator().Last());
+        navigate(m_browser.Last());
     } else {
         AddOffline();
     }
+}
+
+void QsoEntry::AttachBandListener(std::unique_ptr<BandListener> listener)
+{
+    m_bandListeners.push_back(std::move(listener));
 }
 
 // --- modes ------------------------------------------------------------------------------
@@ -119,12 +92,12 @@ void QsoEntry::prepareBlank(const TQsoRec *previous)
     }
     // The next QSO keeps the frequency with the band, and the station's own grid and power.
     std::optional<std::uint64_t> frequency = previous ? FrequencyHz() : std::nullopt;
-    QsoExtraEntry station = m_extra;
+    QsoExtraEntry station = m_form.Extra();
     station.KeepStationFields();
     showRecord(blank);
     showFrequency(frequency);
     if (previous)
-        m_extra = station;
+        m_form.Extra() = station;
     for (QsoField cleared : {QsoField::Call, QsoField::Prefix, QsoField::Zone})
         text(cleared).clear();
     m_countryName.clear();
@@ -208,7 +181,7 @@ void QsoEntry::leaveAddModes()
         return;
     }
     setMode(QsoWindowMode::Browse);
-    navigate(navigator().Last());
+    navigate(m_browser.Last());
 }
 
 void QsoEntry::EscapePressed()
@@ -233,19 +206,6 @@ void QsoEntry::EnterPressed()
 
 // --- adding, updating, deleting -------------------------------------------------------
 
-std::string QsoEntry::contestNote(const std::string &note) const
-{
-    std::string contestText(config().ContestNoteText.view());
-    if (contestText.empty())
-        return note;
-    if (shownContestNumber() != 0)
-        if (auto at = contestText.find("##"); at != std::string::npos)
-            contestText.replace(at, 2, std::to_string(static_cast<int>(config().ContestNextNumber)));
-    if (auto at = contestText.find("$$"); at != std::string::npos && m_context.Station().radioConnected)
-        contestText.replace(at, 2, m_context.Station().RadioFrequencyText());
-    return note.empty() ? contestText : note + " " + contestText;
-}
-
 void QsoEntry::storeCallData(const TQsoRec &rec)
 {
     if (m_callNotesChanged)
@@ -263,17 +223,17 @@ bool QsoEntry::AddQso()
     auto rec = std::make_unique<TQsoRec>();
     if (!readRecord(*rec))
         return false; // nothing added; the contest text and number are left as they were
-    rec->QsoNote.set(contestNote(std::string(rec->QsoNote.text())));
+    rec->QsoNote.set(m_contest.NoteWith(std::string(rec->QsoNote.text()), m_mode, m_context.Station()));
     m_logic.LearnException(*rec);
     storeCallData(*rec);
     TQsoRec previous = *rec;
     const TQsoRec *stored = rec.get();
     m_log.AddQso(std::move(rec));
-    m_position = m_log.ViewIndex().PositionOf(stored);
+    m_browser.SetPosition(m_browser.PositionOf(stored));
     m_events->LogEdited();
     prepareBlank(&previous);
     if (shownContestNumber() != 0) {
-        mutableConfig().ContestNextNumber = config().ContestNextNumber + 1;
+        m_contest.NumberTaken();
         updateContestPanel();
     }
     return true;
@@ -281,9 +241,7 @@ bool QsoEntry::AddQso()
 
 const TQsoRec *QsoEntry::ShownQso() const
 {
-    if (!browsing() || m_position < 0 || m_position >= m_log.ViewIndex().Count())
-        return nullptr;
-    return m_log.ViewIndex().Get(m_position);
+    return browsing() ? m_browser.At(m_browser.Position()) : nullptr;
 }
 
 bool QsoEntry::UpdateQso() { return updateShown(std::nullopt, AfterUpdate::NextQso); }
@@ -310,10 +268,10 @@ bool QsoEntry::updateShown(std::optional<std::uint16_t> labelBehind, AfterUpdate
     if (oldCall != replaced->Call.view())
         m_log.DropNoteIfUnused(oldCall);
     storeCallData(*replaced);
-    m_position = m_log.ViewIndex().PositionOf(replaced);
+    m_browser.SetPosition(m_browser.PositionOf(replaced));
     m_events->LogEdited();
-    auto next = after == AfterUpdate::NextQso ? navigator().Step(m_position, 1) : std::nullopt;
-    navigate(next ? next : std::optional<std::int32_t>(m_position));
+    auto next = after == AfterUpdate::NextQso ? m_browser.Step(m_browser.Position(), 1) : std::nullopt;
+    navigate(next ? next : std::optional<std::int32_t>(m_browser.Position()));
     return true;
 }
 
@@ -323,7 +281,7 @@ void QsoEntry::DeleteQso()
     if (!shown || notifier().confirm("Delete current QSO?", Buttons::YesNo) != Answer::Yes)
         return;
     std::string call = shown->Call.str();
-    std::int32_t at = m_position;
+    std::int32_t at = m_browser.Position();
     m_log.DeleteQso(const_cast<TQsoRec *>(shown));
     m_log.DropNoteIfUnused(call);
     m_events->LogEdited();
@@ -331,8 +289,8 @@ void QsoEntry::DeleteQso()
         AddOffline();
         return;
     }
-    auto next = navigator().Step(at - 1, 1);
-    navigate(next ? next : navigator().Last());
+    auto next = m_browser.Step(at - 1, 1);
+    navigate(next ? next : m_browser.Last());
 }
 
 // --- Confirm/Label ------------------------------------------------------------------------
@@ -387,7 +345,7 @@ void QsoEntry::ConfirmLabel(AfterConfirm after)
     switch (after) {
     case AfterConfirm::SameQso: break;
     case AfterConfirm::NextQso:
-        if (auto next = navigator().Step(m_position, 1))
+        if (auto next = m_browser.Step(m_browser.Position(), 1))
             GoNext();
         break;
     case AfterConfirm::NewSearch: StartSearch(false); break;
@@ -442,45 +400,14 @@ void QsoEntry::alertContributions(const TQsoRec &confirmed)
 
 // --- contest mode, window size, Tab stops ------------------------------------------------
 
-int QsoEntry::shownContestNumber() const
-{
-    bool shown = m_mode == QsoWindowMode::AddRealTime && config().ContestEnabled && config().ContestNextNumber != 0;
-    return shown ? static_cast<int>(config().ContestNextNumber) : 0;
-}
-
 void QsoEntry::updateContestPanel() { m_events->ContestNumber(shownContestNumber()); }
-
-ContestTexts QsoEntry::ContestSettings() const
-{
-    return {config().ContestEnabled != 0, FormatDate(config().ContestStartDate, m_log.settings().dateFormat(), false),
-            FormatTime(config().ContestStartTime, false), std::to_string(static_cast<int>(config().ContestNextNumber)),
-            std::string(config().ContestNoteText.view())};
-}
 
 bool QsoEntry::ApplyContestSettings(const ContestTexts &texts)
 {
-    // Checked in full before anything changes: a typing slip never half-applies.
-    std::optional<std::uint16_t> date = ParseDate(Trim(texts.date), m_log.settings().dateFormat());
-    if (!Trim(texts.date).empty() && !date) {
-        notifier().error("Not a valid date: " + texts.date);
+    if (std::optional<std::string> wrong = m_contest.Apply(texts)) {
+        notifier().error(*wrong);
         return false;
     }
-    std::optional<std::int32_t> time = ParseTimeText(Trim(texts.time));
-    if (!Trim(texts.time).empty() && !time) {
-        notifier().error("Not a valid time: " + texts.time);
-        return false;
-    }
-    std::optional<int> number = Trim(texts.number).empty() ? std::optional<int>(0) : ParseWholeNumber(texts.number);
-    if (!number || *number < 0 || *number > 99999) {
-        notifier().error("Value in range 0 to 99999 expected");
-        return false;
-    }
-    TConfigRecord &setup = mutableConfig();
-    setup.ContestEnabled = texts.enabled;
-    setup.ContestStartDate = date.value_or(0);
-    setup.ContestStartTime = time.value_or(0);
-    setup.ContestNextNumber = *number;
-    setup.ContestNoteText = texts.note;
     ContestSettingsChanged();
     return true;
 }

@@ -1,15 +1,20 @@
 #pragma once
-// QSO entry without a window: the five modes and their transitions, the working
-// QSO as the user typed it, the field rules, the checks before a QSO is added or
-// updated, call processing, the contest number and note, Confirm/Label with the
-// label queue, the award alert, browsing and searching the log, and the entry
-// points of the station windows (radio, spots, rotator, macros). The QSO window
-// shows this state and passes keys and edits to it; tests drive it directly.
+// QSO entry without a window: the five modes and their transitions, the field rules
+// and the checks before a QSO is added or updated, call processing, Confirm/Label with
+// the label queue, the award alert and the entry points of the station windows. It is
+// a facade over its parts - the working QSO (WorkingQso), browsing (LogBrowser), the
+// search (QsoSearchSession), the contest (ContestSession) - and forwards to them. The
+// QSO window shows this state and passes keys and edits to it; tests drive it directly.
 
+#include "bandlistener.h"
+#include "contestsession.h"
+#include "logbrowser.h"
 #include "qsoextraentry.h"
 #include "qsofields.h"
 #include "qsologic.h"
 #include "qsosearch.h"
+#include "qsosearchsession.h"
+#include "workingqso.h"
 
 #include "app/qsomode.h"
 #include "logstore/qsorec.h"
@@ -24,7 +29,6 @@
 
 namespace vellum {
 
-class ParallelPortOutput;
 class ProgramContext;
 class TQsoData;
 class UserNotifier;
@@ -92,15 +96,9 @@ struct QsoMacroFields {
     int contestNumber = 0; ///< the number the main window shows; 0 when none is shown
 };
 
-/// The contest settings as the Contest Mode dialog shows them.
-struct ContestTexts {
-    bool enabled = false;
-    std::string date, time, number, note;
-};
-
 class QsoEntry {
 public:
-    using DateRangeAsker = std::function<std::pair<std::uint16_t, std::uint16_t>(std::uint16_t)>;
+    using DateRangeAsker = QsoSearchSession::DateRangeAsker;
 
     /// lookups: QSL managers and IOTA references (null: those of the country data).
     QsoEntry(ProgramContext &context, TQsoData &log, QsoLookups *lookups = nullptr);
@@ -114,13 +112,17 @@ public:
     /// What decides whether a QSO is shown; the default is the log's selection in force.
     void SetAdmits(std::function<bool(const TQsoRec &)> admits);
     /// Asks the date range of a Range date search; without one the range is [date, open end].
-    void SetDateRangeAsker(DateRangeAsker asker) { m_dateRangeAsker = std::move(asker); }
+    void SetDateRangeAsker(DateRangeAsker asker) { m_search.SetDateRangeAsker(std::move(asker)); }
     /// The first state: the last QSO in Browse, or adding off-line in an empty log.
     void Start();
+    /// Hands a listener the band the station works on from now on; it lives as long as the entry.
+    void AttachBandListener(std::unique_ptr<BandListener> listener);
 
     // --- the working QSO ---------------------------------------------------------
-    const std::string &Text(QsoField field) const { return m_text[index(field)]; }
-    int Index(QsoList list) const { return m_index[index(list)]; }
+    /// The working QSO: its fields, lists and further fields, what was edited and what failed.
+    const WorkingQso &Form() const { return m_form; }
+    const std::string &Text(QsoField field) const { return m_form.Text(field); }
+    int Index(QsoList list) const { return m_form.Index(list); }
     /// The items of a list; the custom award lists follow the QSO.
     std::vector<std::string> Items(QsoList list) const;
     /// The custom awards of Fqso_awdtype: name and identifier, "---" first.
@@ -148,7 +150,7 @@ public:
     /// Whether the fields differ from the QSO as shown.
     bool FormChanged() const;
     /// Whether a field failed its check and shows the error colour.
-    bool FieldFailed(QsoField field) const { return m_failed[index(field)]; }
+    bool FieldFailed(QsoField field) const { return m_form.Failed(field); }
     /// The length of the report fields for the mode shown: 2 for modes with
     /// two-digit reports ("99"), else 3 ("99!", the third character a digit or letter).
     int ReportLength() const;
@@ -189,7 +191,7 @@ public:
 
     // --- browsing ----------------------------------------------------------------
     const TQsoRec *ShownQso() const;
-    std::int32_t Position() const { return m_position; }
+    std::int32_t Position() const { return m_browser.Position(); }
     std::int32_t BrowseCount() const;
     void GoNext();
     void GoPrevious();
@@ -219,7 +221,7 @@ public:
     void CancelFilter();
     /// A search whose fields fill sets, with conditions of the caller's own, run at once.
     bool SearchFor(const std::function<void(QsoEntry &)> &fill, std::vector<SearchCondition> extra = {});
-    const QsoFilter &Filter() const { return m_filter; }
+    const QsoFilter &Filter() const { return m_search.Filter(); }
     bool MatchesFilter(const TQsoRec &rec) const;
     /// Whether a QSO is shown: the selection admits it and, when filtered, it matches the search.
     bool IsShown(const TQsoRec &rec) const;
@@ -254,7 +256,8 @@ public:
     void SetManagerAddress(const std::vector<std::string> &lines);
 
     // --- settings ----------------------------------------------------------------
-    ContestTexts ContestSettings() const;
+    const ContestSession &Contest() const { return m_contest; }
+    ContestTexts ContestSettings() const { return m_contest.Texts(); }
     /// Takes the dialog's texts; false (after a message, nothing changed) when one is wrong.
     bool ApplyContestSettings(const ContestTexts &texts);
     /// The contest settings changed elsewhere.
@@ -268,7 +271,7 @@ public:
 
     // --- extended fields (qsoentryextra.cpp) ---------------------------------------
     /// The extended fields of the QSO being entered or shown, but its frequency (QsoField::Freq).
-    const QsoExtraEntry &Extra() const { return m_extra; }
+    const QsoExtraEntry &Extra() const { return m_form.Extra(); }
     /// A panel field typed by the user.
     void EditExtra(int panelField, std::string text);
     /// The rows of the other extended fields: an empty one added at the end (its
@@ -308,10 +311,8 @@ public:
     ProgramContext &Context() const { return m_context; }
 
 private:
-    static std::size_t index(QsoField field) { return static_cast<std::size_t>(field); }
-    static std::size_t index(QsoList list) { return static_cast<std::size_t>(list); }
-    std::string &text(QsoField field) { return m_text[index(field)]; }
-    int &list(QsoList list) { return m_index[index(list)]; }
+    std::string &text(QsoField field) { return m_form.Text(field); }
+    int &list(QsoList list) { return m_form.Index(list); }
     UserNotifier &notifier() const;
     const TConfigRecord &config() const;
     TConfigRecord &mutableConfig() const;
@@ -352,7 +353,6 @@ private:
     void modeChanged();
     void bandChanged();
     void checkDupe();
-    void driveBandDecoder();
     void markUnchanged();
     void customAwardChosen();
     std::string chosenAward() const;
@@ -364,7 +364,6 @@ private:
     void setMode(QsoWindowMode mode);
     void prepareBlank(const TQsoRec *previous);
     void leaveAddModes();
-    std::string contestNote(const std::string &note) const;
     void storeCallData(const TQsoRec &rec);
     enum class AfterUpdate { NextQso, SameQso };
     /// Checks the fields and writes them into the QSO shown; with labelBehind the QSO joins
@@ -375,16 +374,13 @@ private:
     /// The queued QSO of the same call the user wants this one printed behind; 0 for the end.
     std::uint16_t labelQueuePlace(const TQsoRec &shown);
     void alertContributions(const TQsoRec &confirmed);
-    int shownContestNumber() const;
+    int shownContestNumber() const { return m_contest.ShownNumber(m_mode); }
     void updateContestPanel();
 
     // browsing and search (qsoentrybrowse.cpp)
-    QsoNavigator navigator() const;
     void navigate(const std::optional<std::int32_t> &target);
     void showPosition(std::int32_t position);
-    void stepSorted(int step);
     SearchFields searchFields() const;
-    void applySearchKinds(QsoFilter &filter) const;
     std::vector<SearchCondition> searchConditions() const;
     void clearForSearch(bool useOldFilter);
 
@@ -393,27 +389,19 @@ private:
     std::unique_ptr<QsoLookups> m_ownLookups;
     QsoLookups *m_lookups;
     QsoLogic m_logic;
+    ContestSession m_contest;
     QsoEntryEvents m_noEvents;
     QsoEntryEvents *m_events = &m_noEvents;
 
-    std::array<std::string, QsoFieldCount> m_text;
-    std::array<int, QsoListCount> m_index{};
-    std::array<bool, QsoFieldCount> m_edited{};
-    std::array<std::string, QsoFieldCount> m_shownText;
-    std::array<int, QsoListCount> m_shownIndex{};
-    std::pair<std::string, std::string> m_shownAward; ///< the custom award and value key as shown
+    WorkingQso m_form;
     std::vector<std::pair<std::string, std::string>> m_awardChoices; ///< name, identifier of Fqso_awdtype
     std::vector<std::string> m_awardValues;                          ///< long names of Fqso_awdsel
     std::string m_countryName;
     std::string m_direction;
     std::int16_t m_country = 0;
-    std::array<bool, QsoFieldCount> m_failed{};
     std::string m_spotCall; ///< a spot's call shown while the call field is empty
-    QsoExtraEntry m_extra;
-    QsoExtraEntry m_shownExtra;
 
     QsoWindowMode m_mode = QsoWindowMode::Browse;
-    std::int32_t m_position = -1;
     bool m_clockFollow = false;
     std::int32_t m_lastTime = 0;
     bool m_dupe = false;
@@ -422,14 +410,9 @@ private:
 
     std::function<bool(const TQsoRec &)> m_admits;
     std::uint64_t m_shownScopeChanges = 0;
-    QsoFilter m_filter;
-    std::unique_ptr<SearchContext> m_searchContext;
-    DateRangeAsker m_dateRangeAsker;
-    std::optional<std::pair<std::array<std::string, QsoFieldCount>, std::array<int, QsoListCount>>> m_oldSearch;
-    QsoExtraEntry m_oldSearchExtra;
-    std::int32_t m_positionBeforeSearch = -1;
-    std::unique_ptr<ParallelPortOutput> m_bandPort;
-    bool m_bandPortWarned = false;
+    QsoSearchSession m_search;
+    LogBrowser m_browser;
+    std::vector<std::unique_ptr<BandListener>> m_bandListeners;
 };
 
 } // namespace vellum

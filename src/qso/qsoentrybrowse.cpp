@@ -19,16 +19,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace vellum {
 
 // --- browsing -------------------------------------------------------------------------
-
-QsoNavigator QsoEntry::navigator() const
-{
-    return QsoNavigator(m_log.ViewIndex(), [this](const TQsoRec &rec) { return IsShown(rec); });
-}
 
 bool QsoEntry::IsShown(const TQsoRec &rec) const
 {
@@ -37,9 +31,9 @@ bool QsoEntry::IsShown(const TQsoRec &rec) const
     return m_mode != QsoWindowMode::Filtered || MatchesFilter(rec);
 }
 
-bool QsoEntry::MatchesFilter(const TQsoRec &rec) const { return m_filter.Matches(rec, *m_searchContext); }
+bool QsoEntry::MatchesFilter(const TQsoRec &rec) const { return m_search.MatchesFilter(rec); }
 
-std::int32_t QsoEntry::BrowseCount() const { return m_log.ViewIndex().Count(); }
+std::int32_t QsoEntry::BrowseCount() const { return m_browser.Count(); }
 
 void QsoEntry::navigate(const std::optional<std::int32_t> &target)
 {
@@ -54,9 +48,9 @@ void QsoEntry::navigate(const std::optional<std::int32_t> &target)
 
 void QsoEntry::showPosition(std::int32_t position)
 {
-    m_position = position;
-    if (position >= 0 && position < m_log.ViewIndex().Count())
-        showRecord(*m_log.ViewIndex().Get(position));
+    m_browser.SetPosition(position);
+    if (const TQsoRec *rec = m_browser.At(position))
+        showRecord(*rec);
     changed();
     m_events->CompanionsDue();
 }
@@ -65,56 +59,50 @@ void QsoEntry::showPosition(std::int32_t position)
 void QsoEntry::GoNext()
 {
     if (keepEdit())
-        navigate(navigator().Step(m_position, 1));
+        navigate(m_browser.Step(m_browser.Position(), 1));
 }
 
 void QsoEntry::GoPrevious()
 {
     if (keepEdit())
-        navigate(navigator().Step(m_position, -1));
+        navigate(m_browser.Step(m_browser.Position(), -1));
 }
 
 void QsoEntry::GoFirst()
 {
     if (keepEdit())
-        navigate(navigator().First());
+        navigate(m_browser.First());
 }
 
 void QsoEntry::GoLast()
 {
     if (keepEdit())
-        navigate(navigator().Last());
+        navigate(m_browser.Last());
 }
 
-void QsoEntry::GoNextSorted() { stepSorted(1); }
-void QsoEntry::GoPreviousSorted() { stepSorted(-1); }
+// The Cust Awd order has no primary key to compare: a sorted step there beeps.
+void QsoEntry::GoNextSorted()
+{
+    if (keepEdit())
+        navigate(m_browser.StepSorted(1));
+}
+
+void QsoEntry::GoPreviousSorted()
+{
+    if (keepEdit())
+        navigate(m_browser.StepSorted(-1));
+}
 
 void QsoEntry::GoTo(std::int32_t target)
 {
-    if (target == m_position || !keepEdit())
+    if (target == m_browser.Position() || !keepEdit())
         return;
-    int step = target > m_position ? 1 : -1;
-    auto found = navigator().Step(target - step, step);
-    navigate(found ? found : std::optional<std::int32_t>(m_position));
-}
-
-void QsoEntry::stepSorted(int step)
-{
-    if (!keepEdit())
-        return;
-    SortKey key = m_log.CurrentSortKey();
-    if (key == SortKey::CustAwd) {
-        m_events->Beep(); // the Cust Awd order has no primary key to compare
-        return;
-    }
-    navigate(navigator().StepSorted(m_position, step, [key](const TQsoRec *a, const TQsoRec *b) {
-        return ComparePrimaryKey(key, a, b);
-    }));
+    navigate(m_browser.Toward(target));
 }
 
 void QsoEntry::ShowQso(const TQsoRec *rec)
 {
-    std::int32_t position = rec ? m_log.ViewIndex().PositionOf(rec) : -1;
+    std::int32_t position = m_browser.PositionOf(rec);
     if (position < 0)
         return;
     if (m_mode != QsoWindowMode::Filtered)
@@ -126,34 +114,25 @@ void QsoEntry::SetSortOrder(int key)
 {
     if (key < 0 || key >= SortKeyCount || !keepEdit())
         return;
-    std::int32_t position = browsing() ? m_position : -1;
-    m_log.SetSortKey(static_cast<SortKey>(key), position);
-    m_position = position;
+    if (!browsing())
+        m_browser.SetPosition(-1);
+    m_browser.SetSortOrder(static_cast<SortKey>(key));
     changed();
 }
 
-std::string QsoEntry::Caption() const
-{
-    std::string name = std::filesystem::path(m_log.LogFileName).stem().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    std::string caption = name + " sorted by " + SortOrderTable[static_cast<std::size_t>(m_log.CurrentSortKey())].name;
-    if (m_log.CurSelIndex != 0)
-        caption += "  Selection: " + m_log.CurSelection.Name.str();
-    return caption;
-}
+std::string QsoEntry::Caption() const { return m_browser.Caption(); }
 
 void QsoEntry::RefreshFromLog()
 {
     if (!browsing())
         return;
-    if (m_position >= m_log.ViewIndex().Count())
-        m_position = m_log.ViewIndex().Count() - 1;
-    showPosition(m_position);
+    m_browser.KeepWithinLog();
+    showPosition(m_browser.Position());
 }
 
 void QsoEntry::SelectionChanged()
 {
-    navigate(navigator().First());
+    navigate(m_browser.First());
     m_events->LogEdited();
 }
 
@@ -163,7 +142,7 @@ void QsoEntry::StartSearch(bool useOldFilter)
 {
     if (!AgreeToLeaveMode() || m_log.Count() == 0)
         return;
-    m_positionBeforeSearch = m_position;
+    m_search.Began(m_browser.Position());
     m_mode = QsoWindowMode::SearchEntry;
     updateContestPanel();
     RefreshCustomAwards();
@@ -175,14 +154,7 @@ void QsoEntry::StartSearch(bool useOldFilter)
 
 void QsoEntry::clearForSearch(bool useOldFilter)
 {
-    m_text.fill(std::string());
-    m_index.fill(-1);
-    m_extra.Clear();
-    if (useOldFilter && m_oldSearch) {
-        m_text = m_oldSearch->first;
-        m_index = m_oldSearch->second;
-        m_extra = m_oldSearchExtra;
-    }
+    m_form.Reset(useOldFilter && m_search.Previous() ? *m_search.Previous() : QsoFormValues());
     for (QsoField cleared : {QsoField::RstSent, QsoField::RstRcvd, QsoField::Group, QsoField::Zone})
         text(cleared).clear();
     m_countryName.clear();
@@ -250,20 +222,10 @@ SearchFields QsoEntry::searchFields() const
     return f;
 }
 
-void QsoEntry::applySearchKinds(QsoFilter &filter) const
-{
-    filter.CallKind = config().DefQSO_CallSearch >= 1 && config().DefQSO_CallSearch <= 4
-                          ? static_cast<CallSearch>(config().DefQSO_CallSearch)
-                          : CallSearch::Exact;
-    filter.DateKind = config().DefQSO_DateSearch >= 1 && config().DefQSO_DateSearch <= 3
-                          ? static_cast<DateSearch>(config().DefQSO_DateSearch)
-                          : DateSearch::Exact;
-}
-
 std::vector<SearchCondition> QsoEntry::searchConditions() const
 {
     std::vector<SearchCondition> conditions = BuildConditions(searchFields());
-    std::vector<SearchCondition> extra = m_extra.Conditions();
+    std::vector<SearchCondition> extra = m_form.Extra().Conditions();
     conditions.insert(conditions.end(), extra.begin(), extra.end());
     return conditions;
 }
@@ -273,13 +235,9 @@ bool QsoEntry::RunSearch()
     if (std::string_view typed = Trim(Text(QsoField::Freq)); !typed.empty() && !ParseFrequencyRange(typed))
         return refuse(QsoField::Freq, MessageKind::Error,
                       "Not a frequency in kHz or a range of them (14070-14080): " + std::string(typed));
-    m_oldSearch.emplace(m_text, m_index);
-    m_oldSearchExtra = m_extra;
-    m_filter.Clear();
-    m_filter.Conditions = searchConditions();
-    applySearchKinds(m_filter);
+    m_search.Run(m_form.Values(), searchConditions());
     setMode(QsoWindowMode::Filtered);
-    auto first = navigator().First();
+    auto first = m_browser.First();
     if (!first) {
         setMode(QsoWindowMode::SearchEntry);
         notifier().information("No matching QSO found");
@@ -296,22 +254,18 @@ bool QsoEntry::SearchFor(const std::function<void(QsoEntry &)> &fill, std::vecto
     if (m_mode != QsoWindowMode::SearchEntry)
         return false;
     fill(*this);
-    m_oldSearch.emplace(m_text, m_index);
-    m_oldSearchExtra = m_extra;
-    m_filter.Clear();
-    m_filter.Conditions = searchConditions();
-    m_filter.Conditions.insert(m_filter.Conditions.end(), extra.begin(), extra.end());
-    applySearchKinds(m_filter);
+    std::vector<SearchCondition> conditions = searchConditions();
+    conditions.insert(conditions.end(), extra.begin(), extra.end());
+    m_search.Run(m_form.Values(), std::move(conditions));
     setMode(QsoWindowMode::Filtered);
-    auto first = navigator().First();
+    auto first = m_browser.First();
     if (!first) {
         // Nothing found: back to the QSO shown before, never a QSO under search fields.
         setMode(QsoWindowMode::Browse);
         notifier().information("No matching QSO found");
-        auto before = m_positionBeforeSearch >= 0 && m_positionBeforeSearch < m_log.ViewIndex().Count()
-                          ? std::optional<std::int32_t>(m_positionBeforeSearch)
-                          : navigator().Last();
-        navigate(before ? before : navigator().Last());
+        std::int32_t positionBefore = m_search.PositionBefore();
+        auto before = m_browser.Holds(positionBefore) ? std::optional<std::int32_t>(positionBefore) : m_browser.Last();
+        navigate(before ? before : m_browser.Last());
         return false;
     }
     showPosition(*first);
@@ -323,11 +277,9 @@ std::int64_t QsoEntry::CountQsos()
 {
     std::int64_t count = 0;
     if (m_mode == QsoWindowMode::SearchEntry) {
-        QsoFilter filter;
-        filter.Conditions = searchConditions();
-        applySearchKinds(filter);
+        QsoFilter filter = m_search.FilterOf(searchConditions());
         for (const TQsoRec *rec : m_log)
-            count += (!m_admits || m_admits(*rec)) && filter.Matches(*rec, *m_searchContext);
+            count += (!m_admits || m_admits(*rec)) && m_search.Matches(filter, *rec);
     } else if (m_mode == QsoWindowMode::Browse && m_log.CurSelIndex == 0) {
         count = m_log.Count();
     } else {
@@ -342,11 +294,9 @@ std::function<bool(const TQsoRec &)> QsoEntry::CommandScope() const
 {
     if (m_mode != QsoWindowMode::SearchEntry)
         return [this](const TQsoRec &rec) { return IsShown(rec); };
-    auto filter = std::make_shared<QsoFilter>();
-    filter->Conditions = searchConditions();
-    applySearchKinds(*filter);
+    auto filter = std::make_shared<QsoFilter>(m_search.FilterOf(searchConditions()));
     return [this, filter](const TQsoRec &rec) {
-        return (!m_admits || m_admits(rec)) && filter->Matches(rec, *m_searchContext);
+        return (!m_admits || m_admits(rec)) && m_search.Matches(*filter, rec);
     };
 }
 
@@ -367,9 +317,8 @@ void QsoEntry::CancelFilter()
     bool wasSearchEntry = m_mode == QsoWindowMode::SearchEntry;
     const TQsoRec *shown = m_mode == QsoWindowMode::Filtered ? ShownQso() : nullptr;
     setMode(QsoWindowMode::Browse);
-    std::int32_t target = wasSearchEntry ? m_positionBeforeSearch : (shown ? m_log.ViewIndex().PositionOf(shown) : -1);
-    navigate(target >= 0 && target < m_log.ViewIndex().Count() ? std::optional<std::int32_t>(target)
-                                                                : navigator().Last());
+    std::int32_t target = wasSearchEntry ? m_search.PositionBefore() : m_browser.PositionOf(shown);
+    navigate(m_browser.Holds(target) ? std::optional<std::int32_t>(target) : m_browser.Last());
     m_events->LogEdited();
 }
 

@@ -77,7 +77,7 @@ bool QsoEntry::readExtra(TQsoRec &rec)
         return false;
     ExtraFields extra = rec.Extra;
     extra.SetFrequencyHz(FrequencyHz());
-    if (auto problem = m_extra.Read(extra, m_log.settings().dateFormat())) {
+    if (auto problem = m_form.Extra().Read(extra, m_log.settings().dateFormat())) {
         notifier().show(MessageKind::Error, problem->message, Buttons::Ok);
         m_events->FocusExtra(*problem);
         return false;
@@ -88,26 +88,26 @@ bool QsoEntry::readExtra(TQsoRec &rec)
 
 void QsoEntry::EditExtra(int panelField, std::string text)
 {
-    m_extra.SetText(panelField, std::move(text));
+    m_form.Extra().SetText(panelField, std::move(text));
     changed();
 }
 
 int QsoEntry::AddExtraRow()
 {
-    int row = m_extra.AddRow();
+    int row = m_form.Extra().AddRow();
     changed();
     return row;
 }
 
 void QsoEntry::EditExtraRow(int row, std::string name, std::string value)
 {
-    if (m_extra.SetRow(row, std::move(name), std::move(value)))
+    if (m_form.Extra().SetRow(row, std::move(name), std::move(value)))
         changed();
 }
 
 void QsoEntry::RemoveExtraRow(int row)
 {
-    if (m_extra.RemoveRow(row))
+    if (m_form.Extra().RemoveRow(row))
         changed();
 }
 
@@ -118,8 +118,8 @@ int QsoEntry::TakeCallbookData(const CallbookData &found)
     int filled = 0;
     auto fill = [&](std::string_view name, const std::string &value) {
         int field = *ExtraPanelIndex(name);
-        if (Trim(m_extra.Text(field)).empty() && !Trim(value).empty()) {
-            m_extra.SetText(field, std::string(Trim(value)));
+        if (Trim(m_form.Extra().Text(field)).empty() && !Trim(value).empty()) {
+            m_form.Extra().SetText(field, std::string(Trim(value)));
             ++filled;
         }
     };

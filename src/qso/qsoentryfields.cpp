@@ -3,7 +3,6 @@
 
 #include "qsoentry.h"
 
-#include "banddecoder.h"
 #include "qsochecks.h"
 
 #include "app/programcontext.h"
@@ -126,8 +125,7 @@ void QsoEntry::Edit(QsoField field, std::string value)
     if (static_cast<int>(value.size()) > MaxLength(field))
         value.resize(static_cast<std::size_t>(MaxLength(field)));
     Set(field, std::move(value));
-    m_edited[index(field)] = true;
-    m_failed[index(field)] = false; // the user mends the field
+    m_form.Typed(field);
     if (field == QsoField::CallNotes)
         m_callNotesChanged = true;
     if (field == QsoField::Call) {
@@ -146,7 +144,7 @@ void QsoEntry::Leave(QsoField field)
         return;
     // The rules run for a call typed since it was last processed, and for the
     // other fields only when the user changed them.
-    bool edited = std::exchange(m_edited[index(field)], false);
+    bool edited = m_form.TakeEdited(field);
     if (field == QsoField::Call ? !m_callChanged : !edited)
         return;
     switch (field) {
@@ -186,29 +184,12 @@ void QsoEntry::Entered(QsoField field)
 
 void QsoEntry::markUnchanged()
 {
-    m_shownText = m_text;
-    m_shownIndex = m_index;
-    m_shownAward = {chosenAward(), customValueKey()};
-    m_shownExtra = m_extra;
-    m_edited.fill(false);
-    m_failed.fill(false);
+    m_form.MarkShown({chosenAward(), customValueKey()});
     m_callChanged = false;
     m_callNotesChanged = false;
 }
 
-bool QsoEntry::FormChanged() const
-{
-    if (m_text != m_shownText || std::make_pair(chosenAward(), customValueKey()) != m_shownAward ||
-        m_extra != m_shownExtra)
-        return true;
-    // The custom award lists follow the QSO and may be rebuilt: they compare by award and value above.
-    for (int i = 0; i < QsoListCount; ++i) {
-        auto which = static_cast<QsoList>(i);
-        if (which != QsoList::AwardType && which != QsoList::AwardValueList && m_index[index(which)] != m_shownIndex[index(which)])
-            return true;
-    }
-    return false;
-}
+bool QsoEntry::FormChanged() const { return m_form.Changed({chosenAward(), customValueKey()}); }
 
 std::uint16_t QsoEntry::fieldDate(QsoField field) const
 {
@@ -253,7 +234,7 @@ void QsoEntry::showRecord(const TQsoRec &rec)
         list(WheelList(i)) = (rec.AwdFlags & pair.submitted) ? 1 : (rec.AwdFlags & pair.checked) ? 2 : 0;
     }
     showFrequency(rec.Extra.FrequencyHz());
-    m_extra.Show(rec.Extra, format);
+    m_form.Extra().Show(rec.Extra, format);
     m_lastTime = rec.Time;
     ShowLocation();
     markUnchanged();
@@ -280,7 +261,7 @@ void QsoEntry::fail(QsoField field, MessageKind kind, const std::string &message
         m_events->ListDue(field);
 }
 
-void QsoEntry::setFailed(QsoField field, bool failed) { m_failed[index(field)] = failed; }
+void QsoEntry::setFailed(QsoField field, bool failed) { m_form.SetFailed(field, failed); }
 
 bool QsoEntry::inRange(QsoField field, int last) const
 {
@@ -386,8 +367,8 @@ void QsoEntry::showCallInfo(const CallInfo &info)
     text(QsoField::Grid) = info.grid;
     text(QsoField::County) = info.county;
     text(QsoField::Manager) = info.manager;
-    m_extra.SetText(ExtraField::Name, info.name);
-    m_extra.SetText(ExtraField::Qth, info.qth);
+    m_form.Extra().SetText(ExtraField::Name, info.name);
+    m_form.Extra().SetText(ExtraField::Qth, info.qth);
     list(QsoList::ValidDx) = info.validDx ? 0 : 1;
     if (info.ylOperator)
         list(QsoList::Yl) = 0;
@@ -541,37 +522,22 @@ void QsoEntry::bandChanged()
     if (adding() && Index(QsoList::Band) + 1 != 15)
         list(QsoList::Satellite) = 0;
     if (m_mode == QsoWindowMode::AddRealTime)
-        driveBandDecoder();
+        for (const auto &listener : m_bandListeners)
+            listener->OperatingBandChanged(Index(QsoList::Band) + 1);
     checkDupe();
     m_events->HighlightDue();
     m_events->CustomAwardsDue();
 }
 
-void QsoEntry::driveBandDecoder()
-{
-    int band = Index(QsoList::Band) + 1;
-    auto byte = BandDecoderByte(band, config().F_Band_sel);
-    if (config().F_Band_type != 2 || band == 15 || !byte)
-        return;
-    if (!m_bandPort) {
-        int port = config().F_Band_Port >= 1 && config().F_Band_Port <= 3 ? config().F_Band_Port : 1;
-        m_bandPort = std::make_unique<ParallelPortOutput>("/dev/parport" + std::to_string(port - 1));
-    }
-    if (!m_bandPort->Write(*byte) && !m_bandPortWarned) {
-        m_bandPortWarned = true; // once per window, not at every band change
-        notifier().warning("Could not open CW driver");
-    }
-}
-
 void QsoEntry::checkDupe()
 {
     bool dupe = false;
-    if (m_mode == QsoWindowMode::AddRealTime && config().ContestEnabled) {
+    if (m_contest.FindsDupes(m_mode)) {
         std::string call(Trim(Text(QsoField::Call)));
         dupe = !call.empty() &&
                m_logic.IsContestDupe(call, static_cast<std::uint8_t>(Index(QsoList::Band) + 1),
-                                     static_cast<std::uint8_t>(Index(QsoList::Mode) + 1), config().ContestStartDate,
-                                     config().ContestStartTime, m_admits);
+                                     static_cast<std::uint8_t>(Index(QsoList::Mode) + 1), m_contest.StartDate(),
+                                     m_contest.StartTime(), m_admits);
     }
     if (dupe && !m_dupe)
         m_events->Beep();

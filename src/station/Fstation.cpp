@@ -8,6 +8,7 @@
 #include "Fstationdaemons.h"
 #include "channels.h"
 #include "portmap.h"
+#include "banddecoder.h"
 
 #include "app/programcontext.h"
 #include "app/windowhost.h"
@@ -403,6 +404,11 @@ void RegisterStationWindows(WindowHost &host)
         return rotator.Active();
     });
     registerKeyer(host, station);
+    // Each QSO window's band goes out on the band decoder's port.
+    host.Handle(HostMessage::QsoWindowOpened, station, [&host] {
+        if (QsoEntry *entry = host.Entry())
+            entry->AttachBandListener(std::make_unique<BandDecoderOutput>(host.Context().Config(), host.Context().Notifier()));
+    });
     // Polls of the radio wait while the keyer has text to send.
     station->SetCwBusy([&keyer = station->Keyer()] { return !keyer.Idle(); });
 }

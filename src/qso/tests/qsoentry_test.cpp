@@ -3,6 +3,7 @@
 #include "qsoentrytest.h"
 
 #include "logstore/report.h"
+#include "qso/fieldkeys.h"
 
 namespace vellum {
 namespace {
@@ -414,6 +415,58 @@ TEST_F(QsoEntryTest, TheRadiosDataModeKeepsTheDigitalModeChosen)
     entry->Select(QsoList::Mode, ModeOfName("FT8") - 1);
     entry->RadioReport(ModeOfName("CW"), 14020);
     EXPECT_EQ(ModeName(entry->Index(QsoList::Mode) + 1), "CW");
+}
+
+TEST_F(QsoEntryTest, KeysInFieldsStepDatesFillNotesAndMoveOn)
+{
+    type(QsoField::Date, "2024-02-28");
+    type(QsoField::Time, "23:59");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Date, FieldKey::Up), KeyOutcome::Taken);
+    EXPECT_EQ(entry->Text(QsoField::Date), "2024-02-29");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Time, FieldKey::Up), KeyOutcome::Taken);
+    EXPECT_EQ(entry->Text(QsoField::Time), "00:00");
+    EXPECT_EQ(entry->Text(QsoField::Date), "2024-03-01") << "a minute past midnight is the next day";
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Time, FieldKey::Down), KeyOutcome::Taken);
+    EXPECT_EQ(entry->Text(QsoField::Date), "2024-02-29");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Call, FieldKey::Up), KeyOutcome::NotTaken);
+    type(QsoField::QsoNote, "worked");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::QsoNote, FieldKey::QsoDate), KeyOutcome::Taken);
+    EXPECT_EQ(entry->Text(QsoField::QsoNote), "worked 2024-02-29");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Recvd, FieldKey::QsoDate), KeyOutcome::NotTaken);
+    EXPECT_EQ(entry->Text(QsoField::Recvd), "");
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::CallNotes, FieldKey::Editor), KeyOutcome::OpenEditor);
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Manager, FieldKey::Editor), KeyOutcome::OpenEditor);
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Grid, FieldKey::Editor), KeyOutcome::NotTaken);
+    EXPECT_EQ(PressFieldKey(*entry, QsoField::Call, FieldKey::Space), KeyOutcome::MoveOn);
+    for (QsoField typed : {QsoField::CallNotes, QsoField::QsoNote, QsoField::County})
+        EXPECT_EQ(PressFieldKey(*entry, typed, FieldKey::Space), KeyOutcome::NotTaken) << "a space is typed there";
+    EXPECT_TRUE(MovesOnWhenFull(QsoField::Zone));
+    EXPECT_FALSE(MovesOnWhenFull(QsoField::RstSent)) << "the digit too many must not begin the other report";
+}
+
+/// Records the bands a listener hears.
+struct HeardBands : BandListener {
+    explicit HeardBands(std::vector<int> &heard) : bands(heard) {}
+    void OperatingBandChanged(int band) override { bands.push_back(band); }
+    std::vector<int> &bands;
+};
+
+TEST_F(QsoEntryTest, TheStationHearsTheBandOnlyWhileAddingInRealTime)
+{
+    std::vector<int> heard;
+    entry->AttachBandListener(std::make_unique<HeardBands>(heard));
+    entry->Choose(QsoList::Band, 3); // adding off-line: a band of the past
+    EXPECT_TRUE(heard.empty());
+    entry->AddRealTime();
+    entry->Choose(QsoList::Band, 6);
+    type(QsoField::Freq, "7025");      // the band follows the frequency
+    entry->RadioReport(4, 7030);       // the same band: nothing new to hear
+    entry->RadioReport(4, 21025);      // the radio moves to 15 m
+    EXPECT_EQ(heard, (std::vector<int>{7, BandOfFreq(7025), BandOfFreq(21025)}));
+    addOffline("DL1ABC", "", "");
+    entry->StartSearch(false);
+    entry->Choose(QsoList::Band, 2);
+    EXPECT_EQ(heard.size(), 3u) << "a band searched for is no band the station works on";
 }
 
 TEST_F(QsoEntryTest, TheRadioAndASpotFeedTheQsoBeingEntered)

@@ -1,5 +1,10 @@
 #include "banddecoder.h"
 
+#include "keyline.h"
+
+#include "config/configrecord.h"
+#include "logstore/services.h"
+
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
@@ -36,6 +41,28 @@ bool ParallelPortOutput::Write(std::uint8_t byte)
         m_failed = m_fd < 0;
     }
     return m_fd >= 0 && ioctl(m_fd, PPWDATA, &byte) == 0;
+}
+
+BandDecoderOutput::BandDecoderOutput(const TConfigRecord &config, UserNotifier &notifier)
+    : m_config(config), m_notifier(notifier)
+{
+}
+
+BandDecoderOutput::~BandDecoderOutput() = default;
+
+void BandDecoderOutput::OperatingBandChanged(int band)
+{
+    auto byte = BandDecoderByte(band, m_config.F_Band_sel);
+    if (m_config.F_Band_type != 2 || band == 15 || !byte)
+        return;
+    if (!m_port) {
+        int port = m_config.F_Band_Port >= 1 && m_config.F_Band_Port <= 3 ? m_config.F_Band_Port : 1;
+        m_port = std::make_unique<ParallelPortOutput>(ParallelPortDevice(port));
+    }
+    if (!m_port->Write(*byte) && !m_warned) {
+        m_warned = true;
+        m_notifier.warning("Could not open CW driver");
+    }
 }
 
 } // namespace vellum
