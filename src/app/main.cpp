@@ -66,7 +66,8 @@ int main(int argc, char **argv)
     ScreenInfo info{screen ? static_cast<std::int32_t>(screen->logicalDotsPerInch()) : 120,
                     screen ? screen->size().width() : 1920};
     UseLocaleDateSeparator();
-    LoadConfig(info, notifier);
+    TConfigRecord config = BuiltInConfig();
+    LoadConfig(config, DataFileName(DataFile::Config), info, notifier);
     TCountryData countries;
     if (!LoadCountryFile(countries, notifier))
         return 1; // the program cannot run without its country data; the box said which file
@@ -74,7 +75,7 @@ int main(int argc, char **argv)
     MainFormOptions options;
     options.arguments = arguments;
     options.firstStart = firstStart;
-    TMainForm main(Config(), countries, options);
+    TMainForm main(config, countries, options);
     app.setMainForm(&main);
     // Each subsystem with windows registers them once.
     RegisterQsoWindows(main.Host());

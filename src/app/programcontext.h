@@ -3,6 +3,7 @@
 // resolver, the award model, the custom awards, the open log and the notifier.
 // It is made once at start and handed to whoever needs it; tests make their own.
 
+#include "config/settingschannel.h"
 #include "logstore/services.h"
 #include "serviceregistry.h"
 
@@ -44,6 +45,23 @@ public:
     ProgramContext &operator=(const ProgramContext &) = delete;
 
     TConfigRecord &Config() const { return m_config; }
+    /// A subsystem's settings as a typed value read from the record (Typed::From).
+    template <typename Typed>
+    Typed SettingsOf() const
+    {
+        return Typed::From(m_config);
+    }
+    /// The record changed: the worker threads get a copy and every listener is told.
+    void SettingsChanged() { m_settingsChannel.Changed(m_config); }
+    /// Only the worker threads get a copy (a value they read changed, such as the CW speed).
+    void PublishSettings() { m_settingsChannel.Publish(m_config); }
+    /// The record as last published: what the CW and sound threads read. Safe from any thread.
+    std::shared_ptr<const TConfigRecord> SettingsSnapshot() const { return m_settingsChannel.Snapshot(); }
+    /// Listener is told after every SettingsChanged until the result goes.
+    [[nodiscard]] SettingsChannel::Listening ListenToSettings(SettingsChannel::Listener listener)
+    {
+        return m_settingsChannel.Listen(std::move(listener));
+    }
     TCountryData &Countries() const { return m_countries; }
     const CountryResolver &Resolver() const { return *m_resolver; }
     TAwardModel &Awards() const { return *m_awards; }
@@ -76,6 +94,7 @@ public:
 
 private:
     TConfigRecord &m_config;
+    SettingsChannel m_settingsChannel;
     TCountryData &m_countries;
     std::unique_ptr<CountryResolver> m_resolver;
     std::unique_ptr<LogSettings> m_settings;

@@ -50,7 +50,7 @@ LoadedLog loadLogWithAwards(CliContext &context)
     std::string selection = context.takeText("--selection");
     const std::string &fileName = context.arg(0, "log file");
     LoadedLog loaded;
-    loaded.model = std::make_unique<TAwardModel>(countryData(context), Config());
+    loaded.model = std::make_unique<TAwardModel>(countryData(context), context.config);
     if (!today.empty())
         loaded.model->SetToday(dateArgument(today, "--today"));
     loaded.model->SetConfirmations(storedConfirmations(context));

@@ -117,7 +117,7 @@ int onlineLookup(const std::string &call, const OnlineOptions &options)
                           });
 }
 
-int sourceLookup(const std::string &call, int source)
+int sourceLookup(const std::string &call, int source, const TConfigRecord &config)
 {
     if (source == static_cast<int>(CallbookSource::None))
         throw CliError("callbook: no callbook source is chosen (F_ExtAddrType 0; --online uses the online callbook)");
@@ -126,7 +126,6 @@ int sourceLookup(const std::string &call, int source)
     if (library.empty() || !std::filesystem::exists(FindFileNoCase(ExtDataDir(), library), ec))
         throw CliError("callbook: the library of source " + std::to_string(source) + " (" + library +
                        ") is not in " + ExtDataDir());
-    const TConfigRecord &config = Config();
     CallbookLookup lookup(ExtDataDir());
     return lookUpAndPrint(call, source, std::string(), [&](const std::string &wanted) {
         CallbookLines lines;
@@ -142,10 +141,10 @@ int callbookCommand(CliContext &context)
     std::string call = UpperAscii(std::string(Trim(context.arg(0, "CALL")))).substr(0, 12);
     if (call.empty())
         throw CliError("callbook: the call is empty");
-    int source = Config().F_ExtAddrType;
+    int source = context.config.F_ExtAddrType;
     if (options.Given() || source == static_cast<int>(CallbookSource::Online))
         return onlineLookup(call, options);
-    return sourceLookup(call, source);
+    return sourceLookup(call, source, context.config);
 }
 
 } // namespace

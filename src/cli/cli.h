@@ -4,6 +4,7 @@
 // VELLUM_CLI_COMMAND, and may register a set-up step that plugs its real parts
 // into the context (the configuration, the country data) before a command runs.
 
+#include "config/configrecord.h"
 #include "logstore/services.h"
 
 #include <cstdint>
@@ -49,6 +50,7 @@ struct CliContext {
     std::vector<std::shared_ptr<void>> owned; ///< objects the set-up steps made
     TCountryData *countries = nullptr; ///< the country data of this run, when it could be loaded
     const CountryResolver *countryResolver = nullptr; ///< its resolver (also services.resolver)
+    TConfigRecord config = BuiltInConfig(); ///< the program directory's settings (SAVE/VELLUM.CFG), loaded by a set-up step
 
     /// The value of --name VALUE in args (removed from args), as given, or fallback.
     std::string takeOption(const std::string &name, const std::string &fallback = {});

@@ -101,10 +101,10 @@ private:
     void leaf(const Number &number) { out += std::to_string(static_cast<std::int64_t>(number)); }
 };
 
-int configShow(CliContext &)
+int configShow(CliContext &context)
 {
     JsonWriter writer;
-    ForEachSetting(static_cast<const TConfigRecord &>(Config()), writer);
+    ForEachSetting(static_cast<const TConfigRecord &>(context.config), writer);
     std::cout << writer.finish();
     return 0;
 }
@@ -134,9 +134,8 @@ int configCommand(CliContext &context)
 void loadConfiguration(CliContext &context)
 {
     // Read only: a rejected file is reported and left where it is; nothing is written.
-    LoadConfig(Config(), DataFileName(DataFile::Config), std::nullopt, context.notifier, RejectedFile::LeaveAlone);
-    PublishConfigSnapshot();
-    auto settings = std::make_shared<ConfigLogSettings>(Config());
+    LoadConfig(context.config, DataFileName(DataFile::Config), std::nullopt, context.notifier, RejectedFile::LeaveAlone);
+    auto settings = std::make_shared<ConfigLogSettings>(context.config);
     context.services.settings = settings.get();
     context.owned.push_back(settings);
 }

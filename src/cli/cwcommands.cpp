@@ -31,14 +31,14 @@ MacroExpansion expandText(CliContext &context, const std::string &text)
     fields.callNotes = context.takeText("--notes");
     fields.contestNumber = context.takeNumber("--nr", 0, 0, 999999);
     MacroExpansion expansion =
-        MacroExpandText(text, Config().CWKEYS, CurrentMacroEnvironment(Config(), std::move(fields)), context.notifier);
+        MacroExpandText(text, context.config.CWKEYS, CurrentMacroEnvironment(context.config, std::move(fields)), context.notifier);
     expansion.text = KeyerUpperCase(std::move(expansion.text));
     return expansion;
 }
 
 int timelineCommand(CliContext &context, const std::string &text)
 {
-    KeyerSettings settings = KeyerSettings::From(Config());
+    KeyerSettings settings = KeyerSettings::From(context.config);
     int spacing = context.takeNumber("--wpm", -1, 1, 60);
     int character = context.takeNumber("--char-wpm", spacing > 0 ? spacing : settings.speed, 1, 60);
     int weight = context.takeNumber("--weight", settings.weight, MinCwWeight, MaxCwWeight);

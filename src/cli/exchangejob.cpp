@@ -96,7 +96,7 @@ int RunImportCommand(CliContext &context, std::size_t firstArg, const ImportFilt
     TQsoData &log = *job.log;
 
     // The option answers the question for every QSO, as a setting would.
-    TConfigRecord config = Config();
+    TConfigRecord config = context.config;
     if (!prefixZone.empty())
         config.imp_action = prefixZone == "import" ? 2 : 1;
     OptionAnswers answers(policy, prefixZone == "import" ? PrefixZoneChoice::Import : PrefixZoneChoice::Vellum);
@@ -125,7 +125,7 @@ int RunExportCommand(CliContext &context, std::size_t firstArg, const ImportFilt
     const std::string &logFile = context.arg(firstArg, "log file");
     const std::string &file = context.arg(firstArg + 1, format == RecordFormat::Adif ? "ADIF file" : "text file");
     LogJob job = OpenLogJob(context, logFile, false);
-    TConfigRecord config = Config();
+    TConfigRecord config = context.config;
     ExportContext exportContext{*job.log, *job.countries, nullptr, {}, &config};
     ExportResult result = ExportLog(exportContext, file, filter, format);
     if (!result.written)

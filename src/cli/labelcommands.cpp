@@ -36,9 +36,9 @@ LabelLayout chooseLayout(CliContext &context, const std::string &name)
     LabelFileContents file = ReadLabelFile(DataFileName(DataFile::Labels));
     if (!file.error.empty())
         context.notifier.warning(DataFileName(DataFile::Labels) + ": " + file.error);
-    std::vector<LabelChoice> list = LabelList(Config(), file.layouts);
+    std::vector<LabelChoice> list = LabelList(context.config, file.layouts);
     if (name.empty())
-        return list[static_cast<std::size_t>(CurrentLabelIndex(Config(), list.size()))].layout;
+        return list[static_cast<std::size_t>(CurrentLabelIndex(context.config, list.size()))].layout;
     for (const LabelChoice &choice : list)
         if (choice.name == name)
             return choice.layout;
@@ -67,7 +67,7 @@ int labelsRun(CliContext &context)
 
     LabelJobSetup setup;
     setup.kind = kind;
-    setup.options = LabelOptionsFrom(Config());
+    setup.options = LabelOptionsFrom(context.config);
     setup.layout = chooseLayout(context, layoutName);
     LabelPrintList list(log, *context.countryResolver);
     list.Collect(ListSettingsFrom(kind, setup.options));

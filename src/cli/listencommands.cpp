@@ -61,7 +61,7 @@ int listenCommand(CliContext &context)
     how.logged = [](const TQsoRec &qso) { std::cout << loggedJson(qso) << std::endl; };
     how.decoded = [&](const DecodedSpot &spot) { std::cout << spotJson(loaded, spot, award) << std::endl; };
     WeakSignalListened listened =
-        ListenToWeakSignalPrograms({*loaded.log, countryData(context), *context.countryResolver, Config()}, how);
+        ListenToWeakSignalPrograms({*loaded.log, countryData(context), *context.countryResolver, context.config}, how);
     if (!listened.started)
         throw CliError("cannot listen on " + where.address + ":" + std::to_string(where.port) + ": " + listened.error);
 

@@ -67,7 +67,7 @@ MapData loadMap()
 int mapPicture(CliContext &context, const std::string &png, const std::string &pdf)
 {
     WorldMapState state;
-    const TConfigRecord &config = Config();
+    const TConfigRecord &config = context.config;
     state.home = {config.Personal_Longitude, config.Personal_Latitude};
     state.miles = config.Personal_UnitFormat == 1;
     state.projection = *ProjectionFromNumber(context.takeNumber("--projection", 1, 1, ProjectionCount));

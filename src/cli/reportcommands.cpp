@@ -134,7 +134,7 @@ struct ReportOutput {
             return;
         }
         job.setup.wide = wide;
-        TablePrintResult result = WriteTablePdf(job, TableStyleFrom(Config()), pdf);
+        TablePrintResult result = WriteTablePdf(job, TableStyleFrom(context.config), pdf);
         if (!result.Ok())
             throw CliError(pdf + ": " + result.message);
         std::string leftOut;
@@ -179,7 +179,7 @@ ContestStart contestOption(CliContext &context)
 {
     std::string text = context.takeOption("--contest-start");
     if (text.empty())
-        return {Config().ContestStartDate, Config().ContestStartTime};
+        return {context.config.ContestStartDate, context.config.ContestStartTime};
     int hours = 0, minutes = 0;
     if (text.size() != 16 || std::sscanf(text.c_str() + 11, "%2d:%2d", &hours, &minutes) != 2 ||
         !TimeOfDay(hours, minutes))
@@ -248,7 +248,7 @@ int reportRun(CliContext &context)
 
     TCustAwardList awards;
     LoadCustomAwards(awards, DataFileName(DataFile::CustomAwards), context.notifier);
-    const TConfigRecord &config = Config();
+    const TConfigRecord &config = context.config;
     LogbookSources sources{&log, context.countries, &awards, log.settings().dateFormat(),
                            static_cast<bool>(config.DefQSO_ShowBandMHz)};
     LogbookCells cells(sources, definition.noteWidth);

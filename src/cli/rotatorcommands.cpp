@@ -47,7 +47,7 @@ Rotator makeRotator(CliContext &context, const std::string &port)
         auto address = port.empty() ? std::make_pair(host, number) : RotatorDaemonAddress(port);
         return MakeTcpChannel(address.first, std::to_string(address.second), false, 3000);
     };
-    return Rotator(Config(), context.notifier, serial, tcp);
+    return Rotator(context.config, context.notifier, serial, tcp);
 }
 
 int rotatorCommand(CliContext &context)
@@ -65,7 +65,7 @@ int rotatorCommand(CliContext &context)
             throw CliError("rotator turn: --band BAND is missing");
         band = parseBand(bandText);
     }
-    if (RotatorKindOf(Config().Rotator_type) == RotatorKind::None)
+    if (RotatorKindOf(context.config.Rotator_type) == RotatorKind::None)
         throw CliError("No rotator is set up (Rotator_type is 1, \"None\")");
     ChannelRuntime runtime;
     Rotator rotator = makeRotator(context, port);

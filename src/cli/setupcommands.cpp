@@ -36,10 +36,9 @@ void requireUsableConfigFile(const std::string &fileName)
 }
 
 /// Writes the program's record to SAVE/VELLUM.CFG, keeping the screen it was written for.
-std::string saveConfiguration()
+std::string saveConfiguration(TConfigRecord &record)
 {
     const std::string fileName = DataFileName(DataFile::Config);
-    TConfigRecord &record = Config();
     std::error_code ec;
     std::filesystem::create_directories(SaveDir(), ec); // a program directory not used before
     try {
@@ -50,7 +49,7 @@ std::string saveConfiguration()
     return fileName;
 }
 
-std::vector<SetupPage> iniPages() { return SetupPages(FindSetupChoices(Config()), false); }
+std::vector<SetupPage> iniPages(const TConfigRecord &record) { return SetupPages(FindSetupChoices(record), false); }
 
 int configSet(CliContext &context)
 {
@@ -63,11 +62,11 @@ int configSet(CliContext &context)
         assignments.push_back(TextArgument(assignment, assignment.substr(0, assignment.find('='))));
     std::vector<SettingAdjustment> adjusted;
     try {
-        adjusted = ApplySettings(Config(), assignments);
+        adjusted = ApplySettings(context.config, assignments);
     } catch (const SettingError &e) {
         throw CliError(e.what());
     }
-    saveConfiguration();
+    saveConfiguration(context.config);
     std::string json = "{\"written\": " + JsonUtf8String(fileName) + ", \"set\": " + std::to_string(context.args.size()) +
                        ", \"adjusted\": [";
     for (std::size_t i = 0; i < adjusted.size(); ++i) {
@@ -84,7 +83,7 @@ int configIniExport(CliContext &context)
 {
     const std::string &target = context.arg(0, "output file (config ini-export OUT)");
     try {
-        WriteSetupIniFile(Config(), iniPages(), target);
+        WriteSetupIniFile(context.config, iniPages(context.config), target);
     } catch (const EFileError &e) {
         throw CliError(e.what());
     }
@@ -96,13 +95,13 @@ int configIniMerge(CliContext &context)
 {
     const std::string &source = context.arg(0, "INI file (config ini-merge FILE)");
     requireUsableConfigFile(DataFileName(DataFile::Config));
-    TConfigRecord merged = Config();
-    const IniMergeReport report = MergeSetupIniFile(merged, iniPages(), source);
+    TConfigRecord merged = context.config;
+    const IniMergeReport report = MergeSetupIniFile(merged, iniPages(context.config), source);
     if (!report.Merged())
         throw CliError(source + ": " + report.Text());
     ApplyOwnCall(merged); // as saving the dialog after a merge does
-    Config() = merged;
-    const std::string written = saveConfiguration();
+    context.config = merged;
+    const std::string written = saveConfiguration(context.config);
     std::string json = "{\"merged\": " + JsonUtf8String(source) + ", \"written\": " + JsonUtf8String(written) + ", \"notes\": [";
     for (std::size_t i = 0; i < report.notes.size(); ++i)
         json += std::string(i ? ", " : "") + JsonString(report.notes[i]);

@@ -68,7 +68,7 @@ int spotsCommand(CliContext &context)
     }
     std::istream &in = source == "-" ? std::cin : file;
 
-    TConfigRecord &config = Config();
+    TConfigRecord &config = context.config;
     TAwardModel &model = *loaded.model;
     SpotClock clock = SpotClock::System();
     clock.today = [&model] { return model.Today(); };

@@ -125,29 +125,6 @@ void SaveConfig(TConfigRecord &record, const std::string &fileName, const Screen
     WriteWholeFile(fileName, ConfigBytes(record), record.DefQSO_Cycle);
 }
 
-TConfigRecord &Config()
-{
-    static TConfigRecord record = BuiltInConfig();
-    return record;
-}
-
-namespace {
-ConfigPublisher &programPublisher()
-{
-    static ConfigPublisher publisher(Config());
-    return publisher;
-}
-} // namespace
-
-bool LoadConfig(const std::optional<ScreenInfo> &screen, UserNotifier &notifier)
-{
-    const bool loaded = LoadConfig(Config(), DataFileName(DataFile::Config), screen, notifier);
-    PublishConfigSnapshot();
-    return loaded;
-}
-
-void SaveConfig(const ScreenInfo &screen) { SaveConfig(Config(), DataFileName(DataFile::Config), screen); }
-
 ConfigPublisher::ConfigPublisher(const TConfigRecord &initial)
     : m_current(std::make_shared<const TConfigRecord>(initial))
 {
@@ -165,9 +142,5 @@ std::shared_ptr<const TConfigRecord> ConfigPublisher::Snapshot() const
     std::lock_guard lock(m_mutex);
     return m_current;
 }
-
-void PublishConfigSnapshot() { programPublisher().Publish(Config()); }
-
-std::shared_ptr<const TConfigRecord> ConfigSnapshot() { return programPublisher().Snapshot(); }
 
 } // namespace vellum

@@ -1,6 +1,6 @@
 #pragma once
-// The configuration file (SAVE/VELLUM.CFG, an exact image of the record), the
-// program's one live record, and the copies of it that worker threads read.
+// The configuration file (SAVE/VELLUM.CFG, an exact image of the record) and the
+// copies of a record that worker threads read.
 
 #include "config/configrecord.h"
 #include "logstore/services.h"
@@ -57,16 +57,6 @@ bool LoadConfig(TConfigRecord &record, const std::string &fileName, const std::o
 /// (naming the file) on any failure; the old file is then untouched.
 void SaveConfig(TConfigRecord &record, const std::string &fileName, const ScreenInfo &screen);
 
-/// The program's live configuration record, initialised from the built-in image.
-/// Only the user-interface thread reads and writes it; worker threads read
-/// ConfigSnapshot() instead.
-TConfigRecord &Config();
-
-/// LoadConfig of Config() from SAVE/VELLUM.CFG, then PublishConfigSnapshot().
-bool LoadConfig(const std::optional<ScreenInfo> &screen, UserNotifier &notifier);
-/// SaveConfig of Config() to SAVE/VELLUM.CFG.
-void SaveConfig(const ScreenInfo &screen);
-
 /// Hands copies of a record from the thread that writes it to threads that read
 /// it: each snapshot is a complete, unchanging record, so readers never see a
 /// half-written value and never race with the writer.
@@ -82,12 +72,5 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<const TConfigRecord> m_current;
 };
-
-/// Publishes Config() for the CW and sound threads. The user-interface thread
-/// calls it after loading and after every change those threads read (CW speeds,
-/// tone, ports, sound choices, setup dialog saved).
-void PublishConfigSnapshot();
-/// The configuration as last published; what the CW and sound threads read.
-std::shared_ptr<const TConfigRecord> ConfigSnapshot();
 
 } // namespace vellum

@@ -128,8 +128,7 @@ void PutSettingsInForce(WindowHost &host, const TConfigRecord &edited, bool iniM
     checkSoundAndAddressData(host, live);
     if (changes.ownCall || iniMerged)
         ApplyOwnCall(live);
-    if (&live == &Config())
-        PublishConfigSnapshot();
+    host.Context().SettingsChanged();
     try {
         SaveConfig(live, DataFileName(DataFile::Config), currentScreen());
     } catch (const std::exception &e) {

@@ -17,12 +17,12 @@
 namespace vellum {
 
 TCwKeyer::TCwKeyer(WindowHost &host)
-    : QObject(&host), m_host(host), m_globalConfig(&host.Context().Config() == &Config()),
-      m_publisher(host.Context().Config()), m_sidetone(std::make_unique<TSidetone>())
+    : QObject(&host), m_host(host), m_sidetone(std::make_unique<TSidetone>())
 {
     setObjectName(QStringLiteral("CwKeyer"));
     PublishSettings();
-    m_sender = std::make_unique<TMorseSender>([this] { return snapshot(); }, m_port, m_sidetone.get());
+    ProgramContext &context = host.Context();
+    m_sender = std::make_unique<TMorseSender>([&context] { return context.SettingsSnapshot(); }, m_port, m_sidetone.get());
     ReevaluateInterface();
 }
 
@@ -32,25 +32,12 @@ TCwKeyer::~TCwKeyer()
     m_port.Replace(nullptr);
 }
 
-std::shared_ptr<const TConfigRecord> TCwKeyer::snapshot() const
-{
-    // The program's own record is published for every thread that reads it; a record of
-    // its own (a test's) is published here.
-    return m_globalConfig ? ConfigSnapshot() : m_publisher.Snapshot();
-}
-
-void TCwKeyer::PublishSettings()
-{
-    if (m_globalConfig)
-        PublishConfigSnapshot();
-    else
-        m_publisher.Publish(m_host.Context().Config());
-}
+void TCwKeyer::PublishSettings() { m_host.Context().PublishSettings(); }
 
 void TCwKeyer::ReevaluateInterface()
 {
     PublishSettings();
-    KeyerSettings settings = KeyerSettings::From(m_host.Context().Config());
+    KeyerSettings settings = m_host.Context().SettingsOf<KeyerSettings>();
     std::string device;
     if (!m_radioLines) {
         std::vector<std::string> problems;
@@ -88,7 +75,7 @@ void TCwKeyer::ChangeSpeed(int step)
 
 int TCwKeyer::DisplayedWpm() const
 {
-    return static_cast<int>(std::lround(KeyerSettings::From(m_host.Context().Config()).Timing().DisplayedWpm()));
+    return static_cast<int>(std::lround(m_host.Context().SettingsOf<KeyerSettings>().Timing().DisplayedWpm()));
 }
 
 MacroEnvironment TCwKeyer::Environment() const

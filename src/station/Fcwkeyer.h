@@ -73,11 +73,7 @@ public:
     void OpenSettings(QWidget *parent);
 
 private:
-    std::shared_ptr<const TConfigRecord> snapshot() const;
-
     WindowHost &m_host;
-    bool m_globalConfig;
-    ConfigPublisher m_publisher;
     KeyPort m_port;
     std::unique_ptr<TSidetone> m_sidetone;
     std::unique_ptr<TMorseSender> m_sender;

@@ -6,6 +6,7 @@
 #include "config/configdefaults.h"
 #include "config/configfields.h"
 #include "config/configfile.h"
+#include "config/settingschannel.h"
 #include "config/configrules.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
@@ -309,32 +310,40 @@ TEST(ConfigFile, FailedSaveThrowsAndLeavesNoFile)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-TEST(ConfigFile, ProgramRecordLoadsFromTheSaveDirectoryAndIsPublished)
+TEST(SettingsChannel, ThreadsSeeOnlyPublishedCopiesAndListenersHearEveryChangeUntilTheyGo)
 {
-    TempDir dir;
-    SetProgramDir(dir.path());
-    CreateProgramDirs();
-    TConfigRecord stored = BuiltInConfig();
-    stored.Speed = 31;
-    stored.DefQSO_Group = 4;
-    SaveConfig(stored, DataFileName(DataFile::Config), ScreenInfo{});
+    TConfigRecord record = BuiltInConfig();
+    record.Speed = 31;
+    SettingsChannel channel(record);
+    EXPECT_EQ(channel.Snapshot()->Speed, 31);
 
-    RecordingNotifier notifier;
-    EXPECT_TRUE(LoadConfig(std::nullopt, notifier));
-    EXPECT_EQ(Config().Speed, 31);
-    EXPECT_EQ(ConfigSnapshot()->Speed, 31);
+    record.Speed = 35; // not seen by the threads until published
+    EXPECT_EQ(channel.Snapshot()->Speed, 31);
 
-    Config().Speed = 35; // not seen by the threads until published
-    EXPECT_EQ(ConfigSnapshot()->Speed, 31);
-    PublishConfigSnapshot();
-    EXPECT_EQ(ConfigSnapshot()->Speed, 35);
+    std::vector<std::string> heard;
+    auto first = channel.Listen([&heard](const TConfigRecord &r) { heard.push_back("first " + std::to_string(r.Speed)); });
+    SettingsChannel::Listening second;
+    second = channel.Listen([&heard](const TConfigRecord &r) { heard.push_back("second " + std::to_string(r.Speed)); });
 
-    SaveConfig(ScreenInfo{});
-    TConfigRecord reread;
-    EXPECT_TRUE(LoadConfig(reread, DataFileName(DataFile::Config), ScreenInfo{}, notifier));
-    EXPECT_EQ(reread.Speed, 35);
-    Config() = BuiltInConfig();
-    PublishConfigSnapshot();
+    channel.Publish(record); // a copy for the threads only: nobody is told
+    EXPECT_EQ(channel.Snapshot()->Speed, 35);
+    EXPECT_TRUE(heard.empty());
+
+    record.Speed = 40;
+    channel.Changed(record);
+    EXPECT_EQ(channel.Snapshot()->Speed, 40);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first 40", "second 40"}));
+
+    // A listener that stops another while being told: the stopped one is not told.
+    heard.clear();
+    SettingsChannel::Listening third;
+    auto stopper = channel.Listen([&third](const TConfigRecord &) { third.Stop(); });
+    third = channel.Listen([&heard](const TConfigRecord &) { heard.push_back("third"); });
+    {
+        SettingsChannel::Listening moved = std::move(first); // the hearing goes with the moved-to object
+    }
+    channel.Changed(record);
+    EXPECT_EQ(heard, (std::vector<std::string>{"second 40"}));
 }
 
 TEST(ConfigSnapshot, ReaderThreadSeesOnlyWholePublishedRecords)
