@@ -15,10 +15,7 @@ LocalHttpServer::LocalHttpServer(Handler handler) : m_handler(std::move(handler)
     });
 }
 
-QString LocalHttpServer::Url() const
-{
-    return QStringLiteral("http://127.0.0.1:%1/xml").arg(m_server.serverPort());
-}
+QString LocalHttpServer::Url() const { return QStringLiteral("http://127.0.0.1:%1/xml").arg(m_server.serverPort()); }
 
 void LocalHttpServer::SetStatus(int status, const QByteArray &reason)
 {
@@ -53,7 +50,8 @@ QByteArray QrzAnswer(const QByteArray &inner)
 
 QByteArray HamQthAnswer(const QByteArray &inner)
 {
-    return "<?xml version=\"1.0\"?>\n<HamQTH version=\"2.8\" xmlns=\"https://www.hamqth.com\">\n" + inner + "\n</HamQTH>\n";
+    return "<?xml version=\"1.0\"?>\n<HamQTH version=\"2.8\" xmlns=\"https://www.hamqth.com\">\n" + inner +
+           "\n</HamQTH>\n";
 }
 
 } // namespace vellum::test

@@ -82,7 +82,9 @@ void SimulatedRadio::answer(const std::string &frame)
     if (silent)
         reply.clear();
     if (shortBy > 0 && !reply.empty())
-        reply.resize(reply.size() > static_cast<std::size_t>(shortBy.load()) ? reply.size() - static_cast<std::size_t>(shortBy.load()) : 0);
+        reply.resize(reply.size() > static_cast<std::size_t>(shortBy.load())
+                         ? reply.size() - static_cast<std::size_t>(shortBy.load())
+                         : 0);
     if (!patch.empty() && reply.size() >= patchAt + patch.size())
         reply.replace(patchAt, patch.size(), patch);
     out += reply + garbage;
@@ -121,8 +123,8 @@ std::string AsciiRadio::handle(const std::string &frame, SimulatedState &s)
         return "ID019;";
     } else if (cmd == "IF") {
         std::snprintf(text, sizeof text, "IF%011lld     %+05d%d%d000%d%d%d0%d0000;",
-                      static_cast<long long>(s.rxOnB ? s.vfoB : s.vfoA), s.clarifier, s.rit, s.xit,
-                      0, s.mode, s.rxOnB, s.rxOnB != s.txOnB);
+                      static_cast<long long>(s.rxOnB ? s.vfoB : s.vfoA), s.clarifier, s.rit, s.xit, 0, s.mode, s.rxOnB,
+                      s.rxOnB != s.txOnB);
         return text;
     }
     return {};
@@ -155,7 +157,8 @@ std::string FrameRadio::handle(const std::string &frame, SimulatedState &s)
         s.txOnB = b(5) == 1 ? !s.rxOnB : s.rxOnB;
         return ok;
     case 0x15: {
-        std::string level = {static_cast<char>((s.sMeter / 100) % 10), static_cast<char>(((s.sMeter / 10) % 10) * 16 + s.sMeter % 10)};
+        std::string level = {static_cast<char>((s.sMeter / 100) % 10),
+                             static_cast<char>(((s.sMeter / 10) % 10) * 16 + s.sMeter % 10)};
         return head + "\x15\x02" + level + "\xFD";
     }
     case 0x25:

@@ -17,11 +17,11 @@ namespace vellum::test {
 
 struct SimulatedState {
     std::int64_t vfoA = 14250000, vfoB = 14255000; ///< Hz
-    int mode = 2;            ///< the radio's own mode code
+    int mode = 2;                                  ///< the radio's own mode code
     bool rxOnB = false, txOnB = false;
     bool rit = false, xit = false;
-    int clarifier = 0;       ///< Hz
-    int sMeter = 15;         ///< the radio's raw reading
+    int clarifier = 0; ///< Hz
+    int sMeter = 15;   ///< the radio's raw reading
 };
 
 class SimulatedRadio {

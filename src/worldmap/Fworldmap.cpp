@@ -215,7 +215,8 @@ void TWorldMap::buildMenus()
 
     QMenu *zoom = menus->addMenu(QStringLiteral("&Zoom"));
     auto zoomItem = [&](const char *name, const QString &caption, const QString &key, std::function<void()> act) {
-        QAction *item = AddNamedMenuAction(zoom, QString::fromLatin1(name), caption, QKeySequence(key), Qt::WindowShortcut);
+        QAction *item =
+            AddNamedMenuAction(zoom, QString::fromLatin1(name), caption, QKeySequence(key), Qt::WindowShortcut);
         connect(item, &QAction::triggered, this, [this, act] {
             act();
             redraw();

@@ -401,7 +401,8 @@ void TPSK31Window::notice(const psk::PskNotice &notice)
         break;
     case psk::PskNoticeKind::ClockError:
         if (notice.second == 0)
-            setStatus(StatusPanel::ClockError, notice.first > ClockErrorShown ? QStringLiteral("Clk Err: %1ppm").arg(notice.first) : QString());
+            setStatus(StatusPanel::ClockError,
+                      notice.first > ClockErrorShown ? QStringLiteral("Clk Err: %1ppm").arg(notice.first) : QString());
         break;
     }
 }
@@ -415,7 +416,8 @@ void TPSK31Window::dataReady(int frequency, int level)
     SetReceiveFrequency(frequency);
     m_data.channel2Hz = m_engine->GetRXFrequency(1);
     m_panel->Redraw();
-    setStatus(StatusPanel::SecondChannel, m_data.channel2Shown ? QStringLiteral("Rx2: %1").arg(m_data.channel2Hz) : QString());
+    setStatus(StatusPanel::SecondChannel,
+              m_data.channel2Shown ? QStringLiteral("Rx2: %1").arg(m_data.channel2Hz) : QString());
 }
 
 void TPSK31Window::characterReceived(int code, int channel)
