@@ -22,6 +22,8 @@
 #include "logstore/services.h"
 #include "testsupport/tempdir.h"
 
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
