@@ -383,7 +383,7 @@ TEST_F(PskWindowTest, TheImdPanelMeasuresTheIdleSignal)
         std::optional<int> imd = imdOf(window->StatusText(TPSK31Window::StatusPanel::Imd));
         return imd && std::abs(*imd + 20) <= 1;
     })) << window->StatusText(TPSK31Window::StatusPanel::Imd).toStdString();
-    EXPECT_TRUE(window->StatusText(4).isEmpty()) << "no clock error shown";
+    EXPECT_TRUE(window->StatusText(TPSK31Window::StatusPanel::ClockError).isEmpty()) << "no clock error shown";
     // Tuned away the measure is no longer of the signal heard: the panel is cleared.
     ASSERT_TRUE(waitFor([&] { return script->Finished(); }));
     window->DisplayClicked(1300, false);
