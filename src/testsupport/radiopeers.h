@@ -24,6 +24,8 @@ struct SimulatedState {
     int sMeter = 15;   ///< the radio's raw reading
 };
 
+/// Every concrete radio stops the thread in its own destructor: the thread calls
+/// the radio's overrides, which are gone once the base destructor runs.
 class SimulatedRadio {
 public:
     explicit SimulatedRadio(std::string device) : m_device(std::move(device)) {}
@@ -64,6 +66,7 @@ private:
 class AsciiRadio : public SimulatedRadio {
 public:
     using SimulatedRadio::SimulatedRadio;
+    ~AsciiRadio() override { Stop(); }
 
 protected:
     bool frameEnds(char byte) const override { return byte == ';'; }
@@ -75,6 +78,7 @@ protected:
 class FrameRadio : public SimulatedRadio {
 public:
     FrameRadio(std::string device, std::uint8_t address) : SimulatedRadio(std::move(device)), m_address(address) {}
+    ~FrameRadio() override { Stop(); }
 
 protected:
     bool frameEnds(char byte) const override { return static_cast<std::uint8_t>(byte) == 0xFD; }
