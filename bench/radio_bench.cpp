@@ -6,8 +6,8 @@
 #include "station/channels.h"
 #include "station/radio.h"
 #include "station/radiocontrol.h"
-#include "station/tests/radiopeers.h"
-#include "station/tests/stationpeers.h"
+#include "testsupport/radiopeers.h"
+#include "testsupport/Fstationpeers.h"
 
 #include <benchmark/benchmark.h>
 

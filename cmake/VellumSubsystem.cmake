@@ -5,8 +5,13 @@
 # vellum_subsystem(<name>
 #   CORE <sources...>              core library vellum_<name>: no file with the window prefix F
 #   [CORE_LINKS <libraries...>]    the core libraries it uses
+#   [IO <sources...>]              Qt library without widgets vellum_<name>_io (AUTOMOC): its F files and the
+#                                  Qt-free headers before them; links vellum_<name>; without it (Qt
+#                                  components missing) neither windows nor window tests are built
+#   [IO_QT <components...>]        the Qt components it needs (Core, Network, ...)
+#   [IO_LINKS <libraries...>]
 #   [WINDOWS <sources...>]         window library vellum_<name>_windows (AUTOMOC): F files only;
-#                                  links vellum_<name> and Qt6::Widgets
+#                                  links vellum_<name> (and vellum_<name>_io) and Qt6::Widgets
 #   [WINDOW_LINKS <libraries...>]  further libraries of the windows
 #   [TESTS <sources...>]           GoogleTest binary <name>_tests: links vellum_<name> and vellum_testsupport
 #   [TEST_LINKS <libraries...>]
@@ -19,8 +24,8 @@
 #   [DEFINITIONS <definitions...>] compile definitions of both test binaries)
 #
 # The pieces are functions of their own for folders that hold more than one
-# library or test binary: vellum_core_library, vellum_window_library,
-# vellum_tests and vellum_window_tests.
+# library or test binary: vellum_core_library, vellum_io_library,
+# vellum_window_library, vellum_tests and vellum_window_tests.
 #
 # Every library includes headers as "<folder>/<header>" from src/. Which of them
 # a file may use is what its target links: the layering test (check_layering.py,
@@ -30,12 +35,17 @@
 set(VELLUM_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/src)
 
 # Fails configuring when a source's name does not fit its layer: window sources
-# carry the prefix F, core sources never do.
+# carry the prefix F, core sources never do; an io library's sources carry it
+# except for the Qt-free headers through which the core and vellum-cli use it.
 function(_vellum_check_prefixes library layer)
   foreach(source IN LISTS ARGN)
     get_filename_component(name ${source} NAME)
     string(REGEX MATCH "^F[a-z]" window "${name}")
-    if(layer STREQUAL "core" AND window)
+    if(layer STREQUAL "io")
+      if(NOT window AND NOT name MATCHES "\\.h$")
+        message(FATAL_ERROR "${library}: ${source} is an io source without the prefix F")
+      endif()
+    elseif(layer STREQUAL "core" AND window)
       message(FATAL_ERROR "${library}: ${source} has the window prefix F but is a core source")
     elseif(layer STREQUAL "windows" AND NOT window)
       message(FATAL_ERROR "${library}: ${source} is a window source without the window prefix F")
@@ -58,6 +68,25 @@ endfunction()
 # vellum_core_library(<library> SOURCES <sources...> [LINKS <libraries...>])
 function(vellum_core_library library)
   _vellum_library(${library} core ${ARGN})
+endfunction()
+
+# vellum_io_library(<library> SOURCES <sources...> QT <components...> [LINKS <libraries...>]):
+# devices, the network and paint devices on Qt without widgets, which vellum-cli
+# uses as well; AUTOMOC. Nothing when one of the Qt components is missing.
+function(vellum_io_library library)
+  cmake_parse_arguments(L "" "" "SOURCES;QT;LINKS" ${ARGN})
+  find_package(Qt6 QUIET COMPONENTS ${L_QT})
+  foreach(component IN LISTS L_QT)
+    if(NOT Qt6${component}_FOUND)
+      return()
+    endif()
+  endforeach()
+  set(qt "")
+  foreach(component IN LISTS L_QT)
+    list(APPEND qt Qt6::${component})
+  endforeach()
+  _vellum_library(${library} io SOURCES ${L_SOURCES} LINKS ${L_LINKS} ${qt})
+  set_target_properties(${library} PROPERTIES AUTOMOC ON)
 endfunction()
 
 # vellum_window_library(<library> SOURCES <sources...> [LINKS <libraries...>]): with
@@ -122,11 +151,21 @@ endfunction()
 
 function(vellum_subsystem name)
   cmake_parse_arguments(S "SERIAL_WINDOW_TESTS" ""
-    "CORE;CORE_LINKS;WINDOWS;WINDOW_LINKS;TESTS;TEST_LINKS;WINDOW_TESTS;WINDOW_TEST_LINKS;DATA;DEFINITIONS" ${ARGN})
+    "CORE;CORE_LINKS;IO;IO_QT;IO_LINKS;WINDOWS;WINDOW_LINKS;TESTS;TEST_LINKS;WINDOW_TESTS;WINDOW_TEST_LINKS;DATA;DEFINITIONS"
+    ${ARGN})
   set(core vellum_${name})
   vellum_core_library(${core} SOURCES ${S_CORE} LINKS ${S_CORE_LINKS})
+  set(io "")
+  if(S_IO)
+    vellum_io_library(${core}_io SOURCES ${S_IO} QT ${S_IO_QT} LINKS ${core} ${S_IO_LINKS})
+    if(NOT TARGET ${core}_io)
+      set(S_WINDOWS "")
+      set(S_WINDOW_TESTS "")
+    endif()
+    set(io ${core}_io)
+  endif()
   if(S_WINDOWS)
-    vellum_window_library(${core}_windows SOURCES ${S_WINDOWS} LINKS ${core} ${S_WINDOW_LINKS})
+    vellum_window_library(${core}_windows SOURCES ${S_WINDOWS} LINKS ${core} ${io} ${S_WINDOW_LINKS})
   endif()
   if(S_TESTS)
     vellum_tests(${name}_tests SOURCES ${S_TESTS} LINKS ${core} ${S_TEST_LINKS}

@@ -10,7 +10,7 @@ export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   pulseaudio pulseaudio-utils espeak-ng
   hamradio-files gmt-dcw python3-netcdf4

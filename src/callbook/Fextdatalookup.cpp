@@ -3,6 +3,7 @@
 #include "Fonlinesettings.h"
 #include "Fqslprogram.h"
 
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
@@ -122,12 +123,8 @@ void TExtDataLookup::makePopupMenu()
 {
     setContextMenuPolicy(Qt::ActionsContextMenu);
     auto item = [this](const char *name, const QString &caption, QKeySequence key, auto slot) {
-        auto *action = new QAction(caption, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QAction *action = AddNamedAction(this, QString::fromLatin1(name), caption, key, Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, slot);
-        addAction(action);
         return action;
     };
     item("LookupCallsign1", QStringLiteral("Lookup Callsign"), QKeySequence(Qt::Key_Return), [this] { LookupTyped(); });

@@ -2,6 +2,7 @@
 
 #include "Fcluster.h"
 
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "app/windowservices.h"
@@ -516,10 +517,9 @@ void TPutoutW::buildMenu()
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("SpotMenu"));
     auto add = [this](const char *name, const char *caption, QKeySequence key, auto handler) {
-        QAction *action = m_menu->addAction(QString::fromLatin1(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key); // shown in the menu; the keys are taken by keyPressEvent
-        action->setShortcutContext(Qt::WidgetShortcut);
+        // The key is shown in the menu; the keys are taken by keyPressEvent.
+        QAction *action = AddNamedMenuAction(m_menu, QString::fromLatin1(name), QString::fromLatin1(caption), key,
+                                             Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };

@@ -5,6 +5,7 @@
 #include "Freceivedview.h"
 #include "Fterminaldialogs.h"
 
+#include "app/namedaction.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"
@@ -520,10 +521,8 @@ void TPacketW::buildMenu()
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("TerminalMenu"));
     auto item = [this](const char *name, const QString &caption, QKeySequence key, auto slot) {
-        QAction *action = m_menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        QAction *action =
+            AddNamedMenuAction(m_menu, QString::fromLatin1(name), caption, key, Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, slot);
         addAction(action);
         return action;
@@ -664,10 +663,10 @@ void TPacketW::InternetConnection()
     if (!m_settings.Tcp())
         return;
     TAddressDialog dialog(DataFileName(DataFile::TelnetAddresses), m_station.Notifier(), this);
-    switch (dialog.exec()) {
-    case TAddressDialog::Chosen: ConnectTo(ParseClusterAddress(dialog.ChosenLine())); break;
-    case TAddressDialog::CloseConnection: CloseConnection(); break;
-    default: break;
+    switch (static_cast<TAddressDialog::Outcome>(dialog.exec())) {
+    case TAddressDialog::Outcome::Chosen: ConnectTo(ParseClusterAddress(dialog.ChosenLine())); break;
+    case TAddressDialog::Outcome::CloseConnection: CloseConnection(); break;
+    case TAddressDialog::Outcome::Cancelled: break;
     }
 }
 

@@ -56,10 +56,11 @@ TAddressDialog::TAddressDialog(const std::string &addressFile, UserNotifier &not
     close->setObjectName(QStringLiteral("CloseConnection"));
     layout->addWidget(buttons);
     connect(m_list, &QListWidget::itemChanged, this, [this] { save(); });
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(m_list->currentItem() ? Chosen : Cancelled); });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(Cancelled); });
-    connect(close, &QPushButton::clicked, this, [this] { done(CloseConnection); });
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { done(Chosen); });
+    connect(buttons, &QDialogButtonBox::accepted, this,
+            [this] { finish(m_list->currentItem() ? Outcome::Chosen : Outcome::Cancelled); });
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { finish(Outcome::Cancelled); });
+    connect(close, &QPushButton::clicked, this, [this] { finish(Outcome::CloseConnection); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { finish(Outcome::Chosen); });
 }
 
 std::string TAddressDialog::ChosenLine() const

@@ -27,7 +27,7 @@ class UserNotifier;
 class TAddressDialog : public QDialog {
     Q_OBJECT
 public:
-    enum Outcome { Cancelled = 0, Chosen = 1, CloseConnection = 2 };
+    enum class Outcome : int { Cancelled = 0, Chosen = 1, CloseConnection = 2 };
     /// Lists the lines of the address list file (none when it is missing).
     TAddressDialog(const std::string &addressFile, UserNotifier &notifier, QWidget *parent = nullptr);
     std::string ChosenLine() const;
@@ -38,6 +38,7 @@ public:
     void DeleteAddress();
 
 private:
+    void finish(Outcome outcome) { done(static_cast<int>(outcome)); }
     void addButton(QDialogButtonBox *buttons, const char *name, const QString &caption, void (TAddressDialog::*slot)());
     void save();
 

@@ -3,6 +3,7 @@
 #include "countryfile.h"
 #include "textimport.h"
 
+#include "app/namedaction.h"
 #include "logstore/paths.h"
 
 #include <QAction>
@@ -169,12 +170,8 @@ void TTableEditor::buildTableEditor(TSortedRowsModel *model, const QString &pref
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto addAction = [&](const QString &caption, const QString &name, QKeySequence key, auto slot) {
-        auto *action = new QAction(caption, m_grid);
-        action->setObjectName(prefix + name);
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetShortcut);
+        QAction *action = AddNamedAction(m_grid, prefix + name, caption, key, Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, slot);
-        m_grid->addAction(action);
     };
     addAction(QStringLiteral("Insert"), QStringLiteral("Insert"), QKeySequence(Qt::Key_Insert),
               &TTableEditor::InsertRowClick);

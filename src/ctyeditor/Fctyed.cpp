@@ -4,6 +4,7 @@
 #include "countrycheck.h"
 #include "countrymerge.h"
 
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
@@ -30,10 +31,7 @@ namespace {
 
 QAction *menuItem(QMenu *menu, const char *name, const char *caption, QKeySequence key = {})
 {
-    QAction *action = menu->addAction(QString::fromLatin1(caption));
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(key);
-    return action;
+    return AddNamedMenuAction(menu, QString::fromLatin1(name), QString::fromLatin1(caption), key, Qt::WindowShortcut);
 }
 
 int currentRow(const QTableWidget *grid) { return grid->currentIndex().isValid() ? grid->currentRow() : -1; }
@@ -107,11 +105,8 @@ static void addGridKeys(QTableWidget *grid, QObject *receiver, const std::functi
                         const std::function<void()> &remove)
 {
     auto key = [&](Qt::Key k, const std::function<void()> &run) {
-        auto *action = new QAction(grid);
-        action->setShortcut(QKeySequence(k));
-        action->setShortcutContext(Qt::WidgetShortcut);
+        QAction *action = AddNamedAction(grid, {}, {}, QKeySequence(k), Qt::WidgetShortcut);
         QObject::connect(action, &QAction::triggered, receiver, run);
-        grid->addAction(action);
     };
     key(Qt::Key_Insert, add);
     key(Qt::Key_Delete, remove);

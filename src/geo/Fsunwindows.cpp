@@ -1,5 +1,6 @@
 #include "Fsunwindows.h"
 
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
@@ -40,12 +41,8 @@ GeoPoint home(const TConfigRecord &config) { return {config.Personal_Latitude, c
 QAction *popupItem(QWidget *window, const char *name, const QString &caption, QKeySequence key,
                    std::function<void()> slot)
 {
-    auto *action = new QAction(caption, window);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QAction *action = AddNamedAction(window, QString::fromLatin1(name), caption, key, Qt::WidgetWithChildrenShortcut);
     QObject::connect(action, &QAction::triggered, window, std::move(slot));
-    window->addAction(action);
     return action;
 }
 

@@ -5,6 +5,7 @@
 #include "Flogbookgrid.h"
 #include "logbookreport.h"
 
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "awards/customaward.h"
@@ -138,12 +139,9 @@ void TLogbook::buildMenu()
         {"ReportEditor1", "Report Editor", {}, &TLogbook::ReportEditor},
     };
     for (const PopupItem &item : items) {
-        auto *action = new QAction(QString::fromLatin1(item.caption), m_table);
-        action->setObjectName(QString::fromLatin1(item.name));
-        action->setShortcut(item.key);
-        action->setShortcutContext(Qt::WidgetShortcut);
+        QAction *action = AddNamedAction(m_table, QString::fromLatin1(item.name), QString::fromLatin1(item.caption),
+                                         item.key, Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, item.command);
-        m_table->addAction(action);
     }
 }
 

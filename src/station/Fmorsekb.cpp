@@ -3,6 +3,7 @@
 #include "Fbuttonframe.h"
 #include "Fcwkeyer.h"
 
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "app/windowservices.h"
@@ -57,13 +58,9 @@ TMorseKb::~TMorseKb() = default;
 QAction *TMorseKb::addItem(QMenu *menu, const char *name, const QString &caption, const QKeySequence &key,
                            void (TMorseKb::*slot)())
 {
-    auto *action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
+    QAction *action = AddNamedMenuAction(menu, QString::fromLatin1(name), caption, key, Qt::WindowShortcut);
+    if (!key.isEmpty())
         addAction(action); // the keys work with the menu closed
-    }
     connect(action, &QAction::triggered, this, slot);
     return action;
 }

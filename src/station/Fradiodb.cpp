@@ -451,10 +451,8 @@ RadioLink *TRadioDB::testRadio()
         consoleLine("*** " + problem);
     if (!problems.empty())
         return nullptr; // the engine runs only definitions that keep to their blocks
-    if (auto *radio = dynamic_cast<TRadio *>(m_testRadio.get()); radio && shown.daemon.empty()) {
-        radio->SetDefinition(shown);
-        return radio;
-    }
+    if (m_testRadio && m_testRadio->TakeDefinition(shown))
+        return m_testRadio.get();
     m_testRadio.reset();
     std::string openError;
     m_testRadio = MakeRadio(shown, m_station.Host().Context().Config(), m_station.Ports(), RadioTiming{}, openError);

@@ -116,9 +116,9 @@ void TStation::setUpRadio()
     RadioPorts ports = m_ports;
     // The radio opens its port on its own thread, with the port map read when it starts.
     ports.serial = [this](const SerialSettings &settings) {
-        std::unique_ptr<ByteChannel> channel = MakeSerialChannel(settings, m_radioDevices.DevicePath(settings.comNumber));
-        m_radioPort = dynamic_cast<TSerialChannel *>(channel.get());
-        return channel;
+        auto channel = std::make_unique<TSerialChannel>(settings, m_radioDevices.DevicePath(settings.comNumber));
+        m_radioPort = channel.get();
+        return std::unique_ptr<ByteChannel>(std::move(channel));
     };
     m_radio = std::make_unique<RadioControl>(m_host.Context().Config(), m_host.Notifier(), ports);
     m_radio->SetThreadStarter(ChannelThreadStarter());

@@ -103,6 +103,14 @@ TRadio::TRadio(const TRadioDefinition &definition, const RadioSettings &settings
 
 TRadio::~TRadio() = default;
 
+bool TRadio::TakeDefinition(const TRadioDefinition &definition)
+{
+    if (!definition.daemon.empty())
+        return false;
+    SetDefinition(definition);
+    return true;
+}
+
 void TRadio::SetDefinition(const TRadioDefinition &definition)
 {
     m_def = definition;

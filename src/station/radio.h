@@ -60,6 +60,9 @@ public:
     int ErrorCode() const { return static_cast<int>(m_error); }
     /// A transaction is running (timer-driven users defer themselves).
     virtual bool Busy() const = 0;
+    /// Runs a changed definition from now on (the editor's test commands): false when
+    /// this radio cannot, and a new one has to be made for it.
+    virtual bool TakeDefinition(const TRadioDefinition &) { return false; }
 
     /// "14,250KHz", "14,250/14,255KHz" when split; empty when the status read fails.
     std::string FrequencyText();
@@ -123,6 +126,8 @@ public:
     bool Init() override;
     /// The definition replaced (the editor's test commands); positions converted again.
     void SetDefinition(const TRadioDefinition &definition);
+    /// Any definition the engine runs itself (not one through a radio daemon).
+    bool TakeDefinition(const TRadioDefinition &definition) override;
     /// Bytes the link received that did not fit its buffer.
     std::uint64_t DroppedBytes() const;
     /// The mode a code the radio reported stands for (SSB when none matches).

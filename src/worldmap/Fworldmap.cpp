@@ -5,6 +5,7 @@
 #include "Fmaprenderer.h"
 #include "areaindex.h"
 
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "cluster/spotservice.h"
@@ -214,10 +215,8 @@ void TWorldMap::buildMenus()
 
     QMenu *zoom = menus->addMenu(QStringLiteral("&Zoom"));
     auto zoomItem = [&](const char *name, const QString &caption, const QString &key, std::function<void()> act) {
-        QAction *item = zoom->addAction(caption);
-        item->setObjectName(QString::fromLatin1(name));
-        item->setShortcut(QKeySequence(key));
-        item->setShortcutContext(Qt::WindowShortcut);
+        QAction *item =
+            AddNamedMenuAction(zoom, QString::fromLatin1(name), caption, QKeySequence(key), Qt::WindowShortcut);
         connect(item, &QAction::triggered, this, [this, act] {
             act();
             redraw();

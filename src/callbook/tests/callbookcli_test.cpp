@@ -6,7 +6,7 @@
 
 #include "callbook/onlinecallbook.h"
 
-#include "localhttpserver.h"
+#include "testsupport/Flocalhttpserver.h"
 
 #include "testsupport/tempdir.h"
 

@@ -6,7 +6,7 @@
 #include "callbook/Fonlinesettings.h"
 #include "callbook/Fqslprogram.h"
 
-#include "localhttpserver.h"
+#include "testsupport/Flocalhttpserver.h"
 
 #include "app/testing/Fprogram.h"
 #include "app/windowhost.h"
@@ -16,7 +16,7 @@
 #include "setup/Fsetup.h"
 #include "setup/Fsetupactions.h"
 #include "testsupport/Fwindowtest.h"
-#include "qso/tests/qsowindowtest.h"
+#include "testsupport/Fqsowindowtest.h"
 
 #include <QAction>
 #include <QApplication>

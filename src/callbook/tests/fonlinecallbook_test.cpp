@@ -4,7 +4,7 @@
 
 #include "callbook/Fonlinecallbook.h"
 
-#include "localhttpserver.h"
+#include "testsupport/Flocalhttpserver.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -23,8 +23,8 @@
 #include "station/radioservice.h"
 #include "station/portmap.h"
 #include "station/radiocontrol.h"
-#include "station/tests/radiopeers.h"
-#include "station/tests/stationpeers.h"
+#include "testsupport/radiopeers.h"
+#include "testsupport/Fstationpeers.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "print/Fprintdialog.h"
 #include "qso/Fqso.h"
 #include "qso/qsoentry.h"
-#include "qso/tests/qsowindowtest.h"
+#include "testsupport/Fqsowindowtest.h"
 
 #include <QAction>
 #include <QApplication>

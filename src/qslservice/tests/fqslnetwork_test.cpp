@@ -4,7 +4,7 @@
 
 #include "qslservice/Fqslnetwork.h"
 
-#include "callbook/tests/localhttpserver.h"
+#include "testsupport/Flocalhttpserver.h"
 #include "logstore/daytime.h"
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"

@@ -10,10 +10,10 @@
 
 #include "app/programcontext.h"
 #include "app/windowhost.h"
-#include "callbook/tests/localhttpserver.h"
+#include "testsupport/Flocalhttpserver.h"
 #include "country/resolver.h"
 #include "logstore/daytime.h"
-#include "qso/tests/qsowindowtest.h"
+#include "testsupport/Fqsowindowtest.h"
 #include "testsupport/qsobuilder.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "app/testing/Fprogram.h"
 
 #include "qso/Fqso.h"
-#include "qsowindowtest.h"
+#include "testsupport/Fqsowindowtest.h"
 
 #include "app/windowhost.h"
 #include "exchange/Fimportexport.h"

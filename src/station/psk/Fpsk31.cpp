@@ -9,6 +9,7 @@
 #include "station/macroexpand.h"
 #include "station/radioservice.h"
 
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "cluster/spotservice.h"
 #include "app/qsowindow.h"
@@ -56,8 +57,8 @@ constexpr int LineBreakShift = 50; ///< Hz: a retune this far starts a new line 
 constexpr int PskMode = 11;       ///< PSK31 in the QSO window's mode list
 constexpr int SoundTickMs = 20;
 constexpr int ClockErrorShown = 2000; ///< ppm
-/// The window's one deferred request: its splitters restored once it has its size.
-constexpr int RestoreSplittersRequest = 1;
+/// The window's deferred requests: its splitters restored once it has its size.
+enum class DeferredRequest : int { RestoreSplitters = 1 };
 
 /// The receive pane: double-clicking a word hands it on.
 class TPskReceivePane : public QPlainTextEdit {
@@ -116,13 +117,9 @@ private:
 QAction *menuAction(QWidget *window, QMenu *menu, const char *name, const QString &caption, const QKeySequence &key,
                    std::function<void()> run)
 {
-    auto *action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
+    QAction *action = AddNamedMenuAction(menu, QString::fromLatin1(name), caption, key, Qt::WindowShortcut);
+    if (!key.isEmpty())
         window->addAction(action);
-    }
     QObject::connect(action, &QAction::triggered, window, [run = std::move(run)] { run(); });
     return action;
 }
@@ -161,7 +158,7 @@ TPSK31Window::TPSK31Window(WindowHost &host, std::unique_ptr<PskSoundDevice> sou
     showView(std::clamp<int>(s.Display, 0, 2));
     startEngine();
     focusTransmitPane();
-    m_host.PostDeferRequest(RestoreSplittersRequest, this); // once the window has its size
+    m_host.PostDeferRequest(static_cast<int>(DeferredRequest::RestoreSplitters), this); // once the window has its size
     m_active = true;
     if (psk::PskKeying{s.KEYING, s.KEYDTR != 0, s.OTHERH != 0}.ComNumber() > 0)
         keyTransmitter(false);
@@ -245,8 +242,9 @@ void TPSK31Window::buildPanes()
     for (std::size_t i = 0; i < m_status.size(); ++i) {
         m_status[i] = new QLabel(statusBar);
         m_status[i]->setObjectName(QStringLiteral("PskStatus%1").arg(i));
-        m_status[i]->setMinimumWidth(i == ImdPanel ? 120 : i == ClockErrorPanel ? 50 : 80);
-        statusBar->addWidget(m_status[i], i == ClockErrorPanel ? 1 : 0);
+        auto panel = static_cast<StatusPanel>(i);
+        m_status[i]->setMinimumWidth(panel == StatusPanel::Imd ? 120 : panel == StatusPanel::ClockError ? 50 : 80);
+        statusBar->addWidget(m_status[i], panel == StatusPanel::ClockError ? 1 : 0);
     }
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -396,14 +394,15 @@ void TPSK31Window::notice(const psk::PskNotice &notice)
     switch (notice.kind) {
     case psk::PskNoticeKind::DataReady: dataReady(notice.first, notice.second); break;
     case psk::PskNoticeKind::Character: characterReceived(notice.first, notice.second); break;
-    case psk::PskNoticeKind::Status: statusNotice(notice.first); break;
+    case psk::PskNoticeKind::Status: statusNotice(static_cast<psk::PskStatus>(notice.first)); break;
     case psk::PskNoticeKind::Imd:
         if (notice.second == 0)
-            setStatus(ImdPanel, QStringLiteral("IMD: %1dB").arg(notice.first));
+            setStatus(StatusPanel::Imd, QStringLiteral("IMD: %1dB").arg(notice.first));
         break;
     case psk::PskNoticeKind::ClockError:
         if (notice.second == 0)
-            setStatus(ClockErrorPanel, notice.first > ClockErrorShown ? QStringLiteral("Clk Err: %1ppm").arg(notice.first) : QString());
+            setStatus(StatusPanel::ClockError,
+                      notice.first > ClockErrorShown ? QStringLiteral("Clk Err: %1ppm").arg(notice.first) : QString());
         break;
     }
 }
@@ -417,7 +416,8 @@ void TPSK31Window::dataReady(int frequency, int level)
     SetReceiveFrequency(frequency);
     m_data.channel2Hz = m_engine->GetRXFrequency(1);
     m_panel->Redraw();
-    setStatus(SecondChannelPanel, m_data.channel2Shown ? QStringLiteral("Rx2: %1").arg(m_data.channel2Hz) : QString());
+    setStatus(StatusPanel::SecondChannel,
+              m_data.channel2Shown ? QStringLiteral("Rx2: %1").arg(m_data.channel2Hz) : QString());
 }
 
 void TPSK31Window::characterReceived(int code, int channel)
@@ -434,28 +434,28 @@ void TPSK31Window::characterReceived(int code, int channel)
     }
 }
 
-void TPSK31Window::statusNotice(int code)
+void TPSK31Window::statusNotice(psk::PskStatus status)
 {
     QString text;
-    if (code == psk::StatusTxEnded) {
+    if (status == psk::PskStatus::TxEnded) {
         psk::PskKeying keying{Settings().KEYING, Settings().KEYDTR != 0, Settings().OTHERH != 0};
         if (m_key.Keyed() || keying.keying != psk::KeyingVox)
             keyTransmitter(false);
         m_txButton->setChecked(false);
         m_txButton->setStyleSheet(QString());
-    } else if (code == psk::StatusTransmitting) {
+    } else if (status == psk::PskStatus::Transmitting) {
         m_txButton->setStyleSheet(QStringLiteral("color: red"));
-    } else if (code == psk::StatusCpuBusy) {
+    } else if (status == psk::PskStatus::CpuBusy) {
         text = QStringLiteral("CPU busy");
     } else {
         text = ScreenText(m_engine->GetErrorString().substr(0, 50));
     }
-    setStatus(ClockErrorPanel, text);
+    setStatus(StatusPanel::ClockError, text);
 }
 
 void TPSK31Window::setStatus(StatusPanel panel, const QString &text) { m_status[static_cast<std::size_t>(panel)]->setText(text); }
 
-QString TPSK31Window::StatusText(int panel) const { return m_status[static_cast<std::size_t>(panel)]->text(); }
+QString TPSK31Window::StatusText(StatusPanel panel) const { return m_status[static_cast<std::size_t>(panel)]->text(); }
 
 TPskWaterfall *TPSK31Window::Waterfall() const { return m_panel->Waterfall(); }
 TPskSpectrum *TPSK31Window::Spectrum() const { return m_panel->Spectrum(); }
@@ -509,10 +509,10 @@ void TPSK31Window::SetReceiveFrequency(int hz)
     if (hz != m_data.receiveHz) {
         int moved = std::abs(hz - m_data.receiveHz);
         m_data.receiveHz = hz;
-        setStatus(ReceivePanel, QStringLiteral("Rx: %1").arg(hz));
+        setStatus(StatusPanel::Receive, QStringLiteral("Rx: %1").arg(hz));
         if (moved > 15) {
-            setStatus(ImdPanel, {});
-            setStatus(ClockErrorPanel, {});
+            setStatus(StatusPanel::Imd, {});
+            setStatus(StatusPanel::ClockError, {});
         }
         if (m_dialog)
             m_dialog->FrequenciesChanged();
@@ -523,10 +523,10 @@ void TPSK31Window::SetReceiveFrequency(int hz)
 
 void TPSK31Window::SetTransmitFrequency(int hz)
 {
-    if (hz == m_txHz && !StatusText(2).isEmpty())
+    if (hz == m_txHz && !StatusText(StatusPanel::Transmit).isEmpty())
         return;
     m_txHz = hz;
-    setStatus(TransmitPanel, QStringLiteral("Tx: %1").arg(hz));
+    setStatus(StatusPanel::Transmit, QStringLiteral("Tx: %1").arg(hz));
     if (m_dialog)
         m_dialog->FrequenciesChanged();
 }

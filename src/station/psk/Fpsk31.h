@@ -101,7 +101,9 @@ public:
     /// The keying changed: the key port's lines go low; closePort closes it too.
     void KeyingChanged(bool closePort);
 
-    QString StatusText(int panel) const;
+    /// The status bar's panels, left to right.
+    enum class StatusPanel : std::size_t { Receive, SecondChannel, Transmit, Imd, ClockError, Count };
+    QString StatusText(StatusPanel panel) const;
     TPskWaterfall *Waterfall() const;
     TPskSpectrum *Spectrum() const;
     /// Works the sound through: input to the engine, its output to the device.
@@ -122,9 +124,7 @@ private:
     void notice(const psk::PskNotice &notice);
     void dataReady(int frequency, int level);
     void characterReceived(int code, int channel);
-    void statusNotice(int code);
-    /// The status bar's panels, left to right.
-    enum StatusPanel : int { ReceivePanel, SecondChannelPanel, TransmitPanel, ImdPanel, ClockErrorPanel, StatusPanels };
+    void statusNotice(psk::PskStatus status);
     void setStatus(StatusPanel panel, const QString &text);
     void keyTransmitter(bool on);
     void typeInto(QPlainTextEdit *pane, int code);
@@ -160,7 +160,7 @@ private:
     QPushButton *m_txButton = nullptr;
     QPushButton *m_viewButton = nullptr;
     TButtonFrame *m_keys = nullptr;
-    std::array<QLabel *, StatusPanels> m_status{};
+    std::array<QLabel *, static_cast<std::size_t>(StatusPanel::Count)> m_status{};
     QTimer *m_soundTimer = nullptr;
     QPointer<TPskDialog> m_dialog;
     QAction *m_copy = nullptr;

@@ -190,7 +190,7 @@ void PskEngine::StartTX(int mode)
     m_tx.SetMode(static_cast<PskMode>(std::clamp(mode, 0, 2)));
     m_tx.SetFrequency(m_txFrequency);
     m_tx.Start();
-    notify(PskNoticeKind::Status, StatusTransmitting, 0);
+    notify(PskNoticeKind::Status, static_cast<int>(PskStatus::Transmitting), 0);
 }
 
 void PskEngine::StopTX() { m_tx.QueueEnd(); }
@@ -200,7 +200,7 @@ void PskEngine::AbortTX()
     bool was = m_tx.Transmitting();
     m_tx.Abort();
     if (was)
-        notify(PskNoticeKind::Status, StatusTxEnded, 0);
+        notify(PskNoticeKind::Status, static_cast<int>(PskStatus::TxEnded), 0);
 }
 
 void PskEngine::ClearTXBuffer() { m_tx.ClearText(); }
@@ -292,7 +292,7 @@ void PskEngine::GenerateOutput(float *samples, std::size_t count)
     bool was = m_tx.Transmitting();
     m_tx.Generate(samples, count);
     if (was && !m_tx.Transmitting())
-        notify(PskNoticeKind::Status, StatusTxEnded, 0);
+        notify(PskNoticeKind::Status, static_cast<int>(PskStatus::TxEnded), 0);
 }
 
 int StrongestSignal(const std::vector<float> &samples, int sampleRate)

@@ -26,7 +26,7 @@ struct PskNotice {
     int second = 0;
 };
 /// Status codes of the Status notice.
-enum PskStatus : int { StatusTxEnded = 0, StatusTransmitting = 1, StatusCpuBusy = 2 };
+enum class PskStatus : int { TxEnded = 0, Transmitting = 1, CpuBusy = 2 };
 
 inline constexpr int SpectrumBins = 1024;        ///< 0..4000 Hz
 inline constexpr double BinHz = 3.90625;

@@ -1,7 +1,7 @@
 // The band decoder in the running program: the station attaches it to each QSO
 // window, and it follows the band worked in real time.
 
-#include "stationprogram.h"
+#include "testsupport/Fstationprogram.h"
 
 #include "app/windowhost.h"
 #include "qso/qsoentry.h"

@@ -1,7 +1,7 @@
 // The byte channels on real peers: a serial cable of two pseudo-terminals and
 // a scripted telnet peer on 127.0.0.1.
 
-#include "stationpeers.h"
+#include "testsupport/Fstationpeers.h"
 
 #include "station/Fserialchannel.h"
 #include "station/Ftcpchannel.h"
@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // bar, the QSO window's "CW Keyboard" and special keys, "CW Parameters", the
 // function-key editor and the sidetone on the sound server.
 
-#include "stationprogram.h"
+#include "testsupport/Fstationprogram.h"
 
 #include "station/Fbuttonframe.h"
 #include "station/Fmorsedialog.h"

@@ -3,8 +3,8 @@
 // and the definition editor with its test console - against a simulated radio
 // speaking the shipped ASCII command set on a pseudo-terminal.
 
-#include "radiopeers.h"
-#include "stationpeers.h"
+#include "testsupport/radiopeers.h"
+#include "testsupport/Fstationpeers.h"
 
 #include "station/Fradiodb.h"
 #include "station/Fscanner.h"

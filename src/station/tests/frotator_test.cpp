@@ -1,8 +1,8 @@
 // The rotator in the program: the QSO window's Rotator menu, "Rotator Control",
 // a serial controller on a pseudo-terminal and the dummy rotator daemon.
 
-#include "stationpeers.h"
-#include "stationprogram.h"
+#include "testsupport/Fstationpeers.h"
+#include "testsupport/Fstationprogram.h"
 
 #include "station/Fstation.h"
 #include "station/Fserialchannel.h"
@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace vellum {
 namespace {

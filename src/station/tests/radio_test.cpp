@@ -2,8 +2,8 @@
 // radios on pseudo-terminals, the shared-file and directory transports, the
 // rig-control daemon's dummy radio, and the radio of the run with its poll loop.
 
-#include "radiopeers.h"
-#include "stationpeers.h"
+#include "testsupport/radiopeers.h"
+#include "testsupport/Fstationpeers.h"
 
 #include "station/channels.h"
 #include "station/frequencyinput.h"
@@ -21,6 +21,8 @@
 #include "logstore/qsotables.h"
 #include "logstore/services.h"
 #include "testsupport/tempdir.h"
+
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 

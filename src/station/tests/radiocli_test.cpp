@@ -1,8 +1,8 @@
 // vellum-cli radio: poll, set and check against simulated radios of both
 // command sets and against definitions that cannot be used.
 
-#include "radiopeers.h"
-#include "stationpeers.h"
+#include "testsupport/radiopeers.h"
+#include "testsupport/Fstationpeers.h"
 
 #include <QProcess>
 

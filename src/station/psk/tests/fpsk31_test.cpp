@@ -9,9 +9,9 @@
 #include "station/psk/psktools.h"
 
 #include "station/portmap.h"
-#include "station/tests/radiopeers.h"
-#include "station/tests/stationpeers.h"
-#include "station/tests/stationprogram.h"
+#include "testsupport/radiopeers.h"
+#include "testsupport/Fstationpeers.h"
+#include "testsupport/Fstationprogram.h"
 
 #include "app/programcontext.h"
 #include "cluster/Fcluster.h"
@@ -178,8 +178,8 @@ TEST_F(PskWindowTest, DecodesAGeneratedSignalWithTheDisplaysRunning)
     TPSK31Window *window = openWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "PSK31 Window");
-    EXPECT_EQ(window->StatusText(0), "Rx: 1000");
-    EXPECT_EQ(window->StatusText(2), "Tx: 1000");
+    EXPECT_EQ(window->StatusText(TPSK31Window::StatusPanel::Receive), "Rx: 1000");
+    EXPECT_EQ(window->StatusText(TPSK31Window::StatusPanel::Transmit), "Tx: 1000");
     EXPECT_TRUE(main->Host().Context().Running().Find<SpotService>()->SoundCardOwned()) << "no spoken spots while the window holds the sound card";
     EXPECT_EQ(window->focusWidget(), window->TransmitPane());
 
@@ -372,22 +372,22 @@ TEST_F(PskWindowTest, TheImdPanelMeasuresTheIdleSignal)
     TPSK31Window *window = openWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitFor([&] { return script->Finished(); }));
-    std::optional<int> clean = imdOf(window->StatusText(3));
-    ASSERT_TRUE(clean) << window->StatusText(3).toStdString();
+    std::optional<int> clean = imdOf(window->StatusText(TPSK31Window::StatusPanel::Imd));
+    ASSERT_TRUE(clean) << window->StatusText(TPSK31Window::StatusPanel::Imd).toStdString();
     EXPECT_LT(*clean, -35) << "a clean idle has hardly any products";
 
     // Third-order products 20 dB below the tones: the panel comes to show -20dB.
     script->input = idleWithProducts(1000, -20, 8);
     script->played = 0;
     EXPECT_TRUE(waitFor([&] {
-        std::optional<int> imd = imdOf(window->StatusText(3));
+        std::optional<int> imd = imdOf(window->StatusText(TPSK31Window::StatusPanel::Imd));
         return imd && std::abs(*imd + 20) <= 1;
-    })) << window->StatusText(3).toStdString();
-    EXPECT_TRUE(window->StatusText(4).isEmpty()) << "no clock error shown";
+    })) << window->StatusText(TPSK31Window::StatusPanel::Imd).toStdString();
+    EXPECT_TRUE(window->StatusText(TPSK31Window::StatusPanel::ClockError).isEmpty()) << "no clock error shown";
     // Tuned away the measure is no longer of the signal heard: the panel is cleared.
     ASSERT_TRUE(waitFor([&] { return script->Finished(); }));
     window->DisplayClicked(1300, false);
-    EXPECT_TRUE(window->StatusText(3).isEmpty());
+    EXPECT_TRUE(window->StatusText(TPSK31Window::StatusPanel::Imd).isEmpty());
 }
 
 TEST_F(PskWindowTest, TuningByClickArrowsMarkersAndChannelTwo)

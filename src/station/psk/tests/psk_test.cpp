@@ -176,9 +176,9 @@ TEST(PskEngine, NoticesTransmitAndPlayBack)
     EXPECT_EQ(received, "hello world\r");
     EXPECT_TRUE(data);
     EXPECT_EQ(notices.front().kind, PskNoticeKind::Status);
-    EXPECT_EQ(notices.front().first, StatusTransmitting);
+    EXPECT_EQ(notices.front().first, static_cast<int>(PskStatus::Transmitting));
     EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](const PskNotice &n) {
-        return n.kind == PskNoticeKind::Status && n.first == StatusTxEnded;
+        return n.kind == PskNoticeKind::Status && n.first == static_cast<int>(PskStatus::TxEnded);
     }));
 
     notices.clear();

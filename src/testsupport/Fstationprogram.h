@@ -16,17 +16,10 @@ namespace vellum::test {
 
 class StationProgramTest : public ProgramTest {
 protected:
-    explicit StationProgramTest(std::string_view label) : ProgramTest(VELLUM_DEFAULT_DATA_DIR, label) {}
+    /// The program on the default data of this build tree.
+    explicit StationProgramTest(std::string_view label);
     /// The program with a new log (SAVE/logName) and its QSO window open.
-    void openLog(const char *logName)
-    {
-        program.Start({RegisterQsoWindows, RegisterStationWindows});
-        chooser.file = QString::fromStdString(program.SaveFile(logName));
-        main->NewClick();
-        QCoreApplication::processEvents(); // QsoWindowOpened
-        station = StationOf(main->Host());
-        ASSERT_NE(station, nullptr);
-    }
+    void openLog(const char *logName);
     QAction *qsoAction(const char *name) { return main->QsoWindow()->findChild<QAction *>(name); }
 
     TStation *station = nullptr;

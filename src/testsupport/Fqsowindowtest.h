@@ -15,23 +15,9 @@ class QsoWindowTest : public ProgramTest {
 protected:
     using ProgramTest::ProgramTest;
     /// Home in Berlin, dates written yyyy-mm-dd, no log opened at start.
-    void SetHomeInBerlin()
-    {
-        config.LASTLOG = "<none>";
-        config.Personal_Latitude = 52.52;
-        config.Personal_Longitude = 13.405;
-        config.Personal_DateFormat = 3;
-    }
+    void SetHomeInBerlin();
     /// Starts the program with these windows and opens a new log "TEST.VLL"; form is its QSO window.
-    void StartWithNewLog(const std::vector<WindowRegistration> &registrations)
-    {
-        program.Start(registrations);
-        chooser.file = QString::fromStdString(program.SaveFile("TEST.VLL"));
-        main->NewClick();
-        form = dynamic_cast<TQSOForm *>(main->QsoWindow());
-        ASSERT_NE(form, nullptr);
-        form->show();
-    }
+    void StartWithNewLog(const std::vector<WindowRegistration> &registrations);
 
     TQSOForm *form = nullptr;
 };
