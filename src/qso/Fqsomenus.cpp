@@ -6,6 +6,7 @@
 #include "Fqsodialogs.h"
 
 #include "app/menulayout.h"
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "config/configrecord.h"
@@ -47,14 +48,8 @@ const std::vector<MenuLayout> QsoMenus = {
 QAction *TQSOForm::menuItem(const QString &menu, const char *name, const QString &caption, std::function<void()> slot,
                             QKeySequence key)
 {
-    auto *action = new QAction(caption, this);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WindowShortcut);
-    }
+    QAction *action = AddNamedAction(this, QString::fromLatin1(name), caption, key, Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, std::move(slot));
-    addAction(action);
     m_menuActions[menu].push_back(action);
     return action;
 }

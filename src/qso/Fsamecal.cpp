@@ -5,6 +5,7 @@
 #include "qsoentry.h"
 #include "samecall.h"
 
+#include "app/namedaction.h"
 #include "app/programcontext.h"
 #include "app/windowhost.h"
 #include "logstore/Ftext.h"
@@ -46,12 +47,8 @@ TSameCall::TSameCall(QsoEntry &entry, WindowHost &host)
     // The popup menu of the list; its keys work while the list has the focus.
     m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto popupItem = [this](const char *name, const QString &caption, QKeySequence key, auto slot) {
-        auto *action = new QAction(caption, m_table);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetShortcut);
+        QAction *action = AddNamedAction(m_table, QString::fromLatin1(name), caption, key, Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, slot);
-        m_table->addAction(action);
     };
     popupItem("GotoQSO1", QStringLiteral("Goto QSO"), QKeySequence(Qt::Key_Return), [this] { GotoQso(); });
     popupItem("ConfirmLabel1", QStringLiteral("Confirm / Label"), QKeySequence(Qt::Key_F2), [this] { ConfirmLabel(); });
