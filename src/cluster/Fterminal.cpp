@@ -5,7 +5,7 @@
 #include "Freceivedview.h"
 #include "Fterminaldialogs.h"
 
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"
 #include "logstore/paths.h"

@@ -5,8 +5,8 @@
 #include "qsoentry.h"
 #include "samecall.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "logstore/Ftext.h"
 #include "logstore/trim.h"
 #include "config/configrecord.h"

@@ -11,7 +11,7 @@
 #include "qsologic.h"
 #include "qsosearch.h"
 
-#include "app/qsomode.h"
+#include "program/qsomode.h"
 #include "logstore/qsorec.h"
 #include "logstore/services.h"
 

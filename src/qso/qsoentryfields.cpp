@@ -6,7 +6,7 @@
 #include "banddecoder.h"
 #include "qsochecks.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "awards/customaward.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"

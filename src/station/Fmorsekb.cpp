@@ -3,9 +3,9 @@
 #include "Fbuttonframe.h"
 #include "Fcwkeyer.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
-#include "app/windowservices.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
+#include "host/windowservices.h"
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"
 #include "logstore/services.h"

@@ -5,8 +5,8 @@
 #include "Fmaprenderer.h"
 #include "areaindex.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "cluster/spotservice.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"
@@ -483,6 +483,7 @@ void RegisterWorldMapWindows(WindowHost &host)
         }
         return new TWorldMap(h, *map);
     });
+    host.FollowLocation(CompanionId::World);
     host.AddQsoMenuItem({QStringLiteral("&Window"), QStringLiteral("Worldmap1"), QStringLiteral("World Map"), {},
                          [&host] { host.OpenCompanion(CompanionId::World); }});
 }
