@@ -128,7 +128,7 @@ TMainForm::TMainForm(TConfigRecord &config, TCountryData &countries, MainFormOpt
                                                  CustomAwardFileName());
     m_context->SetProgress(m_progress.get());
     m_context->SetLogObserver(this);
-    m_session = std::make_unique<LogSession>(*m_context, *this);
+    m_session = std::make_unique<LogSession>(*m_context, static_cast<LogSessionEvents &>(*this));
     m_host = new WindowHost(*m_context, *m_windowServices, this);
     m_host->SetClockUpdate([this] { clockUpdate(); });
     m_host->SetQsoWindowMaker([](TQsoData &log, WindowHost &host) { return new TQsoBrowser(log, host); });

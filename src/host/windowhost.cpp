@@ -55,7 +55,14 @@ WindowHost::WindowHost(ProgramContext &context, WindowServices &windows, QWidget
     });
 }
 
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost()
+{
+    // The subsystems' objects are the host's children: they go while the host is
+    // whole, as their destructors may still use it (a companion stores its place, the
+    // station lets go of the radio's port lines and tells the keyer).
+    while (!children().isEmpty())
+        delete children().constFirst();
+}
 
 UserNotifier &WindowHost::Notifier() const { return m_context.Notifier(); }
 
