@@ -6,7 +6,7 @@
 #include "cluster/Fterminal.h"
 
 #include "app/testing/Fprogram.h"
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 
 #include <QApplication>

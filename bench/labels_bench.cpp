@@ -15,7 +15,7 @@
 #include "app/testing/Fprogram.h"
 
 #include "app/Fmain.h"
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
 #include "logstore/qsodata.h"

@@ -3,8 +3,8 @@
 // generated log of a million QSOs written and opened as a user would open it.
 
 #include "app/Fmain.h"
-#include "app/windowhost.h"
-#include "app/programcontext.h"
+#include "host/windowhost.h"
+#include "program/programcontext.h"
 #include "app/testing/Fprogram.h"
 #include "logstore/loggen.h"
 #include "logstore/qsodata.h"

@@ -10,8 +10,8 @@
 #include "app/testing/Fprogram.h"
 
 #include "app/Fmain.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/loggen.h"
 #include "logstore/qsodata.h"

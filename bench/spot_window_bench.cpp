@@ -8,9 +8,9 @@
 #include "qso/Fqso.h"
 
 #include "app/Fmain.h"
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "app/testing/Fprogram.h"
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/loggen.h"
 #include "logstore/qsodata.h"

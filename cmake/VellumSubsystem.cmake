@@ -25,7 +25,8 @@
 #
 # The pieces are functions of their own for folders that hold more than one
 # library or test binary: vellum_core_library, vellum_io_library,
-# vellum_window_library, vellum_tests and vellum_window_tests.
+# vellum_window_library, vellum_tests and vellum_window_tests; vellum_qt_library
+# for the window kit and the program, whose Qt sources carry no window prefix.
 #
 # Every library includes headers as "<folder>/<header>" from src/. Which of them
 # a file may use is what its target links: the layering test (check_layering.py,
@@ -89,16 +90,29 @@ function(vellum_io_library library)
   set_target_properties(${library} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# vellum_window_library(<library> SOURCES <sources...> [LINKS <libraries...>]): with
-# Qt6::Widgets and AUTOMOC; nothing without VELLUM_GUI.
-function(vellum_window_library library)
+# A Qt Widgets library of a layer ("windows": window sources only; "qt": any
+# names), with AUTOMOC; nothing without VELLUM_GUI.
+function(_vellum_widgets_library library layer)
   if(NOT VELLUM_GUI)
     return()
   endif()
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
-  _vellum_library(${library} windows ${ARGN})
+  _vellum_library(${library} ${layer} ${ARGN})
   set_target_properties(${library} PROPERTIES AUTOMOC ON)
   target_link_libraries(${library} PUBLIC Qt6::Widgets)
+endfunction()
+
+# vellum_window_library(<library> SOURCES <sources...> [LINKS <libraries...>]): with
+# Qt6::Widgets and AUTOMOC; nothing without VELLUM_GUI.
+function(vellum_window_library library)
+  _vellum_widgets_library(${library} windows ${ARGN})
+endfunction()
+
+# vellum_qt_library(<library> SOURCES <sources...> [LINKS <libraries...>]): a Qt
+# Widgets library whose sources need not carry the window prefix, for the window
+# kit (src/host/) and the main window (src/app/); AUTOMOC; nothing without VELLUM_GUI.
+function(vellum_qt_library library)
+  _vellum_widgets_library(${library} qt ${ARGN})
 endfunction()
 
 # Makes target depend on data once every folder is read (vellum-cli and the

@@ -2,14 +2,21 @@
 """The layering test: fails, naming file and line, when
 
   qt-in-core      a core file includes a Qt header (a core file: in a folder of
-                  src/ outside tests/, without the window prefix F; in src/app/, the
-                  program's folder, a file of a library that links no Qt);
+                  src/ outside tests/, without the window prefix F; in src/host/ and
+                  src/app/, whose Qt files carry no prefix, a file of a library
+                  that links no Qt);
   window-in-core  a core file includes a window header (F*.h);
+  qt-in-program   a file of src/program/ (the program context, the log session,
+                  the service registry: the ground floor every subsystem stands
+                  on) includes a Qt header, a window header or a header of the
+                  window kit (src/host/) or of the program (src/app/);
+  host-neutral    a file of src/host/ (the window kit) includes a header of a
+                  folder other than src/host/, src/program/, src/config/ and
+                  src/logstore/: the kit knows no subsystem, subsystems register
+                  with it;
   main-window     a file outside src/app/ includes a header of the program itself
                   (the library vellum_app: the main window, the application object,
-                  ...); the program context and the window host of src/app/ are
-                  there for every subsystem. Tests, src/testsupport, benchmarks and
-                  fuzz targets may;
+                  ...). Tests, src/testsupport, benchmarks and fuzz targets may;
   unlinked        a file includes "<folder>/<header>" of a library that the
                   target compiling it does not link (directly or through the
                   libraries it links);
@@ -19,7 +26,8 @@
                   services through the program context's registry and the window
                   host, never through each other's window classes. The shared
                   widgets (dialogs, pickers, the text and print kits) are listed,
-                  each with its reason, in the shared-widget file; the program
+                  each with its reason, in the shared-widget file; the window kit's
+                  own window headers (src/host/) are for every window; the program
                   (src/app/) and the harness may include any window header.
 
 The targets, their folders, sources and links come from the manifest CMake
@@ -39,6 +47,10 @@ WINDOW_NAME = re.compile(r"^F[a-z]")
 QT_HEADER = re.compile(r"^Q[A-Za-z]|^Qt[A-Za-z]*/")
 SOURCE_SUFFIXES = (".h", ".cpp")
 PROGRAM_LIBRARY = "vellum_app"
+# Folders of Qt libraries whose files carry no window prefix: the window kit and the program.
+UNPREFIXED_QT_FOLDERS = ("host", "app")
+# What the window kit may include besides itself and the standard and Qt headers.
+HOST_MAY_INCLUDE = ("host", "program", "config", "logstore")
 
 
 @dataclass
@@ -144,8 +156,11 @@ class Checker:
         parts = self.relative(path).split(os.sep)
         return self.in_tests(path) or parts[0] in ("bench", "fuzz") or parts[:2] == ["src", "testsupport"]
 
+    def in_folder(self, path, folder):
+        return path.startswith(os.path.join(self.src, folder) + os.sep)
+
     def in_app(self, path):
-        return path.startswith(os.path.join(self.src, "app") + os.sep)
+        return self.in_folder(path, "app")
 
     def links_qt(self, target):
         return any(link.startswith("Qt") for name in target.closure if name in self.targets
@@ -154,7 +169,7 @@ class Checker:
     def is_core_file(self, path):
         if not path.startswith(self.src + os.sep) or self.in_tests(path):
             return False
-        if self.in_app(path):
+        if any(self.in_folder(path, folder) for folder in UNPREFIXED_QT_FOLDERS):
             owners = self.owners(path)
             return bool(owners) and not any(self.links_qt(t) for t in owners)
         relative = os.path.relpath(path, self.src).split(os.sep)
@@ -171,7 +186,7 @@ class Checker:
         if not WINDOW_NAME.match(os.path.basename(header)) or self.in_harness(path) or self.in_app(path):
             return False
         mine, theirs = self.subsystem(path), self.subsystem(header)
-        if mine is None or theirs is None or mine == theirs or theirs == "app":
+        if mine is None or theirs is None or mine == theirs or theirs in UNPREFIXED_QT_FOLDERS:
             return False
         return os.path.relpath(header, self.src) not in self.shared_widgets
 
@@ -207,10 +222,37 @@ class Checker:
             return rooted, False
         return None, False
 
+    def in_program(self, path):
+        return self.in_folder(path, "program") and not self.in_tests(path)
+
+    def in_host(self, path):
+        return self.in_folder(path, "host") and not self.in_tests(path)
+
+    def program_violation(self, relative, number, bracket, included, header):
+        """A Qt, window, window kit or program header in the Qt-free program folder."""
+        qt = bracket == "<" and QT_HEADER.match(included)
+        window = bracket == '"' and WINDOW_NAME.match(os.path.basename(included))
+        above = header is not None and any(self.in_folder(header, folder) for folder in UNPREFIXED_QT_FOLDERS)
+        if qt or window or above:
+            return [Violation("qt-in-program", relative, number, included,
+                              "the program's ground floor (src/program) stays free of Qt and windows")]
+        return []
+
+    def host_violation(self, relative, number, included, header):
+        """A header of a subsystem in the window kit."""
+        if header is None or not header.startswith(self.src + os.sep):
+            return []
+        if self.subsystem(header) in HOST_MAY_INCLUDE:
+            return []
+        return [Violation("host-neutral", relative, number, included,
+                          "the window kit (src/host) includes only src/host, src/program, src/config "
+                          "and src/logstore: subsystems register with it")]
+
     def check_file(self, path):
         found = []
         relative = self.relative(path)
         core = self.is_core_file(path)
+        program, host = self.in_program(path), self.in_host(path)
         with open(path, encoding="utf-8", errors="replace") as source:
             lines = source.readlines()
         for number, line in enumerate(lines, 1):
@@ -218,15 +260,13 @@ class Checker:
             if not match:
                 continue
             bracket, included = match.groups()
-            if bracket == "<":
-                if core and QT_HEADER.match(included):
-                    found.append(Violation("qt-in-core", relative, number, included,
-                                           "a core file includes a Qt header"))
-                continue
-            if core and WINDOW_NAME.match(os.path.basename(included)):
-                found.append(Violation("window-in-core", relative, number, included,
-                                       "a core file includes a window header"))
-            header, local = self.resolve(path, included)
+            header, local = self.resolve(path, included) if bracket == '"' else (None, False)
+            if program:
+                found.extend(self.program_violation(relative, number, bracket, included, header))
+            elif core:
+                found.extend(self.core_violation(relative, number, bracket, included))
+            if host:
+                found.extend(self.host_violation(relative, number, included, header))
             if header is None:
                 continue
             if self.is_program_header(header) and not self.in_app(path) and not self.in_harness(path):
@@ -238,6 +278,14 @@ class Checker:
             if not local:
                 found.extend(self.check_link(path, relative, number, included, header))
         return found
+
+    @staticmethod
+    def core_violation(relative, number, bracket, included):
+        if bracket == "<" and QT_HEADER.match(included):
+            return [Violation("qt-in-core", relative, number, included, "a core file includes a Qt header")]
+        if bracket == '"' and WINDOW_NAME.match(os.path.basename(included)):
+            return [Violation("window-in-core", relative, number, included, "a core file includes a window header")]
+        return []
 
     def check_link(self, path, relative, number, included, header):
         providers = {t.name for t in self.owners(header)}

@@ -15,7 +15,7 @@ GOOD_TREE = {
         "a.cpp": '#include "a.h"\n\n#include "detail/d.h"\n#include <vector>\n',
         "detail/d.h": "#pragma once\n",
         "Fwin.h": '#pragma once\n#include "core1/a.h"\n\n#include <QWidget>\n',
-        "Fwin.cpp": '#include "Fwin.h"\n#include "app/host.h"\n#include <QLabel>\n',
+        "Fwin.cpp": '#include "Fwin.h"\n#include "host/host.h"\n#include <QLabel>\n',
         "tests/a_test.cpp": '#include "core1/a.h"\n#include "other/b.h"\n#include <QTest>\n',
     },
     "src/other": {
@@ -25,12 +25,17 @@ GOOD_TREE = {
         "Fstationwindow.h": "#pragma once\n#include <QWidget>\n",
         "Fother.cpp": '#include "Fpicker.h"\n#include "Fstationwindow.h"\n',
     },
-    "src/app": {
+    "src/program": {
         "context.h": "#pragma once\n#include <memory>\n",
-        "context.cpp": '#include "context.h"\n',
-        "host.h": '#pragma once\n#include "context.h"\n#include <QObject>\n',
+        "context.cpp": '#include "context.h"\n\n#include "core1/a.h"\n',
+    },
+    "src/host": {
+        "host.h": '#pragma once\n#include "program/context.h"\n#include <QObject>\n',
         "host.cpp": '#include "host.h"\n',
-        "Fmain.h": '#pragma once\n#include "core1/Fwin.h"\n',
+        "Fprogress.h": "#pragma once\n#include <QWidget>\n",
+    },
+    "src/app": {
+        "Fmain.h": '#pragma once\n#include "core1/Fwin.h"\n#include "host/Fprogress.h"\n',
         "Fmain.cpp": '#include "Fmain.h"\n',
         "helpers.cpp": '#include "Fmain.h"\n#include <QApplication>\n',
     },
@@ -46,8 +51,8 @@ MANIFEST = [
     ("vellum_other", "src/other", ["b.cpp"], []),
     ("vellum_other_windows", "src/other", ["Fother.cpp", "Fpicker.h", "Fstationwindow.h"],
      ["vellum_other", "Qt6::Widgets"]),
-    ("vellum_context", "src/app", ["context.cpp", "context.h"], ["vellum_core1"]),
-    ("vellum_host", "src/app", ["host.cpp", "host.h"], ["vellum_context", "Qt6::Widgets"]),
+    ("vellum_context", "src/program", ["context.cpp", "context.h"], ["vellum_core1"]),
+    ("vellum_host", "src/host", ["host.cpp", "host.h", "Fprogress.h"], ["vellum_context", "Qt6::Widgets"]),
     ("vellum_app", "src/app", ["Fmain.cpp", "helpers.cpp"], ["vellum_core1_windows", "vellum_host"]),
     ("window_bench", "bench", ["window_bench.cpp"], ["vellum_app"]),
 ]
@@ -132,9 +137,31 @@ class CheckLayeringTest(unittest.TestCase):
         # The window library does not link the program either.
         self.assertIn("vellum_core1_windows does not link vellum_app [unlinked]", text)
 
-    def test_the_program_context_is_core_even_in_the_programs_folder(self):
-        self.tree.append("src/app/context.cpp", "#include <QString>")
-        self.assertCaught("src/app/context.cpp:2: includes QString", "qt-in-core")
+    def test_the_programs_ground_floor_has_no_qt_and_no_windows(self):
+        self.tree.append("src/program/context.cpp", "#include <QString>")
+        self.assertCaught("src/program/context.cpp:4: includes QString", "qt-in-program")
+
+    def test_the_programs_ground_floor_never_includes_the_floors_above(self):
+        # Named like a window file, so no core rule would look at it.
+        self.tree.write("src/program/Fhelper.cpp", '#include "host/host.h"\n#include "app/Fmain.h"\n')
+        text = self.assertCaught("src/program/Fhelper.cpp:1: includes host/host.h", "qt-in-program", count=3)
+        self.assertIn("src/program/Fhelper.cpp:2: includes app/Fmain.h", text)
+        self.assertIn("[main-window]", text)
+
+    def test_the_window_kit_includes_no_subsystem(self):
+        # The kit links core1 through the program context: only the kit's rule speaks.
+        self.tree.append("src/host/host.cpp", '#include "core1/a.h"')
+        self.assertCaught("src/host/host.cpp:2: includes core1/a.h", "host-neutral")
+        self.tree.append("src/host/host.h", '#include "core1/Fwin.h"')
+        status, text = self.tree.check()
+        self.assertIn("src/host/host.h:4: includes core1/Fwin.h", text)
+        self.assertEqual(text.count("[host-neutral]"), 2, text)
+
+    def test_the_window_kit_uses_qt_without_the_window_prefix(self):
+        self.tree.append("src/host/host.cpp", "#include <QTimer>")
+        self.tree.append("src/core1/Fwin.cpp", '#include "host/Fprogress.h"')
+        status, text = self.tree.check()
+        self.assertEqual(status, 0, text)
 
     def test_a_header_of_a_library_that_is_not_linked(self):
         self.tree.append("src/core1/a.cpp", '#include "other/b.h"')

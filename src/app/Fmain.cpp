@@ -2,11 +2,12 @@
 
 #include "Fabout.h"
 #include "Fhelp.h"
-#include "Fprogres.h"
-#include "menulayout.h"
 #include "qsobrowser.h"
-#include "programcontext.h"
-#include "windowservices.h"
+
+#include "host/Fprogres.h"
+#include "host/menulayout.h"
+#include "host/windowservices.h"
+#include "program/programcontext.h"
 
 #include "config/configfile.h"
 #include "config/configrecord.h"
@@ -20,9 +21,7 @@
 #include "country/countryfile.h"
 #include "logstore/Ftext.h"
 #include "logstore/daytime.h"
-#include "logstore/extrafile.h"
 #include "logstore/fileio.h"
-#include "logstore/journal.h"
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"
 
@@ -41,7 +40,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 namespace vellum {
@@ -80,12 +78,6 @@ ScreenInfo screenInfo()
     if (!screen)
         return {120, 1920};
     return {static_cast<std::int32_t>(screen->logicalDotsPerInch()), screen->size().width()};
-}
-
-void removeFile(const std::string &name)
-{
-    std::error_code ec;
-    std::filesystem::remove(name, ec);
 }
 
 } // namespace
@@ -136,6 +128,7 @@ TMainForm::TMainForm(TConfigRecord &config, TCountryData &countries, MainFormOpt
                                                  CustomAwardFileName());
     m_context->SetProgress(m_progress.get());
     m_context->SetLogObserver(this);
+    m_session = std::make_unique<LogSession>(*m_context, static_cast<LogSessionEvents &>(*this));
     m_host = new WindowHost(*m_context, *m_windowServices, this);
     m_host->SetClockUpdate([this] { clockUpdate(); });
     m_host->SetQsoWindowMaker([](TQsoData &log, WindowHost &host) { return new TQsoBrowser(log, host); });
@@ -279,7 +272,7 @@ void TMainForm::FormShow()
     m_clockTrigger->start();
     clockUpdate();
     UpdateRadioMenus();
-    if (std::filesystem::exists(BackupFileName(BackupFile::Log)))
+    if (LogSession::BackupLogFound())
         crashRecovery();
     m_startupPending = true;
     m_calendarCheckPending = m_config.DefQSO_CheckCalendar;
@@ -299,38 +292,23 @@ void TMainForm::crashRecovery()
         "This backup contains the last saved information,\rand we strongly suggest you save this file under a\r"
         "new name and verify its contents\rDo you want to save this backup log file?",
         Buttons::YesNo);
-    std::string backup = BackupFileName(BackupFile::Log);
-    std::string countryCopy = CountryAutosaveFileName();
     if (answer != Answer::Yes) {
-        RemoveLogFile(backup);
-        removeFile(countryCopy);
+        LogSession::DropBackup();
         return;
     }
     bool firstTry = true;
     for (;;) {
         QString chosen = m_chooser->SaveLogAs(this, logsDir());
         if (chosen.isEmpty()) {
-            if (firstTry) {
-                RemoveLogFile(backup);
-                removeFile(countryCopy);
-            }
+            if (firstTry)
+                LogSession::DropBackup();
             return; // after a failed rename both files stay until the normal end of this run
         }
         firstTry = false;
-        std::string target = chosen.toStdString();
-        RemoveLogFile(target);
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-        if (RenameLogFile(backup, target)) {
-            // The rescued log is the one to verify and go on with, whatever log the start asked for.
+        // The rescued log is the one to verify and go on with, whatever log the start asked for.
+        if (m_session->RescueBackupLog(chosen.toStdString())) {
             m_commandLine.logName = chosen;
             m_logRescued = true;
-            if (std::filesystem::exists(countryCopy)) {
-                std::string countryFile = CountryFileName();
-                removeFile(countryFile);
-                std::filesystem::rename(countryCopy, countryFile, ec);
-                reloadCountryData();
-            }
             return;
         }
         Notifier().error("Problem renaming file, try again");
@@ -376,19 +354,7 @@ void TMainForm::backupTick()
 void TMainForm::RunBackup()
 {
     StopBackupCountdown();
-    bool saved = false;
-    try {
-        if (Log() && Log()->IsModified()) {
-            Log()->WriteLog(false);
-            saved = true;
-        }
-    } catch (const std::exception &e) {
-        Notifier().error(std::string("The backup could not be written:\r") + e.what());
-    }
-    if (m_countries.CountryModified && !m_countryDataLost) {
-        SaveCountryFile(m_countries, CountryTarget::Autosave, m_config.DefQSO_Cycle, Notifier());
-        saved = true;
-    }
+    const bool saved = m_session->Backup();
     m_host->Post(HostMessage::PeriodicBackup);
     if (saved) {
         setDisk(QStringLiteral("Modified"), false);
@@ -437,7 +403,7 @@ void TMainForm::AppIdle()
         m_host->Post(HostMessage::CalendarCheck);
     }
     if (!m_commandLine.spotFile.isEmpty()) {
-        m_host->FeedSpotFile(m_commandLine.spotFile.toStdString()); // ignored when there is no spot list
+        m_host->FeedCommandLineFile(m_commandLine.spotFile.toStdString()); // ignored when there is no spot list
         m_commandLine.spotFile.clear();
     }
     m_inIdle = false;
@@ -480,85 +446,13 @@ void TMainForm::continueLogging()
         QsoWindow()->StartAddRealTime();
 }
 
-void TMainForm::recoverFromJournal(const std::string &name)
-{
-    std::optional<PendingJournal> pending = FindPendingJournal(name);
-    if (!pending)
-        return;
-    std::string journalFile = JournalFileName(name);
-    std::string question = name + "\r\rThe program ended without saving this log. " +
-                           std::to_string(pending->ToReplay.size()) +
-                           " change(s) made since it was last saved are in its journal.";
-    if (!pending->MatchesLog)
-        question += "\rThe log file was written since by another program: the changes may repeat some of it.";
-    if (pending->Contents.State == JournalState::Damaged)
-        question += "\rThe journal is damaged after its last good entry (" + pending->Contents.Problem + ").";
-    question += "\r\rApply them to the log and save it now?";
-    if (Notifier().confirm(question, Buttons::YesNo) != Answer::Yes) {
-        // Declined changes are kept aside, never deleted.
-        std::error_code ec;
-        std::filesystem::rename(journalFile, journalFile + "~", ec);
-        return;
-    }
-    if (std::error_code ec; !pending->Checkpoint.empty() && std::filesystem::exists(pending->Checkpoint, ec)) {
-        // Changes after an import or a merge continue the file written then.
-        TQsoData &fromCheckpoint = m_context->MakeLog();
-        fromCheckpoint.ReadLog(pending->Checkpoint, LoadMode::Load, DuplicateMode::EmptyLog);
-        fromCheckpoint.LogFileName = name;
-    }
-    TQsoData &log = *Log();
-    ReplayCounts counts = ReplayJournal(log, pending->ToReplay);
-    try {
-        // Saved like Save does: no countdown is left to claim the log modified.
-        StopBackupCountdown();
-        log.WriteLog(true, EmptyLog::Write);
-        Notifier().information(std::to_string(counts.Applied) + " change(s) from the journal applied and saved in\r" + name);
-    } catch (const std::exception &e) {
-        Notifier().error(std::string("The recovered log could not be saved:\r") + e.what());
-        StartBackupCountdown(); // what was recovered is still only in memory
-    }
-    continueLogging();
-}
-
-void TMainForm::startJournal()
-{
-    try {
-        if (Log())
-            Log()->StartJournal();
-    } catch (const std::exception &e) {
-        Notifier().warning(std::string("QSOs are not journaled: the journal could not be written.\r") + e.what());
-    }
-}
-
 void TMainForm::startNewLog(const QString &name)
 {
-    TQsoData &log = m_context->MakeLog();
-    log.NewLog(name.toStdString());
-    StopBackupCountdown();
-    try {
-        log.WriteLog(true, EmptyLog::Write); // on disk at once: a restart finds it
-    } catch (const std::exception &e) {
-        Notifier().error(std::string("The new log could not be written:\r") + e.what());
-    }
-    startJournal();
-    if (QsoWindow())
-        QsoWindow()->StartAddRealTime();
+    m_session->StartNew(name.toStdString());
     UpdateLogMenus();
 }
 
-bool TMainForm::OpenLogFile(const QString &fileName)
-{
-    StopBackupCountdown();
-    TQsoData &log = m_context->MakeLog();
-    if (!log.ReadLog(fileName.toStdString(), LoadMode::Load, DuplicateMode::EmptyLog)) {
-        destroyQsoWindow();
-        m_context->DropLog();
-        return false;
-    }
-    recoverFromJournal(fileName.toStdString());
-    startJournal();
-    return true;
-}
+bool TMainForm::OpenLogFile(const QString &fileName) { return m_session->Open(fileName.toStdString()); }
 
 // --- LogObserver ------------------------------------------------------------
 
@@ -591,27 +485,6 @@ void TMainForm::refreshAfterMerge(TQsoData &)
     m_host->RequestRefresh(CompanionId::Logbook);
 }
 
-bool TMainForm::countryDataNeedsSaving() { return !m_countryDataLost && m_countries.CountryDataNeedsSaving(); }
-
-void TMainForm::saveCountryData() { saveCountryToMain(); }
-
-void TMainForm::saveCountryToMain()
-{
-    if (!countryDataNeedsSaving())
-        return;
-    SaveCountryFile(m_countries, CountryTarget::MainFile, m_config.DefQSO_Cycle, Notifier());
-}
-
-void TMainForm::reloadCountryData()
-{
-    m_countries.FreeCountryData();
-    if (!LoadCountryFile(m_countries, Notifier())) {
-        endWithoutCountryData(); // the box said which file
-        return;
-    }
-    m_context->CountryDataChanged();
-}
-
 void TMainForm::loadDeletedWpx()
 {
     try {
@@ -622,11 +495,10 @@ void TMainForm::loadDeletedWpx()
     }
 }
 
-void TMainForm::endWithoutCountryData()
+void TMainForm::countryDataLost()
 {
     // Going on with empty tables would let the next save write them over the
     // country file; the autosave copy and the backup log stay for the next start.
-    m_countryDataLost = true;
     m_closing = true;
     for (QTimer *trigger : {m_clockTrigger, m_backupTrigger})
         trigger->stop();
@@ -747,18 +619,15 @@ bool TMainForm::CloseCurrentLog()
     TQsoData *log = Log();
     if (!log)
         return true;
-    if (log->IsOutOfDate() || log->IsModified()) {
+    bool save = false;
+    if (m_session->HasUnsavedChanges()) {
         Answer answer = Notifier().confirm(log->LogFileName + "\r\rDo you want to save the changes to this log?",
                                            Buttons::YesNoCancel);
         if (answer == Answer::Cancel)
             return false;
-        log->CloseLog(answer == Answer::Yes);
-    } else {
-        log->CloseLog(false);
+        save = answer == Answer::Yes;
     }
-    StopBackupCountdown();
-    destroyQsoWindow();
-    m_context->DropLog();
+    m_session->Close(save);
     UpdateLogMenus();
     return true;
 }
@@ -768,7 +637,7 @@ void TMainForm::NewClick()
     if (!qsoWindowAgrees())
         return;
     QString file = m_chooser->NewLog(this, logsDir());
-    if (file.isEmpty() || !CloseCurrentLog() || m_countryDataLost)
+    if (file.isEmpty() || !CloseCurrentLog() || m_session->CountryDataLost())
         return;
     if (QFileInfo::exists(file)) {
         Answer answer = Notifier().show(MessageKind::Warning,
@@ -785,7 +654,7 @@ void TMainForm::OpenClick()
     if (!qsoWindowAgrees())
         return;
     QString file = m_chooser->OpenLog(this, logsDir());
-    if (file.isEmpty() || !CloseCurrentLog() || m_countryDataLost)
+    if (file.isEmpty() || !CloseCurrentLog() || m_session->CountryDataLost())
         return;
     OpenLogFile(file);
     m_lastBackupTime = QDateTime();
@@ -796,9 +665,7 @@ void TMainForm::OpenClick()
 void TMainForm::SaveClick()
 {
     StopBackupCountdown();
-    if (Log())
-        Log()->WriteLog(true);
-    saveCountryToMain();
+    m_session->Save();
 }
 
 void TMainForm::SaveAsClick()
@@ -815,14 +682,9 @@ void TMainForm::SaveAsClick()
             continue;
         }
         StopBackupCountdown();
-        log->LogFileName = file.toStdString();
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(log->LogFileName).parent_path(), ec);
-        log->WriteLog(true);
-        saveCountryToMain();
+        m_session->SaveAs(file.toStdString());
         m_lastBackupTime = QDateTime();
         UpdateCaption();
-        m_config.LASTLOG = NormalizeStoredPath(log->LogFileName).substr(0, 128);
         if (QsoWindow())
             QsoWindow()->RefreshFromLog();
         return;
@@ -965,8 +827,7 @@ void TMainForm::FormClose()
     } catch (const std::exception &e) {
         Notifier().error(std::string("The configuration could not be saved:\r") + e.what());
     }
-    RemoveLogFile(BackupFileName(BackupFile::Log));
-    removeFile(CountryAutosaveFileName());
+    LogSession::DropBackup();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -979,7 +840,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!m_countryDataLost) // closing the log lost the country data: nothing more is saved
+    if (!m_session->CountryDataLost()) // closing the log lost the country data: nothing more is saved
         FormClose();
     event->accept();
     // The program ends with its main window, whatever other windows are still shown.

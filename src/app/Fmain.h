@@ -3,11 +3,12 @@
 // panels. It owns the open log and the QSO window, runs the timers and the idle
 // loop, and starts and ends the program in order.
 
-#include "qtservices.h"
+#include "host/qtservices.h"
 
-#include "windowhost.h"
+#include "host/windowhost.h"
 
 #include "logstore/services.h"
+#include "program/logsession.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -72,7 +73,7 @@ struct MainFormOptions {
     std::function<void()> endProgram;
 };
 
-class TMainForm : public QMainWindow, private LogObserver {
+class TMainForm : public QMainWindow, private LogObserver, private LogSessionEvents {
     Q_OBJECT
 public:
     TMainForm(TConfigRecord &config, TCountryData &countries, MainFormOptions options, QWidget *parent = nullptr);
@@ -131,7 +132,7 @@ public:
     QLabel *ContestNumberPanel() const { return m_nr; }
     QLabel *StatusPanel() const { return m_panStatus; }
     /// The country file could not be read again: the program ends without saving.
-    bool CountryDataLost() const { return m_countryDataLost; }
+    bool CountryDataLost() const { return m_session->CountryDataLost(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -146,9 +147,12 @@ private:
     void readingEnded() override;
     void showQsoWindow(TQsoData &log) override;
     void refreshAfterMerge(TQsoData &log) override;
-    bool countryDataNeedsSaving() override;
-    void saveCountryData() override;
-    void reloadCountryData() override;
+    // LogSessionEvents: what the log session asks of the windows.
+    void backupCountdownStops() override { StopBackupCountdown(); }
+    void backupCountdownStarts() override { StartBackupCountdown(); }
+    void logClosing() override { destroyQsoWindow(); }
+    void continueLogging() override;
+    void countryDataLost() override;
 
     void buildPanels();
     void buildMenus();
@@ -156,23 +160,15 @@ private:
     void backupTick();
     void crashRecovery();
     void openStartupLog();
-    /// After a log was recovered: the QSO window logs in real time at the present time.
-    void continueLogging();
     /// Makes a new log of that name the open log, written at once (an empty log file).
     void startNewLog(const QString &name);
-    /// After an abnormal end: offers the changes in the log's journal and saves them into it.
-    void recoverFromJournal(const std::string &name);
-    /// Journals the open log's changes from now on (a warning when the journal cannot be written).
-    void startJournal();
     bool FormCloseQuery();
     void FormClose();
     void destroyQsoWindow();
     void addMenuItem(const WindowHost::MenuItem &item);
     void closeLogFromQsoWindow();
     bool qsoWindowAgrees();
-    void saveCountryToMain();
     void loadDeletedWpx();
-    void endWithoutCountryData();
     void setDisk(const QString &text, bool red);
     QString logsDir() const;
 
@@ -194,6 +190,7 @@ private:
     std::unique_ptr<WindowServices> m_windowServices;
     std::unique_ptr<QtSortIndicator> m_sortIndicator;
     std::unique_ptr<ProgramContext> m_context;
+    std::unique_ptr<LogSession> m_session;
     WindowHost *m_host = nullptr;
 
     QLabel *m_panStatus = nullptr;
@@ -217,7 +214,6 @@ private:
     bool m_backupRequest = false;
     bool m_inIdle = false;
     bool m_closing = false;
-    bool m_countryDataLost = false;
     int m_backupTicksLeft = 0;
     int m_lastShownMode = 0;
     std::uint16_t m_today = 0;

@@ -1,8 +1,8 @@
 #include "qsobrowser.h"
 
 #include "logstore/Ftext.h"
-#include "windowhost.h"
-#include "windowservices.h"
+#include "host/windowhost.h"
+#include "host/windowservices.h"
 
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"

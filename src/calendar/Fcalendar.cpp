@@ -1,7 +1,7 @@
 #include "Fcalendar.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "logstore/Fdialogs.h"
 #include "logstore/selection.h"
 #include "logstore/services.h"

@@ -3,10 +3,11 @@
 #include "Fonlinesettings.h"
 #include "Fqslprogram.h"
 
-#include "app/namedaction.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/namedaction.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
+#include "program/setupchanges.h"
 #include "logstore/Ftext.h"
 #include "logstore/paths.h"
 #include "logstore/shortstring.h"
@@ -357,6 +358,15 @@ bool searchEnabled(const TConfigRecord &config)
     return config.F_ExtAddrType != 0 || (config.F_ExtQSLEnabled && !Trim(config.F_ExtQSLProg.str()).empty());
 }
 
+/// Whether the library of an address data source is in EXTDATA (online and none need none).
+bool addressSourcePresent(int source)
+{
+    if (source == static_cast<int>(CallbookSource::Online) || source == 0)
+        return true;
+    std::error_code ec;
+    return std::filesystem::exists(FindFileNoCase(ExtDataDir(), CallbookLibraryName(source)), ec);
+}
+
 /// "Search External Data" (F3): the manager when its field has the focus and holds one, else the call.
 void searchExternalData(WindowHost &host)
 {
@@ -394,13 +404,16 @@ void RegisterCallbookWindows(WindowHost &host)
     host.AddQsoMenuItem({QStringLiteral("&QSO"), QStringLiteral("SearchExternal1"), QStringLiteral("Search External Data"),
                          QKeySequence(Qt::Key_F3), [hostPointer] { searchExternalData(*hostPointer); }, QString(),
                          [hostPointer] { return searchEnabled(hostPointer->Context().Config()); }});
-    host.HandleSetupAction(SetupAction::CheckAddressSource, &host, [hostPointer] {
-        int chosen = hostPointer->Context().Config().F_ExtAddrType;
-        if (chosen == static_cast<int>(CallbookSource::Online) || chosen == 0)
-            return true;
-        std::error_code ec;
-        return std::filesystem::exists(FindFileNoCase(ExtDataDir(), CallbookLibraryName(chosen)), ec);
-    });
+    // Saving new settings: a chosen address data source whose library is missing is taken back.
+    host.AddSetupStep(&host, {QStringLiteral("check the address data source"), SetupPhase::Check, 20,
+                              [hostPointer](const SetupChanges &, TConfigRecord &live) {
+                                  if (addressSourcePresent(live.F_ExtAddrType))
+                                      return;
+                                  hostPointer->Notifier().error(
+                                      "A file which is needed to support\raddress lookups could not be found\rThe file: " +
+                                      CallbookLibraryName(live.F_ExtAddrType) + "\rneeds to be in the EXTDATA directory");
+                                  live.F_ExtAddrType = 0;
+                              }});
 }
 
 } // namespace vellum

@@ -5,7 +5,7 @@
 #include "callbooklookup.h"
 #include "Fonlinecallbook.h"
 
-#include "app/qsowindow.h"
+#include "host/qsowindow.h"
 
 #include <QWidget>
 

@@ -6,9 +6,10 @@
 #include "Fterminaldialogs.h"
 #include "spotannounce.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
-#include "app/windowservices.h"
+#include "program/programcontext.h"
+#include "program/setupchanges.h"
+#include "host/windowhost.h"
+#include "host/windowservices.h"
 #include "config/configrecord.h"
 #include "logstore/services.h"
 #include "logstore/trim.h"
@@ -268,16 +269,50 @@ void registerSpotListHooks(WindowHost &host, TClusterStation *cluster)
         if (TSpotListService *list = cluster->Spots(); list && cluster->Config().DefQSO_BackupDX)
             list->SaveSpotFile();
     });
-    host.SetSpotFileReader(cluster, [cluster](const std::string &file) {
+    host.SetCommandLineFileReader(cluster, [cluster](const std::string &file) {
         if (TSpotListService *list = cluster->Spots())
             list->FeedFile(file);
     });
-    host.HandleSetupAction(SetupAction::RefreshSpotList, cluster, [cluster] {
-        if (TSpotListService *list = cluster->Spots())
-            list->Rerank();
-        return true;
-    });
-    host.HandleSetupAction(SetupAction::TestSound, cluster, [&host] { return RunSoundTest(host); });
+    host.AddSetupStep(cluster, {QStringLiteral("rank the spots again"), SetupPhase::Start, 60,
+                                [cluster](const SetupChanges &changes, TConfigRecord &) {
+                                    if (TSpotListService *list = cluster->Spots(); list && changes.grayNowIgnored)
+                                        list->Rerank();
+                                }});
+    // Sound announcements need a sound that plays; the user is asked.
+    host.AddSetupStep(cluster, {QStringLiteral("test the announcement sound"), SetupPhase::Check, 10,
+                                [&host](const SetupChanges &, TConfigRecord &live) {
+                                    constexpr std::int32_t CwAnnounce = 1;
+                                    if (live.Packet_DXVoice > CwAnnounce && !RunSoundTest(host))
+                                        live.Packet_DXVoice = 0; // "System Beep"
+                                }});
+}
+
+/// New terminal settings from the setup: the terminal closes before and opens
+/// again after, when its type has a link.
+void registerTerminalSetupSteps(WindowHost &host, TClusterStation *cluster)
+{
+    struct TerminalSettings {
+        TerminalKind kind;
+        bool SetupChanges::*changed;
+        std::uint8_t TConfigRecord::*type;
+        int order;
+    };
+    for (const TerminalSettings terminal :
+         {TerminalSettings{TerminalKind::Packet, &SetupChanges::packetTerminal, &TConfigRecord::TNC_Type, 20},
+          TerminalSettings{TerminalKind::Rtty, &SetupChanges::secondTerminal, &TConfigRecord::RTTY_Type, 30}}) {
+        const QString name = terminal.kind == TerminalKind::Packet ? QStringLiteral("the packet terminal")
+                                                                   : QStringLiteral("the second terminal");
+        host.AddSetupStep(cluster, {QStringLiteral("close ") + name, SetupPhase::Stop, terminal.order,
+                                    [cluster, terminal](const SetupChanges &changes, TConfigRecord &) {
+                                        if (changes.*terminal.changed)
+                                            cluster->CloseTerminal(terminal.kind);
+                                    }});
+        host.AddSetupStep(cluster, {QStringLiteral("reopen ") + name, SetupPhase::Start, terminal.order + 20,
+                                    [cluster, terminal](const SetupChanges &changes, TConfigRecord &live) {
+                                        if (changes.*terminal.changed && live.*terminal.type > 1)
+                                            cluster->ReopenTerminal(terminal.kind);
+                                    }});
+    }
 }
 
 } // namespace
@@ -295,17 +330,7 @@ void RegisterClusterWindows(WindowHost &host)
                          [cluster] { return cluster->Terminal(TerminalKind::Rtty) != nullptr; }});
     host.AddQsoMenuItem({"&Window", "DXSpots1", "DX spots", {}, [cluster] { cluster->ShowSpotList(); }, {},
                          [cluster] { return cluster->Spots() != nullptr; }});
-    auto close = [cluster](TerminalKind kind) {
-        return [cluster, kind] {
-            cluster->CloseTerminal(kind);
-            return true;
-        };
-    };
-    auto reopen = [cluster](TerminalKind kind) { return [cluster, kind] { return cluster->ReopenTerminal(kind); }; };
-    host.HandleSetupAction(SetupAction::ClosePacketTerminal, cluster, close(TerminalKind::Packet));
-    host.HandleSetupAction(SetupAction::ReopenPacketTerminal, cluster, reopen(TerminalKind::Packet));
-    host.HandleSetupAction(SetupAction::CloseSecondTerminal, cluster, close(TerminalKind::Rtty));
-    host.HandleSetupAction(SetupAction::ReopenSecondTerminal, cluster, reopen(TerminalKind::Rtty));
+    registerTerminalSetupSteps(host, cluster);
     registerSpotListHooks(host, cluster);
     host.AddExitStep(cluster, [cluster] { cluster->Shutdown(); });
     // The terminals open once the program runs.

@@ -2,10 +2,10 @@
 
 #include "Fcluster.h"
 
-#include "app/namedaction.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
-#include "app/windowservices.h"
+#include "program/programcontext.h"
+#include "host/namedaction.h"
+#include "host/windowhost.h"
+#include "host/windowservices.h"
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"

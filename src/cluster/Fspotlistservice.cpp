@@ -4,8 +4,8 @@
 #include "Fspotsound.h"
 #include "spotannounce.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
 #include "logstore/paths.h"

@@ -1,6 +1,6 @@
 #include "Fspotsound.h"
 
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "logstore/paths.h"
 #include "logstore/services.h"
 

@@ -5,8 +5,8 @@
 #include "Freceivedview.h"
 #include "Fterminaldialogs.h"
 
-#include "app/namedaction.h"
-#include "app/windowhost.h"
+#include "host/namedaction.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"
 #include "logstore/paths.h"

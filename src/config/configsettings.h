@@ -6,7 +6,7 @@
 
 namespace vellum {
 
-/// LogSettings over a configuration record (normally Config()): "Cycle Files"
+/// LogSettings over a configuration record (the program context's): "Cycle Files"
 /// (DefQSO_Cycle), the group of new and merged QSOs (DefQSO_Group) and the date
 /// format (Personal_DateFormat; a wheel index outside 1..3 reads as mm/dd/yyyy).
 /// Reads the record at each call, so changes take effect at once; the record

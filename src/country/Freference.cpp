@@ -3,7 +3,7 @@
 #include "countryfile.h"
 #include "textimport.h"
 
-#include "app/namedaction.h"
+#include "host/namedaction.h"
 #include "logstore/paths.h"
 
 #include <QAction>

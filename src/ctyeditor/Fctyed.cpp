@@ -4,9 +4,9 @@
 #include "countrycheck.h"
 #include "countrymerge.h"
 
-#include "app/namedaction.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/namedaction.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "country/countryfile.h"
 #include "logstore/Fdialogs.h"

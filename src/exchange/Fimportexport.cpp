@@ -1,11 +1,11 @@
 #include "Fimportexport.h"
 #include "Fpickiefilter.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "awards/customaward.h"
 #include "exchange/filterreader.h"
 #include "logstore/Ftext.h"
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "logstore/Fdialogs.h"
 #include "qso/qsoentry.h"
 #include "config/configrecord.h"

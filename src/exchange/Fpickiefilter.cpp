@@ -2,8 +2,8 @@
 
 #include "Fimportexport.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "exchange/adifinput.h"
 #include "exchange/converter.h"

@@ -1,8 +1,8 @@
 #include "Fsunwindows.h"
 
-#include "app/namedaction.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/namedaction.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"
 #include "logstore/Ftext.h"
@@ -391,6 +391,7 @@ void RegisterGeoWindows(WindowHost &host)
     host.RegisterCompanion(CompanionId::Sun, [](WindowHost &h) -> QWidget * {
         return h.Entry() ? new TCountryInfo(h) : nullptr;
     });
+    host.FollowLocation(CompanionId::Sun);
     WindowHost *hostPointer = &host;
     host.AddQsoMenuItem({QStringLiteral("&Window"), QStringLiteral("SunRiseSet1"), QStringLiteral("Country SunRise/Set"),
                          QKeySequence(), [hostPointer] {

@@ -7,7 +7,7 @@
 #include "bearing.h"
 #include "sun.h"
 
-#include "app/qsowindow.h"
+#include "host/qsowindow.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,8 +2,8 @@
 
 #include "labeljob.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "logstore/Ftext.h"
 #include "logstore/paths.h"
 #include "print/Fpaintsurface.h"

@@ -3,7 +3,7 @@
 #include "Flabeleditor.h"
 #include "labeljob.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "logstore/Ftext.h"
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"

@@ -5,9 +5,9 @@
 #include "Flogbookgrid.h"
 #include "logbookreport.h"
 
-#include "app/namedaction.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/namedaction.h"
+#include "host/windowhost.h"
 #include "awards/customaward.h"
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"

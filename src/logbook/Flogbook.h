@@ -7,7 +7,7 @@
 #include "logbooklist.h"
 #include "reportdefinitions.h"
 
-#include "app/qsowindow.h"
+#include "host/qsowindow.h"
 #include "logstore/services.h"
 
 #include <QWidget>

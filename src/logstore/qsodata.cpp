@@ -394,15 +394,7 @@ void TQsoData::CloseLog(bool save)
     if (save && !LogFileName.empty())
         WriteLog(true); // before the journal goes: a failed save keeps it
     StopJournal();
-    if (!LogFileName.empty()) {
-        if (save) {
-            if (observer().countryDataNeedsSaving())
-                observer().saveCountryData();
-        } else if (observer().countryDataNeedsSaving()) {
-            observer().reloadCountryData();
-        }
-        LogFileName.clear();
-    }
+    LogFileName.clear();
     MarkSaved();
 }
 

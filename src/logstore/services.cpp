@@ -73,12 +73,5 @@ void LogObserverList::readingStarted() { tellEach(&LogObserver::readingStarted);
 void LogObserverList::readingEnded() { tellEach(&LogObserver::readingEnded); }
 void LogObserverList::showQsoWindow(TQsoData &log) { tellEach(&LogObserver::showQsoWindow, log); }
 void LogObserverList::refreshAfterMerge(TQsoData &log) { tellEach(&LogObserver::refreshAfterMerge, log); }
-void LogObserverList::saveCountryData() { tellEach(&LogObserver::saveCountryData); }
-void LogObserverList::reloadCountryData() { tellEach(&LogObserver::reloadCountryData); }
-
-bool LogObserverList::countryDataNeedsSaving()
-{
-    return tellUntil([](LogObserver &observer) { return observer.countryDataNeedsSaving(); });
-}
 
 } // namespace vellum

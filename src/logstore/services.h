@@ -86,18 +86,12 @@ public:
     virtual void readingEnded() {}
     virtual void showQsoWindow(TQsoData &log) { (void)log; }
     virtual void refreshAfterMerge(TQsoData &log) { (void)log; }
-    /// The country data: whether it needs saving, saving it, and dropping changes.
-    virtual bool countryDataNeedsSaving() { return false; }
-    virtual void saveCountryData() {}
-    virtual void reloadCountryData() {}
 };
 
 /// Several observers told as one: the first (the observer of the log's services)
-/// and those added after it, in that order. A call that returns a value
-/// (countryDataNeedsSaving) asks each in turn until one says true; every other
-/// call goes to each observer (saveCountryData and reloadCountryData too: each
-/// saves or reloads what it holds). An observer may add or remove observers
-/// while it is being told; one removed then is told nothing more.
+/// and those added after it, in that order; every call goes to each observer. An
+/// observer may add or remove observers while it is being told; one removed then
+/// is told nothing more.
 class LogObserverList : public LogObserver {
 public:
     void SetFirst(LogObserver *first) { m_first = first; }
@@ -114,9 +108,6 @@ public:
     void readingEnded() override;
     void showQsoWindow(TQsoData &log) override;
     void refreshAfterMerge(TQsoData &log) override;
-    bool countryDataNeedsSaving() override;
-    void saveCountryData() override;
-    void reloadCountryData() override;
 
 private:
     /// Calls tell(observer) for each observer until it returns true; returns whether one did.

@@ -3,9 +3,9 @@
 #include "bulkcommands.h"
 #include "qsoentry.h"
 
-#include "app/programcontext.h"
-#include "app/qsowindow.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/qsowindow.h"
+#include "host/windowhost.h"
 #include "labels/Fprintlabels.h"
 #include "logstore/Fbulkchange.h"
 #include "logstore/Ftext.h"

@@ -5,7 +5,7 @@
 
 #include "qsoentry.h"
 
-#include "app/qsowindow.h"
+#include "host/qsowindow.h"
 
 #include <QHash>
 #include <QKeySequence>

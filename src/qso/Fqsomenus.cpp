@@ -5,10 +5,10 @@
 
 #include "Fqsodialogs.h"
 
-#include "app/menulayout.h"
-#include "app/namedaction.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "host/menulayout.h"
+#include "host/namedaction.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/Fgroups.h"
 #include "logstore/qsodata.h"

@@ -5,9 +5,9 @@
 #include "qsoentry.h"
 #include "samecall.h"
 
-#include "app/namedaction.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/namedaction.h"
+#include "host/windowhost.h"
 #include "logstore/Ftext.h"
 #include "logstore/trim.h"
 #include "config/configrecord.h"

@@ -2,9 +2,9 @@
 
 #include "qsoentry.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "logstore/Ftext.h"
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "awards/awardmodel.h"
 #include "awards/awardqueries.h"
 #include "awards/awardstatus.h"

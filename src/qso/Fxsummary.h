@@ -3,8 +3,8 @@
 // WPX prefix or county of the QSO in the QSO window, a band-by-mode grid of the
 // best award status reached so far.
 
-#include "app/qsowindow.h"
-#include "app/windowhost.h"
+#include "host/qsowindow.h"
+#include "host/windowhost.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "qsoentry.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "config/configrecord.h"
 #include "country/resolver.h"
 #include "logstore/qsodata.h"

@@ -2,7 +2,7 @@
 
 #include "qsochecks.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
 #include "logstore/qsodata.h"

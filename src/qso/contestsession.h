@@ -2,7 +2,7 @@
 // The contest the station takes part in: contest mode, its start (dupes count
 // from there), the next serial number and the text each QSO's note takes.
 
-#include "app/qsomode.h"
+#include "program/qsomode.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // What the QSO form offers in each mode, and what its report fields take as typed.
 
-#include "app/qsomode.h"
+#include "program/qsomode.h"
 
 namespace vellum {
 

@@ -3,7 +3,7 @@
 
 #include "qsoentry.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "awards/awardmodel.h"
 #include "awards/awardstatus.h"
 #include "awards/customaward.h"

@@ -6,7 +6,7 @@
 #include "countrylookups.h"
 #include "qsochecks.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "awards/awardqueries.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"

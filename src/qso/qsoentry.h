@@ -16,7 +16,7 @@
 #include "qsosearchsession.h"
 #include "workingqso.h"
 
-#include "app/qsomode.h"
+#include "program/qsomode.h"
 #include "logstore/qsorec.h"
 #include "logstore/services.h"
 

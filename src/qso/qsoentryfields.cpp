@@ -5,7 +5,7 @@
 
 #include "qsochecks.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "awards/customaward.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"

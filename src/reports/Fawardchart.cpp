@@ -3,8 +3,8 @@
 #include "Fchartcanvas.h"
 #include "chartimage.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "print/Fprintdialog.h"
 
 #include <QComboBox>

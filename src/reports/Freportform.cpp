@@ -3,8 +3,8 @@
 #include "Faskmodeband.h"
 #include "Fentitysearch.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "awards/Fgetaward.h"
 #include "print/Fprintdialog.h"
 #include "print/Fpaintsurface.h"

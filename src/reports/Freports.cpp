@@ -4,8 +4,8 @@
 #include "Fqsltools.h"
 #include "Freportform.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "awards/Fawdflag.h"
 #include "awards/Fconfirmations.h"
 #include "awards/awardmodel.h"

@@ -3,10 +3,10 @@
 #include "setup/Fsetupactions.h"
 #include "setup/setupini.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "callbook/Fonlinesettings.h"
-#include "app/windowhost.h"
-#include "app/windowservices.h"
+#include "host/windowhost.h"
+#include "host/windowservices.h"
 #include "country/countrydata.h"
 #include "geo/bearing.h"
 #include "logstore/Ftext.h"

@@ -3,9 +3,9 @@
 #include "setup/Fsetup.h"
 #include "setup/setupchanges.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
-#include "app/windowservices.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
+#include "host/windowservices.h"
 #include "config/configfile.h"
 #include "config/configrules.h"
 #include "logstore/paths.h"
@@ -40,39 +40,6 @@ ScreenInfo currentScreen()
     return {static_cast<std::int32_t>(screen->logicalDotsPerInch()), screen->size().width()};
 }
 
-/// What stops before the new settings are copied in: what would run on settings
-/// changing underneath it.
-void stopChanged(WindowHost &host, const SetupChanges &changes)
-{
-    if (changes.radio)
-        host.RunSetupAction(SetupAction::StopRadio);
-    if (changes.packetTerminal)
-        host.RunSetupAction(SetupAction::ClosePacketTerminal);
-    if (changes.secondTerminal)
-        host.RunSetupAction(SetupAction::CloseSecondTerminal);
-    if (changes.rotator)
-        host.RunSetupAction(SetupAction::StopRotator);
-}
-
-void startChanged(WindowHost &host, const SetupChanges &changes, TConfigRecord &live)
-{
-    if (changes.radio && !live.Hardware_RadioType.empty())
-        host.RunSetupAction(SetupAction::StartRadio);
-    // Keying on the radio's port lines needs a running radio; without a radio
-    // subsystem nobody can say, and the choice stays.
-    const bool keysOnRadioPort = live.hardware_cwport == 5 || live.hardware_cwport == 6;
-    if (keysOnRadioPort && host.RunSetupAction(SetupAction::RadioRunning) == false)
-        live.hardware_cwport = 1;
-    if (changes.cwKeyer)
-        host.RunSetupAction(SetupAction::ReconfigureCwKeyer);
-    if (changes.packetTerminal && live.TNC_Type > 1)
-        host.RunSetupAction(SetupAction::ReopenPacketTerminal);
-    if (changes.secondTerminal && live.RTTY_Type > 1)
-        host.RunSetupAction(SetupAction::ReopenSecondTerminal);
-    if (changes.grayNowIgnored)
-        host.RunSetupAction(SetupAction::RefreshSpotList);
-}
-
 void followWindowsAndAwards(WindowHost &host, const SetupChanges &changes)
 {
     if (changes.screen) {
@@ -84,21 +51,6 @@ void followWindowsAndAwards(WindowHost &host, const SetupChanges &changes)
         if (TQsoData *log = host.Context().Log())
             log->InvalidateAwardTables();
         host.RequestRefreshAll();
-    }
-    if (changes.rotator)
-        host.RunSetupAction(SetupAction::RestartRotator);
-}
-
-/// Sound announcements need a sound that plays; the sound subsystem asks the user.
-void checkSoundAndAddressData(WindowHost &host, TConfigRecord &live)
-{
-    constexpr std::int32_t CwAnnounce = 1;
-    if (live.Packet_DXVoice > CwAnnounce && host.RunSetupAction(SetupAction::TestSound) == false)
-        live.Packet_DXVoice = 0; // "System Beep"
-    if (live.F_ExtAddrType != 0 && host.RunSetupAction(SetupAction::CheckAddressSource) == false) {
-        host.Notifier().error("A file which is needed to support\raddress lookups could not be found\rThe file: " +
-                              AddressSourceLibrary(live.F_ExtAddrType) + "\rneeds to be in the EXTDATA directory");
-        live.F_ExtAddrType = 0;
     }
 }
 
@@ -121,11 +73,12 @@ void PutSettingsInForce(WindowHost &host, const TConfigRecord &edited, bool iniM
     SetupChanges changes = CompareSetup(live, edited, host.QsoWindow() != nullptr);
     changes.radio = changes.radio || alsoChanged.radio;
     changes.rotator = changes.rotator || alsoChanged.rotator;
-    stopChanged(host, changes);
+    host.RunSetupSteps(SetupPhase::Stop, changes, live);
     live = edited;
-    startChanged(host, changes, live);
+    host.RunSetupSteps(SetupPhase::Start, changes, live);
     followWindowsAndAwards(host, changes);
-    checkSoundAndAddressData(host, live);
+    host.RunSetupSteps(SetupPhase::Follow, changes, live);
+    host.RunSetupSteps(SetupPhase::Check, changes, live);
     if (changes.ownCall || iniMerged)
         ApplyOwnCall(live);
     host.Context().SettingsChanged();

@@ -5,9 +5,9 @@
 #include "Fsidetone.h"
 #include "portmap.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
-#include "app/windowservices.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
+#include "host/windowservices.h"
 #include "config/configrecord.h"
 #include "logstore/services.h"
 #include "qso/qsoentry.h"

@@ -4,8 +4,8 @@
 
 #include "frequencyinput.h"
 
-#include "app/windowhost.h"
-#include "app/programcontext.h"
+#include "host/windowhost.h"
+#include "program/programcontext.h"
 #include "config/configrecord.h"
 #include "config/configsettings.h"
 #include "logstore/qsotables.h"

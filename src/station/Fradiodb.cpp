@@ -4,8 +4,8 @@
 #include "channels.h"
 #include "radiocontrol.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
 #include "logstore/paths.h"

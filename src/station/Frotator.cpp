@@ -2,9 +2,9 @@
 
 #include "Fstation.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
-#include "app/windowservices.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
+#include "host/windowservices.h"
 #include "config/configrecord.h"
 #include "logstore/qsotables.h"
 #include "logstore/services.h"

@@ -3,8 +3,8 @@
 #include "Fstation.h"
 #include "radioscan.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/qsotables.h"
 

@@ -10,9 +10,10 @@
 #include "portmap.h"
 #include "banddecoder.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
-#include "app/windowservices.h"
+#include "program/programcontext.h"
+#include "program/setupchanges.h"
+#include "host/windowhost.h"
+#include "host/windowservices.h"
 #include "config/configrecord.h"
 #include "logstore/services.h"
 #include "qso/qsoentry.h"
@@ -348,16 +349,25 @@ void registerRadioMenu(WindowHost &host, TStation &station)
     // The configured radio starts with the program.
     QTimer::singleShot(0, &station, [&station] { station.StartRadio(); });
     // New radio settings from the setup: stopped before, started after.
-    host.HandleSetupAction(SetupAction::StopRadio, &station, [&station] {
-        station.Radio().Stop();
-        station.Daemons().StopRadioDaemon();
-        return true;
-    });
-    host.HandleSetupAction(SetupAction::StartRadio, &station, [&station, startStop] {
-        startStop();
-        return station.Radio().Running();
-    });
-    host.HandleSetupAction(SetupAction::RadioRunning, &station, [&radio] { return radio.Running(); });
+    host.AddSetupStep(&station, {QStringLiteral("stop the radio"), SetupPhase::Stop, 10,
+                                 [&station](const SetupChanges &changes, TConfigRecord &) {
+                                     if (!changes.radio)
+                                         return;
+                                     station.Radio().Stop();
+                                     station.Daemons().StopRadioDaemon();
+                                 }});
+    host.AddSetupStep(&station, {QStringLiteral("start the radio"), SetupPhase::Start, 10,
+                                 [startStop](const SetupChanges &changes, const TConfigRecord &live) {
+                                     if (changes.radio && !live.Hardware_RadioType.empty())
+                                         startStop();
+                                 }});
+    // Keying on the radio's port lines needs a running radio.
+    host.AddSetupStep(&station, {QStringLiteral("key on the radio's port only while it runs"), SetupPhase::Start, 20,
+                                 [&radio](const SetupChanges &, TConfigRecord &live) {
+                                     const bool keysOnRadioPort = live.hardware_cwport == 5 || live.hardware_cwport == 6;
+                                     if (keysOnRadioPort && !radio.Running())
+                                         live.hardware_cwport = 1;
+                                 }});
 }
 
 } // namespace
@@ -396,13 +406,18 @@ void RegisterStationWindows(WindowHost &host)
     };
     host.Handle(HostMessage::QsoWindowOpened, station, startRotator);
     host.Handle(HostMessage::QsoWindowClosed, station, stopRotator);
-    // New rotator settings from the setup: stopped before, started after, while a QSO window is open.
-    host.HandleSetupAction(SetupAction::StopRotator, station, stopRotator);
-    host.HandleSetupAction(SetupAction::RestartRotator, station, [&rotator, &host, startRotator] {
-        if (host.QsoWindow())
-            startRotator();
-        return rotator.Active();
-    });
+    // New rotator settings from the setup: stopped before, started after the windows
+    // followed them, while a QSO window is open.
+    host.AddSetupStep(station, {QStringLiteral("stop the rotator"), SetupPhase::Stop, 40,
+                                [stopRotator](const SetupChanges &changes, TConfigRecord &) {
+                                    if (changes.rotator)
+                                        stopRotator();
+                                }});
+    host.AddSetupStep(station, {QStringLiteral("restart the rotator"), SetupPhase::Follow, 10,
+                                [&host, startRotator](const SetupChanges &changes, TConfigRecord &) {
+                                    if (changes.rotator && host.QsoWindow())
+                                        startRotator();
+                                }});
     registerKeyer(host, station);
     // Each QSO window's band goes out on the band decoder's port.
     host.Handle(HostMessage::QsoWindowOpened, station, [&host] {

@@ -2,8 +2,8 @@
 
 #include "cluster/spotservice.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "config/inifile.h"
 #include "logstore/paths.h"
 

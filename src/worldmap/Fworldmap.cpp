@@ -5,9 +5,9 @@
 #include "Fmaprenderer.h"
 #include "areaindex.h"
 
-#include "app/namedaction.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/namedaction.h"
+#include "host/windowhost.h"
 #include "cluster/spotservice.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"
@@ -482,6 +482,7 @@ void RegisterWorldMapWindows(WindowHost &host)
         }
         return new TWorldMap(h, *map);
     });
+    host.FollowLocation(CompanionId::World);
     host.AddQsoMenuItem({QStringLiteral("&Window"), QStringLiteral("Worldmap1"), QStringLiteral("World Map"), {},
                          [&host] { host.OpenCompanion(CompanionId::World); }});
 }

@@ -7,7 +7,7 @@
 #include "mapdata.h"
 #include "worldmapstate.h"
 
-#include "app/qsowindow.h"
+#include "host/qsowindow.h"
 
 #include <QWidget>
 

@@ -6,7 +6,7 @@
 #include "app/testing/Fprogram.h"
 
 #include "app/Fmain.h"
-#include "app/serviceregistry.h"
+#include "program/serviceregistry.h"
 #include "app/singleinstance.h"
 
 #include "config/configfile.h"

@@ -6,8 +6,8 @@
 
 #include "app/Fabout.h"
 #include "app/Fmain.h"
-#include "app/qtservices.h"
-#include "app/windowservices.h"
+#include "host/qtservices.h"
+#include "host/windowservices.h"
 
 #include "config/configrecord.h"
 #include "config/configrules.h"

@@ -1,6 +1,6 @@
 #include "app/Fmain.h"
-#include "app/Fprogres.h"
-#include "app/windowservices.h"
+#include "host/Fprogres.h"
+#include "host/windowservices.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -146,7 +146,7 @@ TEST(VellumApplication, AnExceptionReachingTheEventLoopIsShownAndTheProgramGoesO
 } // namespace
 } // namespace vellum
 
-#include "app/qsowindow.h"
+#include "host/qsowindow.h"
 #include "config/configrecord.h"
 #include "config/configrules.h"
 

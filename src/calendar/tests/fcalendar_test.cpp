@@ -4,7 +4,7 @@
 #include "calendar/Fcalendar.h"
 
 #include "app/testing/Fprogram.h"
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "logstore/daytime.h"
 
 #include <QAction>

@@ -9,8 +9,8 @@
 
 #include "app/testing/Fprogram.h"
 #include "testsupport/tempdir.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "config/configfile.h"
 #include "config/configrecord.h"
 #include "logstore/daytime.h"
@@ -298,7 +298,7 @@ TEST_F(SpotListTest, TheListOutlivesTheProgramAndReadsTheStartFile)
     // A file of spot lines, as "/S" names it, goes through the same patterns.
     std::string file = dir.file("spots.txt");
     std::ofstream(file) << "DX de W1AW:  28074.0  ZL2ABC  FT8 -12 dB  1300Z\r\nnot a spot\r\n";
-    ASSERT_TRUE(main->Host().FeedSpotFile(file));
+    ASSERT_TRUE(main->Host().FeedCommandLineFile(file));
     ASSERT_TRUE(idleUntil([&] { return list->List().Count() == before.size() + 1; }));
     EXPECT_EQ(calls().back(), "ZL2ABC");
 }

@@ -4,9 +4,9 @@
 
 #include "ctyeditor/Fctyed.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "app/testing/Fprogram.h"
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "country/countryfile.h"
 #include "country/managers.h"
 #include "logstore/daytime.h"

@@ -13,19 +13,10 @@ class RecordingObserver : public LogObserver {
 public:
     int changes = 0;
     int countdownStops = 0;
-    int savingQuestions = 0;
-    int reloads = 0;
-    bool needsSaving = false;
     std::vector<DiskState> disk;
     void logChanged() override { ++changes; }
     void stopBackupCountdown() override { ++countdownStops; }
     void diskIndicator(DiskState state) override { disk.push_back(state); }
-    bool countryDataNeedsSaving() override
-    {
-        ++savingQuestions;
-        return needsSaving;
-    }
-    void reloadCountryData() override { ++reloads; }
 };
 
 /// Counts the QSOs the log hands to the award model.
@@ -246,7 +237,7 @@ TEST(TQsoData, QueueForLabelCountsUpInsertsBehindAndStopsAtTheLastNumber)
     EXPECT_EQ(full.HighestPrtSeqNr(), 65535);
 }
 
-TEST(TQsoData, EveryObserverIsToldAndAskedUntilOneAnswers)
+TEST(TQsoData, EveryObserverIsTold)
 {
     RecordingObserver first, second, third;
     TQsoData log(observedBy(first));
@@ -255,17 +246,11 @@ TEST(TQsoData, EveryObserverIsToldAndAskedUntilOneAnswers)
     log.AddQso(qso("K1A", 40000));
     EXPECT_EQ(first.changes, 1);
     EXPECT_EQ(second.changes, 1) << "an observer added twice is told once";
-
-    second.needsSaving = true;
     log.LogFileName = "unsaved.vll";
     log.CloseLog(false);
-    EXPECT_EQ(first.savingQuestions, 1);
-    EXPECT_EQ(second.savingQuestions, 1);
-    EXPECT_EQ(first.reloads, 1) << "every observer reloads what it holds";
-    EXPECT_EQ(second.reloads, 1);
-    first.needsSaving = true;
-    EXPECT_TRUE(log.observer().countryDataNeedsSaving());
-    EXPECT_EQ(second.savingQuestions, 1) << "the first answer ends the asking";
+    EXPECT_EQ(first.countdownStops, 1);
+    EXPECT_EQ(second.countdownStops, 1);
+    EXPECT_TRUE(log.LogFileName.empty()) << "a closed log names no file";
 
     // An observer that leaves while it is told: the others are still told.
     class Leaving : public LogObserver {

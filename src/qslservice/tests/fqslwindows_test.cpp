@@ -8,8 +8,8 @@
 #include "qslservice/Fqslwindows.h"
 #include "qslservice/qslsettings.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "testsupport/Flocalhttpserver.h"
 #include "country/resolver.h"
 #include "logstore/daytime.h"

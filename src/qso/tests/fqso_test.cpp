@@ -11,8 +11,8 @@
 #include "qso/Fsamecal.h"
 #include "qso/Fxsummary.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "exchange/Fimportexport.h"
 
 #include "config/configrecord.h"

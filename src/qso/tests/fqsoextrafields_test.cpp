@@ -6,7 +6,7 @@
 
 #include "qso/Fqsoextra.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "logstore/journal.h"
 #include "logstore/qsotables.h"
 #include "testsupport/Fwindowtest.h"

@@ -4,7 +4,7 @@
 
 #include "qso/qsoentry.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"
 #include "country/countryfile.h"

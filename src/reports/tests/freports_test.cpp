@@ -7,9 +7,9 @@
 #include "reports/Fqsltools.h"
 #include "reports/Freports.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "app/testing/Fprogram.h"
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "awards/Fconfirmations.h"
 #include "awards/awardmodel.h"
 #include "awards/awardstatus.h"

@@ -5,8 +5,9 @@
 
 #include "app/testing/Fprogram.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
+#include "callbook/Fextdatalookup.h"
 #include "callbook/onlinecallbook.h"
 #include "config/configfile.h"
 #include "config/configrules.h"
@@ -304,27 +305,39 @@ TEST_F(SetupDialogTest, SavingStartsWhatTheChangedSettingsNeed)
 {
     config.Hardware_RadioType = "TestRig";
     config.Personal_Callsign = "DL1ABC";
-    start();
+    program.Start({RegisterSetupWindows, RegisterCallbookWindows});
     // A log whose award tables the changed bands invalidate.
     chooser.file = QString::fromStdString(program.SaveFile("A.VLL"));
     main->NewClick();
     ASSERT_NE(main->Log(), nullptr);
     main->Log()->MarkAwardTablesValid();
+    // Steps of each phase: what they see of the change and of the settings in force.
     std::vector<std::string> steps;
     WindowHost &host = main->Host();
-    auto record = [&](const char *step, bool answer) {
-        return [&steps, &host, step, answer] {
-            steps.push_back(std::string(step) + ":" + std::to_string(host.Context().Config().Hardware_RadioPollRate));
-            return answer;
-        };
+    auto record = [&](const char *name, SetupPhase phase, int order) {
+        host.AddSetupStep(main.get(), {QString::fromLatin1(name), phase, order,
+                                       [&steps, &host, name](const SetupChanges &changes, TConfigRecord &live) {
+                                           EXPECT_EQ(&live, &host.Context().Config());
+                                           steps.push_back(std::string(name) + ":" +
+                                                           std::to_string(live.Hardware_RadioPollRate) +
+                                                           (changes.radio ? " radio" : "") +
+                                                           (changes.rotator ? " rotator" : "") +
+                                                           (changes.awards ? " awards" : ""));
+                                       }});
     };
-    host.HandleSetupAction(SetupAction::StopRadio, main.get(), record("stop radio", true));
-    host.HandleSetupAction(SetupAction::StartRadio, main.get(), record("start radio", true));
-    host.HandleSetupAction(SetupAction::RadioRunning, main.get(), record("running", false));
-    host.HandleSetupAction(SetupAction::StopRotator, main.get(), record("stop rotator", true));
-    host.HandleSetupAction(SetupAction::RestartRotator, main.get(), record("restart rotator", true));
-    host.HandleSetupAction(SetupAction::TestSound, main.get(), record("sound", false));
-    host.HandleSetupAction(SetupAction::CheckAddressSource, main.get(), record("address", false));
+    record("check", SetupPhase::Check, 5);
+    record("follow", SetupPhase::Follow, 0);
+    record("start", SetupPhase::Start, 0);
+    record("stop rotator", SetupPhase::Stop, 40);
+    record("stop radio", SetupPhase::Stop, 10);
+    // The awards followed before the Follow phase: its steps see the tables invalid.
+    host.AddSetupStep(main.get(), {QStringLiteral("awards followed"), SetupPhase::Follow, 0,
+                                   [&](const SetupChanges &, TConfigRecord &) {
+                                       steps.push_back(main->Log()->AwardTablesValid() ? "tables valid" : "tables invalid");
+                                   }});
+    // A choice a check step takes back is what the saved settings hold.
+    host.AddSetupStep(main.get(), {QStringLiteral("take back the sound"), SetupPhase::Check, 10,
+                                   [](const SetupChanges &, TConfigRecord &live) { live.Packet_DXVoice = 0; }});
 
     TSetupDialog dialog(main->Host(), &iniChooser, main.get());
     dialog.show();
@@ -341,16 +354,22 @@ TEST_F(SetupDialogTest, SavingStartsWhatTheChangedSettingsNeed)
     control<QComboBox>(dialog, "F_ExtAddrType")->setCurrentIndex(2);
     QTest::mouseClick(control<QPushButton>(dialog, "SaveExit"), Qt::LeftButton);
 
-    const std::vector<std::string> order = {"stop radio:5000", "stop rotator:5000", "start radio:700", "running:700",
-                                            "restart rotator:700", "sound:700", "address:700"};
+    const std::string changed = " radio rotator awards";
+    const std::vector<std::string> order = {"stop radio:5000" + changed, "stop rotator:5000" + changed,
+                                            "start:700" + changed,       "follow:700" + changed,
+                                            "tables invalid",            "check:700" + changed};
     EXPECT_EQ(steps, order);
     EXPECT_EQ(config.Hardware_RadioPollRate, 700);
-    EXPECT_EQ(config.hardware_cwport, 1); // no radio runs to key on
-    EXPECT_EQ(config.Packet_DXVoice, 0);  // no sound: the system beep
+    EXPECT_EQ(config.hardware_cwport, 5); // no radio subsystem to say it does not run: the choice stays
+    EXPECT_EQ(config.Packet_DXVoice, 0);
+    // The address data source's own step: its library is missing.
     EXPECT_EQ(config.F_ExtAddrType, 0);
     EXPECT_NE(program.LastMessage().find("The file: Hamcal32.so\rneeds to be in the EXTDATA directory"), std::string::npos);
     EXPECT_FALSE(main->Log()->AwardTablesValid());
-    EXPECT_EQ(loadSaved(program.SaveFile("VELLUM.CFG")).Hardware_RadioPollRate, 700);
+    const TConfigRecord saved = loadSaved(program.SaveFile("VELLUM.CFG"));
+    EXPECT_EQ(saved.Hardware_RadioPollRate, 700);
+    EXPECT_EQ(saved.Packet_DXVoice, 0);
+    EXPECT_EQ(saved.F_ExtAddrType, 0);
 }
 
 TEST_F(SetupDialogTest, PreferencesFollowsInfoAndANewUserIsAskedForTheCallOnce)

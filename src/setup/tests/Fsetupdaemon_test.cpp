@@ -6,8 +6,9 @@
 
 #include "app/testing/Fprogram.h"
 
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
+#include "program/setupchanges.h"
 #include "setup/Fsetup.h"
 #include "setup/tests/setupwidgets.h"
 #include "setup/Fsetupactions.h"
@@ -269,7 +270,9 @@ TEST_F(SetupDaemonTest, RigDaemonChosenOnTheRadioPageIsStartedUsedAndStoppedAtTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastMessage().find("rigctld ended") != std::string::npos; }, WaitMs));
     EXPECT_NE(lastMessage().find("The radio daemon"), std::string::npos) << lastMessage();
     radio().Stop();
-    main->Host().RunSetupAction(SetupAction::StartRadio);
+    SetupChanges radioChanged;
+    radioChanged.radio = true;
+    main->Host().RunSetupSteps(SetupPhase::Start, radioChanged, main->Host().Context().Config());
     ASSERT_TRUE(QTest::qWaitFor([&] { return radio().Running(); }, WaitMs)) << lastMessage();
     pid = radioDaemon().ProcessId();
     ASSERT_GT(pid, 0);

@@ -6,9 +6,9 @@
 
 #include "station/macroexpand.h"
 
-#include "app/programcontext.h"
-#include "app/qsowindow.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/qsowindow.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"
 #include "logstore/services.h"

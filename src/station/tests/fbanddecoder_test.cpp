@@ -3,7 +3,7 @@
 
 #include "testsupport/Fstationprogram.h"
 
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "qso/qsoentry.h"
 
 #include <algorithm>

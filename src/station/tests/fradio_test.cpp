@@ -12,8 +12,9 @@
 #include "station/portmap.h"
 
 #include "app/testing/Fprogram.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
+#include "program/setupchanges.h"
 #include "config/configrecord.h"
 #include "logstore/paths.h"
 #include "logstore/qsotables.h"
@@ -210,6 +211,31 @@ TEST_F(RadioWindowTest, TheQsoWindowFollowsTheRadioAndASilentRadioIsRetriedWitho
     startStop->trigger();
     ASSERT_TRUE(station->Radio().Running()) << lastMessage();
     ASSERT_TRUE(runUntil([&] { return station->FrequencyWindow() != nullptr; }));
+}
+
+TEST_F(RadioWindowTest, NewRadioSettingsStopAndStartTheRadioAndKeyingOnItsPortNeedsItRunning)
+{
+    openLog();
+    startRadio();
+    WindowHost &host = main->Host();
+    EXPECT_EQ(host.SetupStepNames(SetupPhase::Stop),
+              (std::vector<QString>{QStringLiteral("stop the radio"), QStringLiteral("stop the rotator")}));
+    TConfigRecord &live = host.Context().Config();
+    SetupChanges radioChanged;
+    radioChanged.radio = true;
+    host.RunSetupSteps(SetupPhase::Stop, SetupChanges{}, live);
+    EXPECT_TRUE(station->Radio().Running()) << "its settings did not change";
+    host.RunSetupSteps(SetupPhase::Stop, radioChanged, live);
+    EXPECT_FALSE(station->Radio().Running());
+
+    live.hardware_cwport = 5; // DTR on the radio's port
+    host.RunSetupSteps(SetupPhase::Start, SetupChanges{}, live);
+    EXPECT_EQ(live.hardware_cwport, 1) << "no radio runs to key on";
+    live.hardware_cwport = 5;
+    host.RunSetupSteps(SetupPhase::Start, radioChanged, live);
+    EXPECT_TRUE(station->Radio().Running());
+    EXPECT_EQ(live.hardware_cwport, 5) << "the radio started before keying on its port was checked";
+    ASSERT_TRUE(runUntil([&] { return station->Radio().Opened(); })) << lastMessage();
 }
 
 TEST_F(RadioWindowTest, TheFrequencyWindowSetsTheRadioAsItIsEdited)

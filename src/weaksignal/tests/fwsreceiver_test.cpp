@@ -10,8 +10,8 @@
 #include "cluster/terminalsettings.h"
 
 #include "app/testing/Fprogram.h"
-#include "app/programcontext.h"
-#include "app/windowhost.h"
+#include "program/programcontext.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "exchange/Fimportexport.h"
 #include "logstore/qsodata.h"

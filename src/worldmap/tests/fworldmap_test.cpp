@@ -6,7 +6,7 @@
 #include "worldmap/projection.h"
 
 #include "app/testing/Fprogram.h"
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "logstore/daytime.h"
 #include "qso/Fqso.h"
 #include "qso/qsoentry.h"

@@ -13,10 +13,10 @@
 #include "testsupport/Fstationpeers.h"
 #include "testsupport/Fstationprogram.h"
 
-#include "app/programcontext.h"
+#include "program/programcontext.h"
 #include "cluster/Fcluster.h"
 #include "cluster/spotservice.h"
-#include "app/windowhost.h"
+#include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/qsodata.h"
 #include "qso/qsoentry.h"

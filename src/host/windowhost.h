@@ -6,6 +6,8 @@
 
 #include "qsowindow.h"
 
+#include "config/companions.h"
+
 #include <QEvent>
 #include <QKeySequence>
 #include <QObject>
@@ -17,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QAbstractItemView;
@@ -32,17 +33,8 @@ class QsoEntry;
 class TQsoData;
 class UserNotifier;
 class WindowServices;
-
-/// The companion and tool windows. The numbers are fixed: the configuration
-/// stores whether each was open through them (CompanionPosition).
-enum class CompanionId : int {
-    Country = 0, Zone = 1, State = 2, Iota = 3, SameCall = 4, Logbook = 5, External = 6, Sun = 7, Grid = 8,
-    MasterCalls = 9, World = 10, Wpx = 11, Psk31 = 12, County = 13,
-};
-inline constexpr int CompanionCount = 14;
-
-/// The WindowPos record of the configuration a companion window keeps its place in.
-int CompanionPosition(CompanionId id);
+struct SetupChanges;
+struct TConfigRecord;
 
 /// Messages handled after the current event. A message already waiting is not
 /// queued again: one delivery serves the whole run of requests.
@@ -53,29 +45,29 @@ enum class HostMessage {
     QsoEntryChanged,  ///< call, prefix, band or mode changed: the custom award list follows
     CloseLogRequested, ///< the QSO window was closed by the user: the log closes
     SettingsChanged,  ///< the setup dialog saved new settings: menus, caption and windows follow them
-    LogChanged,       ///< the open log or its award standing changed (the spot list ranks again)
-    PeriodicBackup,   ///< the main window's periodic backup ran (the spot list saves with it)
+    LogChanged,       ///< the open log or its award standing changed
+    PeriodicBackup,   ///< the main window's periodic backup ran (data kept beside the log saves with it)
     BackupDue,        ///< saved data other than the log changed: the backup countdown starts
-    CalendarCheck,    ///< first idle step with "Check Calendar at startup" on: the events calendar looks at today
+    CalendarCheck,    ///< first idle step with "Check Calendar at startup" on
 };
 
-/// Steps of saving new settings that belong to the subsystems owning hardware or
-/// outside data. A subsystem registers a handler for the steps it owns; a step
-/// nobody handles does nothing. Handlers read the live configuration.
-enum class SetupAction {
-    StopRadio,            ///< before the radio's new settings are in force
-    StartRadio,           ///< after: start it with them
-    RadioRunning,         ///< answer: a radio is running
-    ClosePacketTerminal,  ///< before the packet terminal's new settings are in force
-    ReopenPacketTerminal, ///< after: open it again with them
-    CloseSecondTerminal,
-    ReopenSecondTerminal,
-    ReconfigureCwKeyer,   ///< the CW port or the key display changed
-    RefreshSpotList,      ///< gray spots are now ignored
-    StopRotator,          ///< before the rotator's new settings are in force
-    RestartRotator,       ///< after: start it with them
-    TestSound,            ///< answer: a sound played and the user heard it
-    CheckAddressSource,   ///< answer: the library of the chosen address data source is there
+/// When a setup step runs while saving new settings puts them in force.
+enum class SetupPhase {
+    Stop,   ///< before the new settings are copied in: what must not run on settings changing underneath it stops
+    Start,  ///< after they are copied in: what stopped starts again with them
+    Follow, ///< after the windows followed the new scale and award settings
+    Check,  ///< the choices are checked: a step takes back a choice nothing can serve
+};
+
+/// A step of saving new settings, registered by the subsystem that owns what it
+/// stops, starts or checks. The steps of a phase run by their order (steps of the
+/// same order as they were added); each reads what changed and may correct the
+/// settings in force.
+struct SetupStep {
+    QString name;  ///< what it does, e.g. "stop the device"
+    SetupPhase phase;
+    int order = 0;
+    std::function<void(const SetupChanges &changes, TConfigRecord &live)> run;
 };
 
 class WindowHost : public QObject {
@@ -117,18 +109,22 @@ public:
     void RequestRefresh(CompanionId id);
     void RequestRefreshAll();
     void RequestHighlightAll();
-    /// Direction and distance changed: the QSO window shows it and the map windows follow.
+    /// Direction and distance changed: the QSO window shows it and the companions that follow it refresh.
     void SetLocationChanged() { m_locationChanged = true; }
+    /// The companion refreshes whenever direction and distance changed.
+    void FollowLocation(CompanionId id) { entry(id).followsLocation = true; }
 
     // --- messages ---
     /// Handlers of a message run in the order registered; a handler with a receiver
     /// goes when the receiver is destroyed.
     void Handle(HostMessage message, QObject *receiver, std::function<void()> handler);
     void Post(HostMessage message);
-    /// The handler of a setup step (one per step: a later one replaces it); it goes with its receiver.
-    void HandleSetupAction(SetupAction action, QObject *receiver, std::function<bool()> handler);
-    /// Runs the step's handler: its answer, or nothing when no subsystem handles the step.
-    std::optional<bool> RunSetupAction(SetupAction action);
+    /// Adds a step of saving new settings; it goes with its receiver.
+    void AddSetupStep(QObject *receiver, SetupStep step);
+    /// Runs the live steps of a phase in their order; a phase nobody registered for does nothing.
+    void RunSetupSteps(SetupPhase phase, const SetupChanges &changes, TConfigRecord &live);
+    /// The names of the live steps of a phase, in the order they run.
+    std::vector<QString> SetupStepNames(SetupPhase phase) const;
     /// Makes row the active row of the table after the current event.
     void PostSetTableRow(int row, QAbstractItemView *table);
     /// The requester gets a DeferReplyEvent (carrying the code) after the events already
@@ -148,7 +144,7 @@ public:
         std::function<bool()> enabled = nullptr;
         /// A check item: whether it is checked (null: no check item); asked with enabled.
         std::function<bool()> checked = nullptr;
-        /// A caption that changes ("Start Radio" / "Stop Radio"); null: the caption above.
+        /// A caption that changes ("Start ..." / "Stop ..."); null: the caption above.
         std::function<QString()> currentCaption = nullptr;
     };
     /// An item of the main window's menus ("&File", "R&adio"); the main window adds it at
@@ -158,7 +154,7 @@ public:
     void AddMenuItem(MenuItem item);
     const std::vector<MenuItem> &MenuItems() const { return m_menuItems; }
     /// An item of the QSO window's menus ("&QSO", "Sort", "F&ilter", "&Labels", "&Window",
-    /// "&Reports", "Rotator"), or of a submenu of one ("&Reports/DXCC"): QSO windows made from now on show it. The QSO window keeps
+    /// "&Reports", ...), or of a submenu of one ("&Reports/DXCC"): QSO windows made from now on show it. The QSO window keeps
     /// the documented order of its items; a name it does not know goes to the end of its menu.
     void AddQsoMenuItem(MenuItem item) { m_qsoMenuItems.push_back(std::move(item)); }
     const std::vector<MenuItem> &QsoMenuItems() const { return m_qsoMenuItems; }
@@ -173,15 +169,15 @@ public:
     /// A log is being read: windows that look things up in it wait.
     void SetLogReading(bool reading) { m_logReading = reading; }
     bool LogReading() const { return m_logReading; }
-    /// The file of spot lines named on the command line ("/S"): read by the spot
-    /// list when there is one; false when nobody takes it.
-    void SetSpotFileReader(QObject *receiver, std::function<void(const std::string &)> reader);
-    bool FeedSpotFile(const std::string &fileName);
+    /// The file named on the command line ("/S"): read by the subsystem that
+    /// registered a reader, when there is one; false when nobody takes it.
+    void SetCommandLineFileReader(QObject *receiver, std::function<void(const std::string &)> reader);
+    bool FeedCommandLineFile(const std::string &fileName);
     /// A key pressed in the QSO window is offered to this handler before the window's own
     /// handling; true when it took the key. The handler goes with its receiver.
     void SetQsoKeyHandler(QObject *receiver, std::function<bool(const QKeyEvent &)> handler);
     bool QsoKeyPressed(const QKeyEvent &key);
-    /// "Special Keys CW/RTTY": F1 to F8 of the QSO window send macros, and the QSO window
+    /// "Special Keys": F1 to F8 of the QSO window send macros, and the QSO window
     /// moves its own F2, F3, F5 and F8 items to Shift (Search Using Old Filter to Ctrl+F8).
     bool SpecialKeys() const { return m_specialKeys; }
     void SetSpecialKeys(bool on);
@@ -219,6 +215,7 @@ private:
         bool refreshRequest = false;
         bool highlightRequest = false;
         bool placeSaved = false; ///< the window came up at its saved place
+        bool followsLocation = false; ///< refreshed when direction and distance changed
     };
     struct Handler {
         QPointer<QObject> receiver;
@@ -242,12 +239,15 @@ private:
     std::array<CompanionSlot, CompanionCount> m_companions;
     bool m_locationChanged = false;
     std::map<HostMessage, std::vector<Handler>> m_handlers;
-    struct SetupHandler {
+    struct RegisteredSetupStep {
         QPointer<QObject> receiver;
         bool hasReceiver = false;
-        std::function<bool()> run;
+        SetupStep step;
+        bool live() const { return !hasReceiver || receiver; }
     };
-    std::map<SetupAction, SetupHandler> m_setupActions;
+    /// The live steps of a phase in the order they run.
+    std::vector<RegisteredSetupStep> setupSteps(SetupPhase phase) const;
+    std::vector<RegisteredSetupStep> m_setupSteps;
     std::vector<HostMessage> m_pending;
     std::vector<std::pair<int, QPointer<QObject>>> m_deferPending;
     std::vector<MenuItem> m_menuItems;
@@ -258,8 +258,8 @@ private:
     std::function<bool(const QKeyEvent &)> m_qsoKeyHandler;
     bool m_specialKeys = false;
     bool m_logReading = false;
-    QPointer<QObject> m_spotFileReceiver;
-    std::function<void(const std::string &)> m_spotFileReader;
+    QPointer<QObject> m_fileReceiver;
+    std::function<void(const std::string &)> m_fileReader;
     std::map<QString, QPointer<QLabel>> m_panels;
     QScrollBar *m_scrollBar = nullptr;
     std::function<void()> m_clockUpdate;

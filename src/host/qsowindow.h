@@ -3,7 +3,7 @@
 // all on-air work. The QSO subsystem registers the maker of its window with the
 // window host; without one the log is shown read-only.
 
-#include "qsomode.h"
+#include "program/qsomode.h"
 
 #include <QWidget>
 
@@ -35,8 +35,8 @@ public:
     /// What companion windows never cover, on the screen: the menu bar and the call
     /// field (the whole window when it has none).
     virtual QRect KeepClearArea() const { return frameGeometry(); }
-    /// The QSO entry core behind the window: what the radio, the keyer, the rotator,
-    /// the spot list and the companion windows read and call. Null for a read-only window.
+    /// The QSO entry core behind the window: what the subsystems that feed the QSO and
+    /// the companion windows read and call. Null for a read-only window.
     virtual QsoEntry *Entry() { return nullptr; }
 };
 

@@ -1,6 +1,6 @@
 #include "windowhost.h"
 
-#include "programcontext.h"
+#include "program/programcontext.h"
 #include "windowservices.h"
 
 #include "config/configrecord.h"
@@ -41,17 +41,9 @@ public:
     QPointer<QObject> requester;
 };
 
-/// The WindowPos record of each companion, in the order of CompanionId.
-constexpr std::array<int, CompanionCount> CompanionPositions = {
-    WindowIndex::CTY,  WindowIndex::ZONE,  WindowIndex::STATE, WindowIndex::IOTA, WindowIndex::CALL,
-    WindowIndex::LOGB, WindowIndex::EXT,   WindowIndex::SUN,   WindowIndex::GRID, WindowIndex::MASTR,
-    WindowIndex::WORLD, WindowIndex::WPX,  WindowIndex::PSK31, WindowIndex::CNTY};
-
 } // namespace
 
 const QEvent::Type WindowHost::DeferReplyEvent = static_cast<QEvent::Type>(QEvent::User + 1027);
-
-int CompanionPosition(CompanionId id) { return CompanionPositions[static_cast<std::size_t>(id)]; }
 
 WindowHost::WindowHost(ProgramContext &context, WindowServices &windows, QWidget *mainWindow)
     : QObject(mainWindow), m_context(context), m_windows(windows), m_mainWindow(mainWindow)
@@ -63,7 +55,14 @@ WindowHost::WindowHost(ProgramContext &context, WindowServices &windows, QWidget
     });
 }
 
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost()
+{
+    // The subsystems' objects are the host's children: they go while the host is
+    // whole, as their destructors may still use it (a companion stores its place, the
+    // station lets go of the radio's port lines and tells the keyer).
+    while (!children().isEmpty())
+        delete children().constFirst();
+}
 
 UserNotifier &WindowHost::Notifier() const { return m_context.Notifier(); }
 
@@ -195,17 +194,17 @@ void WindowHost::RequestHighlightAll()
         companion.highlightRequest = true;
 }
 
-void WindowHost::SetSpotFileReader(QObject *receiver, std::function<void(const std::string &)> reader)
+void WindowHost::SetCommandLineFileReader(QObject *receiver, std::function<void(const std::string &)> reader)
 {
-    m_spotFileReceiver = receiver;
-    m_spotFileReader = std::move(reader);
+    m_fileReceiver = receiver;
+    m_fileReader = std::move(reader);
 }
 
-bool WindowHost::FeedSpotFile(const std::string &fileName)
+bool WindowHost::FeedCommandLineFile(const std::string &fileName)
 {
-    if (!m_spotFileReceiver || !m_spotFileReader)
+    if (!m_fileReceiver || !m_fileReader)
         return false;
-    m_spotFileReader(fileName);
+    m_fileReader(fileName);
     return true;
 }
 
@@ -220,8 +219,9 @@ void WindowHost::RunIdle()
     if (m_qsoWindow && m_locationChanged) {
         m_locationChanged = false;
         m_qsoWindow->ShowLocation();
-        RequestRefresh(CompanionId::Sun);
-        RequestRefresh(CompanionId::World);
+        for (CompanionSlot &companion : m_companions)
+            if (companion.followsLocation)
+                companion.refreshRequest = true;
     }
     for (CompanionSlot &entry : m_companions) {
         auto *companion = dynamic_cast<CompanionWindow *>(entry.window.data());
@@ -275,17 +275,36 @@ void WindowHost::deliver(HostMessage message)
             handler.run();
 }
 
-void WindowHost::HandleSetupAction(SetupAction action, QObject *receiver, std::function<bool()> handler)
+void WindowHost::AddSetupStep(QObject *receiver, SetupStep step)
 {
-    m_setupActions[action] = {receiver, receiver != nullptr, std::move(handler)};
+    m_setupSteps.push_back({receiver, receiver != nullptr, std::move(step)});
 }
 
-std::optional<bool> WindowHost::RunSetupAction(SetupAction action)
+std::vector<WindowHost::RegisteredSetupStep> WindowHost::setupSteps(SetupPhase phase) const
 {
-    auto it = m_setupActions.find(action);
-    if (it == m_setupActions.end() || (it->second.hasReceiver && !it->second.receiver) || !it->second.run)
-        return std::nullopt;
-    return it->second.run();
+    std::vector<RegisteredSetupStep> steps;
+    for (const RegisteredSetupStep &registered : m_setupSteps)
+        if (registered.step.phase == phase && registered.step.run && registered.live())
+            steps.push_back(registered);
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const RegisteredSetupStep &a, const RegisteredSetupStep &b) { return a.step.order < b.step.order; });
+    return steps;
+}
+
+void WindowHost::RunSetupSteps(SetupPhase phase, const SetupChanges &changes, TConfigRecord &live)
+{
+    // A copy: a step may add steps, or end the receiver of a later one.
+    for (const RegisteredSetupStep &registered : setupSteps(phase))
+        if (registered.live())
+            registered.step.run(changes, live);
+}
+
+std::vector<QString> WindowHost::SetupStepNames(SetupPhase phase) const
+{
+    std::vector<QString> names;
+    for (const RegisteredSetupStep &registered : setupSteps(phase))
+        names.push_back(registered.step.name);
+    return names;
 }
 
 void WindowHost::PostSetTableRow(int row, QAbstractItemView *table)
