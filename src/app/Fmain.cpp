@@ -6,6 +6,7 @@
 
 #include "host/Fprogres.h"
 #include "host/menulayout.h"
+#include "host/namedaction.h"
 #include "host/windowservices.h"
 #include "program/programcontext.h"
 
@@ -209,10 +210,7 @@ void TMainForm::buildMenus()
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("FileMenu"));
     auto item = [this](QMenu *menu, const char *name, const QString &caption, auto slot, QKeySequence key = {}) {
-        QAction *action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty())
-            action->setShortcut(key);
+        QAction *action = AddNamedMenuAction(menu, QString::fromLatin1(name), caption, key, Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
@@ -584,12 +582,8 @@ void TMainForm::addMenuItem(const WindowHost::MenuItem &item)
         registered.enabled = [this, level, enabled = item.enabled] {
             return m_config.Personal_UserLevel >= level && (!enabled || enabled());
         };
-    auto *action = new QAction(registered.caption, menu->second);
-    action->setObjectName(registered.name);
-    if (!registered.key.isEmpty()) {
-        action->setShortcut(registered.key);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-    }
+    QAction *action =
+        MakeNamedAction(menu->second, registered.name, registered.caption, registered.key, Qt::ApplicationShortcut);
     action->setCheckable(registered.checked != nullptr);
     connect(action, &QAction::triggered, this, [action, run = registered.action, enabled = registered.enabled] {
         if (!enabled || enabled())

@@ -18,10 +18,16 @@ QAction *named(QAction *action, const QString &name, const QKeySequence &key, Qt
 
 } // namespace
 
+QAction *MakeNamedAction(QObject *parent, const QString &name, const QString &caption, const QKeySequence &key,
+                         Qt::ShortcutContext context)
+{
+    return named(new QAction(caption, parent), name, key, context);
+}
+
 QAction *AddNamedAction(QWidget *owner, const QString &name, const QString &caption, const QKeySequence &key,
                         Qt::ShortcutContext context)
 {
-    QAction *action = named(new QAction(caption, owner), name, key, context);
+    QAction *action = MakeNamedAction(owner, name, caption, key, context);
     owner->addAction(action);
     return action;
 }

@@ -8,9 +8,15 @@
 
 class QAction;
 class QMenu;
+class QObject;
 class QWidget;
 
 namespace vellum {
+
+/// A new action with this name, caption and shortcut, owned by parent and added
+/// nowhere yet (for an item placed at a chosen position of a menu).
+QAction *MakeNamedAction(QObject *parent, const QString &name, const QString &caption, const QKeySequence &key,
+                         Qt::ShortcutContext context);
 
 /// A new action of owner with this name, caption and shortcut, added to owner so
 /// that its key works there (as the context says) and owner's context menu lists it.
