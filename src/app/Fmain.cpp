@@ -504,7 +504,7 @@ void TMainForm::recoverFromJournal(const std::string &name)
         // Changes after an import or a merge continue the file written then.
         TQsoData &fromCheckpoint = m_context->MakeLog();
         fromCheckpoint.ReadLog(pending->Checkpoint, LoadMode::Load, DuplicateMode::EmptyLog);
-        fromCheckpoint.LogFileName = name;
+        fromCheckpoint.SetLogFileName(name);
     }
     TQsoData &log = *Log();
     ReplayCounts counts = ReplayJournal(log, pending->ToReplay);
@@ -581,7 +581,7 @@ void TMainForm::diskIndicator(DiskState state)
 void TMainForm::showQsoWindow(TQsoData &log)
 {
     if (m_host->OpenQsoWindow(log))
-        m_config.LASTLOG = NormalizeStoredPath(log.LogFileName).substr(0, 128);
+        m_config.LASTLOG = NormalizeStoredPath(log.LogFileName()).substr(0, 128);
 }
 
 void TMainForm::refreshAfterMerge(TQsoData &)
@@ -748,7 +748,7 @@ bool TMainForm::CloseCurrentLog()
     if (!log)
         return true;
     if (log->IsOutOfDate() || log->IsModified()) {
-        Answer answer = Notifier().confirm(log->LogFileName + "\r\rDo you want to save the changes to this log?",
+        Answer answer = Notifier().confirm(log->LogFileName() + "\r\rDo you want to save the changes to this log?",
                                            Buttons::YesNoCancel);
         if (answer == Answer::Cancel)
             return false;
@@ -815,14 +815,14 @@ void TMainForm::SaveAsClick()
             continue;
         }
         StopBackupCountdown();
-        log->LogFileName = file.toStdString();
+        log->SetLogFileName(file.toStdString());
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(log->LogFileName).parent_path(), ec);
+        std::filesystem::create_directories(std::filesystem::path(log->LogFileName()).parent_path(), ec);
         log->WriteLog(true);
         saveCountryToMain();
         m_lastBackupTime = QDateTime();
         UpdateCaption();
-        m_config.LASTLOG = NormalizeStoredPath(log->LogFileName).substr(0, 128);
+        m_config.LASTLOG = NormalizeStoredPath(log->LogFileName()).substr(0, 128);
         if (QsoWindow())
             QsoWindow()->RefreshFromLog();
         return;
@@ -843,10 +843,10 @@ void TMainForm::CloseClick()
 void TMainForm::InfoClick()
 {
     TQsoData *log = Log();
-    std::string text = "LogFile = " + (log ? log->LogFileName : std::string("No logfile open"));
+    std::string text = "LogFile = " + (log ? log->LogFileName() : std::string("No logfile open"));
     if (log)
         text += "\rNr QSOs = " + std::to_string(log->Count()) + "\rNr Notes = " +
-                std::to_string(log->Notes.Count()) + "\rSWL Records = " + std::to_string(log->SwlList.Count());
+                std::to_string(log->Notes().Count()) + "\rSWL Records = " + std::to_string(log->SwlList().Count());
     Notifier().showTitled(MessageKind::Information, "Current Status", text, Buttons::Ok);
 }
 

@@ -42,7 +42,7 @@ public:
     {
         return rec.State && rec.County ? m_countries.CountyName(rec.State, rec.County) : std::string();
     }
-    std::string CallNote(const TQsoRec &rec) const override { return m_log.Notes.NoteOf(rec.Call.view()); }
+    std::string CallNote(const TQsoRec &rec) const override { return m_log.Notes().NoteOf(rec.Call.view()); }
     std::string Manager(const TQsoRec &rec) const override { return m_lookups.ManagerOf(rec.Call.view(), rec.Date); }
     std::pair<std::uint16_t, std::uint16_t> DateRange(std::uint16_t around) override
     {
@@ -249,7 +249,7 @@ std::string QsoEntry::contestNote(const std::string &note) const
 void QsoEntry::storeCallData(const TQsoRec &rec)
 {
     if (m_callNotesChanged)
-        m_log.Notes.SetNote(rec.Call.view(), std::string(Trim(Text(QsoField::CallNotes))));
+        m_log.SetNote(rec.Call.view(), std::string(Trim(Text(QsoField::CallNotes))));
     if (std::string_view manager = Trim(Text(QsoField::Manager)); !manager.empty())
         m_lookups->SetManager(rec.Call.view(), rec.Date, manager);
 }
@@ -305,7 +305,7 @@ bool QsoEntry::updateShown(std::optional<std::uint16_t> labelBehind, AfterUpdate
         edited.PrtSeqNr = number;
     }
     std::string oldCall = shown->Call.str();
-    TQsoRec *replaced = m_log.ReplaceQso(edited, const_cast<TQsoRec *>(shown));
+    const TQsoRec *replaced = m_log.ReplaceQso(edited, shown);
     m_logic.LearnException(*replaced);
     if (oldCall != replaced->Call.view())
         m_log.DropNoteIfUnused(oldCall);
@@ -324,7 +324,7 @@ void QsoEntry::DeleteQso()
         return;
     std::string call = shown->Call.str();
     std::int32_t at = m_position;
-    m_log.DeleteQso(const_cast<TQsoRec *>(shown));
+    m_log.DeleteQso(shown);
     m_log.DropNoteIfUnused(call);
     m_events->LogEdited();
     if (m_log.Count() == 0) {

@@ -134,11 +134,11 @@ void QsoEntry::SetSortOrder(int key)
 
 std::string QsoEntry::Caption() const
 {
-    std::string name = std::filesystem::path(m_log.LogFileName).stem().string();
+    std::string name = std::filesystem::path(m_log.LogFileName()).stem().string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     std::string caption = name + " sorted by " + SortOrderTable[static_cast<std::size_t>(m_log.CurrentSortKey())].name;
-    if (m_log.CurSelIndex != 0)
-        caption += "  Selection: " + m_log.CurSelection.Name.str();
+    if (m_log.CurSelIndex() != 0)
+        caption += "  Selection: " + m_log.CurSelection().Name.str();
     return caption;
 }
 
@@ -328,7 +328,7 @@ std::int64_t QsoEntry::CountQsos()
         applySearchKinds(filter);
         for (const TQsoRec *rec : m_log)
             count += (!m_admits || m_admits(*rec)) && filter.Matches(*rec, *m_searchContext);
-    } else if (m_mode == QsoWindowMode::Browse && m_log.CurSelIndex == 0) {
+    } else if (m_mode == QsoWindowMode::Browse && m_log.CurSelIndex() == 0) {
         count = m_log.Count();
     } else {
         for (const TQsoRec *rec : m_log)
@@ -510,10 +510,10 @@ std::optional<FieldChoices> QsoEntry::ChoicesFor(QsoField field)
     }
     case QsoField::Group:
         choices = {"Select Group", {}, 1};
-        for (std::size_t g = 0; g < m_log.GroupNames.size(); ++g) {
+        for (std::size_t g = 0; g < m_log.GroupNames().size(); ++g) {
             char key[24];
             std::snprintf(key, sizeof key, "%3zu", g);
-            choices.entries.emplace_back(key, m_log.GroupNames[g]);
+            choices.entries.emplace_back(key, m_log.GroupNames()[g]);
         }
         return choices;
     default:

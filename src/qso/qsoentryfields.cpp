@@ -236,7 +236,7 @@ void QsoEntry::showRecord(const TQsoRec &rec)
     text(QsoField::State) = std::string(countries.StateAbbreviation(rec.State));
     text(QsoField::County) = rec.State && rec.County ? countries.CountyName(rec.State, rec.County) : std::string();
     text(QsoField::Grid) = rec.Grid.str();
-    text(QsoField::CallNotes) = m_log.Notes.NoteOf(rec.Call.view());
+    text(QsoField::CallNotes) = m_log.Notes().NoteOf(rec.Call.view());
     text(QsoField::Manager) = m_lookups->ManagerOf(rec.Call.view(), rec.Date);
     text(QsoField::QsoNote) = std::string(rec.QsoNote.text());
     text(QsoField::Iota) = ShownIota(rec.Iota.view());

@@ -155,7 +155,7 @@ TEST_F(SubmissionTest, ChangeAwardFlags)
     TSelection noGroup9 = AllQsosSelection();
     noGroup9.GroupActive = 1;
     noGroup9.SetGroup(0, true);
-    log->Selections.push_back(noGroup9);
+    log->AddSelection(noGroup9);
     SetCurrentSelection(*log, 1);
     model.EnsureAwardTables(*log);
     log->MarkSaved();

@@ -340,7 +340,7 @@ TEST_F(LogbookInPlaceTest, TheGridIsWalkedByKeysAndMouseAndShowsTheRowsItIsScrol
 TEST_F(LogbookInPlaceTest, ACallNoteChangeKeepsTheRows)
 {
     ModelSignals spies(table().model());
-    log().Notes.SetNote("QQ5E", "met in Dayton");
+    log().SetNote("QQ5E", "met in Dayton");
     expectPlaceKept();
     EXPECT_EQ(spies.reset.count() + spies.inserted.count() + spies.removed.count(), 0);
 }
