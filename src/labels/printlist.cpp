@@ -93,7 +93,7 @@ bool LabelPrintList::isNoBuro(const TQsoRec &qso) const
            QslRouteClass(m_resolver, qso, m_settings.useManagers) == QslRoute::NoBuro;
 }
 
-LabelItem LabelPrintList::itemOf(TQsoRec &qso, std::int32_t position) const
+LabelItem LabelPrintList::itemOf(const TQsoRec &qso, std::int32_t position) const
 {
     LabelItem item;
     item.qso = &qso;

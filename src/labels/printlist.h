@@ -81,7 +81,7 @@ public:
 
 private:
     bool isNoBuro(const TQsoRec &qso) const;
-    LabelItem itemOf(TQsoRec &qso, std::int32_t position) const;
+    LabelItem itemOf(const TQsoRec &qso, std::int32_t position) const;
 
     TQsoData &m_log;
     const CountryResolver &m_resolver;

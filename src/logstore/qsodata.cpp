@@ -88,6 +88,17 @@ std::int32_t TQsoData::AddQso(std::unique_ptr<TQsoRec> rec)
     return position;
 }
 
+bool TQsoData::ChangeQsosInPasses(const std::function<bool(std::span<TQsoRec *const>)> &change)
+{
+    if (!change(std::span<TQsoRec *const>(m_qsos.begin(), m_qsos.end())))
+        return false;
+    resort();
+    InvalidateAwardTables();
+    SetModified();
+    JournalCheckpoint();
+    return true;
+}
+
 namespace {
 /// Sorts a list again when a change made in place broke its order.
 void restoreOrder(TBAI<TQsoRec> &list)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,13 @@ public:
     /// the record. When any changed: Resort(), InvalidateAwardTables(), SetModified().
     /// Returns the number changed.
     std::int64_t ChangeQsos(const std::function<bool(TQsoRec &)> &change);
+    /// For a bulk command that changes the records in passes of its own (the award
+    /// submission marks, the five-band selection): change gets every record of the
+    /// log at once, in master order, and returns whether it changed any. Then, as
+    /// ChangeQsos, the lists are sorted again, the award tables invalid and the log
+    /// modified, and the change is made safe by a checkpoint (JournalCheckpoint)
+    /// instead of an entry of old and new pairs. Returns what change returned.
+    bool ChangeQsosInPasses(const std::function<bool(std::span<TQsoRec *const>)> &change);
     /// The group names and the selections as a whole (the dialogs' OK), journaled.
     void SetGroupNames(std::vector<std::string> names);
     void SetSelections(std::vector<TSelection> selections);

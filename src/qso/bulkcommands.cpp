@@ -156,13 +156,13 @@ std::int64_t BulkCommands::DeleteQsos()
     if (m_log.Count() == 0)
         return 0;
     auto inScope = m_entry.CommandScope();
-    std::vector<TQsoRec *> doomed;
-    for (TQsoRec *qso : m_log)
+    std::vector<const TQsoRec *> doomed;
+    for (const TQsoRec *qso : m_log)
         if (inScope(*qso))
             doomed.push_back(qso);
     if (!agree("Deleting " + CountedNoun(static_cast<std::int64_t>(doomed.size()), "QSO") + BulkText::AreYouSure))
         return 0;
-    std::int64_t deleted = m_log.DeleteQsos(std::move(doomed)); // one pass, the award tables out of date
+    std::int64_t deleted = m_log.DeleteQsos(doomed); // one pass, the award tables out of date
     m_entry.LogChangedByCommand();
     return deleted;
 }

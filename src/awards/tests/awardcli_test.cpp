@@ -109,7 +109,7 @@ TEST_F(AwardCliTest, ConfirmationsOfARunAndStored)
 TEST_F(AwardCliTest, LotwConfirmationsWrittenWithTheLogCountWhenChosen)
 {
     // JA1ABC confirmed through LoTW: kept in the file beside the log, read back by the command.
-    for (TQsoRec *rec : *log)
+    for (const TQsoRec *rec : *log)
         if (rec->Call.view() == "JA1ABC") {
             TQsoRec confirmed = *rec;
             SetQslState(confirmed.Extra, QslService::Lotw, true, 'Y');

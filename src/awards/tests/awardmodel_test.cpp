@@ -349,7 +349,7 @@ TEST_F(AwardModelTest, IncrementalModelAgreesWithRebuildAfterRandomChanges)
         if (action < 4 || log->Count() < 50) {
             Add(random.Next());
         } else {
-            TQsoRec *victim = log->Get(random.below(log->Count()));
+            const TQsoRec *victim = log->Get(random.below(log->Count()));
             bool wasValid = log->AwardTablesValid();
             if (action < 7) {
                 log->DeleteQso(victim);

@@ -100,9 +100,11 @@ TEST_F(SubmissionTest, FiveBandDxccNeedsTheMinimumOnEveryBandAndTakesAtMostFiveM
         AddFor(country, 9); // a second QSO of the same country on 10m
     }
     notifier.shown.clear();
+    log->MarkSaved();
     FiveBandResult result = SelectFiveBand(model, *log, AwardDXCC, notifier);
     ASSERT_TRUE(result.allowed);
     EXPECT_TRUE(notifier.shown.empty());
+    EXPECT_TRUE(log->IsModified()) << "the marks set reach the log file at the next save";
     for (std::uint8_t band : fiveBands)
         EXPECT_EQ(result.selected[band], 105) << BandTable[band].name;
     std::set<std::pair<int, int>> seen;

@@ -83,8 +83,9 @@ TEST_F(LosslessCsvTest, KeptUtf8GivesWayToAnEditedNote)
 {
     importText(TitleLine + "UA3ABC,2024-03-15,1501,40M,CW,599,579,\u0418\u0432\u0430\u043d,KO85,16,,,N\r\n");
     ASSERT_EQ(log->Count(), 1);
-    TQsoRec &q = *log->Get(0);
-    q.QsoNote.set("Ivan \xE9t\xE9"); // the user rewrote the note in the QSO window
+    TQsoRec edited = *log->Get(0);
+    edited.QsoNote.set("Ivan \xE9t\xE9"); // the user rewrote the note in the QSO window
+    const TQsoRec &q = *log->ReplaceQso(edited, log->Get(0));
     std::string out;
     WriteFilterRecord(out, q, filter, {countries, log->Notes(), nullptr, &config});
     EXPECT_NE(out.find(",Ivan \u00e9t\u00e9,"), std::string::npos) << out; // the note as it now stands, in UTF-8
