@@ -64,14 +64,14 @@ const std::string &logFile(bool extended)
         options.seed = 42;
         GenerateLog(log, options);
         std::array<std::string, 2> names = {dir + "/PLAIN.VLL", dir + "/EXTENDED.VLL"};
-        log.LogFileName = names[0];
+        log.SetLogFileName(names[0]);
         log.WriteLog(true);
         std::mt19937 random(7);
         log.ChangeQsos([&](TQsoRec &rec) {
             addTypicalFields(rec, random);
             return true;
         });
-        log.LogFileName = names[1];
+        log.SetLogFileName(names[1]);
         log.WriteLog(true);
         return names;
     }();
@@ -111,10 +111,10 @@ void BM_WriteLog(benchmark::State &state)
     auto log = std::make_unique<TQsoData>();
     if (!log->ReadLog(logFile(extended), LoadMode::Load, DuplicateMode::EmptyLog))
         std::abort();
-    log->LogFileName = benchDir() + "/OUT.VLL";
+    log->SetLogFileName(benchDir() + "/OUT.VLL");
     for (auto _ : state)
         log->WriteLog(true);
-    RemoveLogFile(log->LogFileName);
+    RemoveLogFile(log->LogFileName());
     state.SetLabel(extended ? "a dozen extended fields per QSO" : "no extended fields");
 }
 BENCHMARK(BM_WriteLog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

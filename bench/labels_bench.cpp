@@ -84,14 +84,17 @@ void BM_PrintListQslEveryQso(benchmark::State &state)
 {
     Program &p = program();
     std::vector<std::uint8_t> flags;
-    for (TQsoRec *qso : p.log()) {
-        flags.push_back(qso->QslFlags);
-        qso->QslFlags = static_cast<std::uint8_t>(qso->QslFlags | QslFlag::Label);
-    }
+    p.log().ChangeQsos([&flags](TQsoRec &qso) {
+        flags.push_back(qso.QslFlags);
+        qso.QslFlags = static_cast<std::uint8_t>(qso.QslFlags | QslFlag::Label);
+        return true;
+    });
     printList(state, LabelKind::Qsl);
     std::size_t i = 0;
-    for (TQsoRec *qso : p.log())
-        qso->QslFlags = flags[i++];
+    p.log().ChangeQsos([&flags, &i](TQsoRec &qso) {
+        qso.QslFlags = flags[i++];
+        return true;
+    });
 }
 BENCHMARK(BM_PrintListQslEveryQso)->Unit(benchmark::kMillisecond);
 
@@ -193,7 +196,7 @@ void BM_ConfirmSwl(benchmark::State &state)
     }
     for (auto _ : state)
         bulk.ConfirmSwl("ONL4321");
-    state.counters["swl"] = static_cast<double>(p.log().SwlList.Count());
+    state.counters["swl"] = static_cast<double>(p.log().SwlList().Count());
 }
 BENCHMARK(BM_ConfirmSwl)->Unit(benchmark::kMillisecond);
 

@@ -30,7 +30,7 @@ const std::string &logFile()
         options.qsos = LogSize;
         options.seed = 42;
         GenerateLog(log, options);
-        log.LogFileName = file;
+        log.SetLogFileName(file);
         log.WriteLog(true);
         return file;
     }();
@@ -63,13 +63,13 @@ BENCHMARK(BM_ReadLog)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_WriteLog(benchmark::State &state)
 {
     auto log = loadLog();
-    log->LogFileName = logFile() + ".out.VLL";
+    log->SetLogFileName(logFile() + ".out.VLL");
     for (auto _ : state) {
         log->SetModified();
         log->WriteLog(true);
     }
     state.SetItemsProcessed(state.iterations() * LogSize);
-    std::filesystem::remove(log->LogFileName);
+    std::filesystem::remove(log->LogFileName());
 }
 BENCHMARK(BM_WriteLog)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -99,7 +99,7 @@ void BM_DeleteQso(benchmark::State &state)
     auto log = loadLog();
     std::mt19937 random(2);
     for (auto _ : state) {
-        TQsoRec *victim = log->Get(static_cast<std::int32_t>(random() % static_cast<unsigned>(log->Count())));
+        const TQsoRec *victim = log->Get(static_cast<std::int32_t>(random() % static_cast<unsigned>(log->Count())));
         log->DeleteQso(victim);
     }
     state.SetItemsProcessed(state.iterations());

@@ -29,7 +29,7 @@ inline TMainForm &StartWithMillionQsoLog(test::TestProgram &test, std::vector<te
         GeneratorOptions gen;
         gen.qsos = 1000000;
         GenerateLog(generated, gen);
-        generated.LogFileName = test.SaveFile("BIG.VLL");
+        generated.SetLogFileName(test.SaveFile("BIG.VLL"));
         generated.WriteLog(true);
     }
     main.OpenLogFile(QString::fromStdString(test.SaveFile("BIG.VLL")));

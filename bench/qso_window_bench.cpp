@@ -197,7 +197,7 @@ public:
     }
     TQsoData &Log() { return m_log; }
     /// A QSO spread over the log: the n-th of a walk that visits it all over.
-    TQsoRec *Spread(int n) { return m_log.Get(static_cast<std::int32_t>((n * 7919LL) % m_log.Count())); }
+    const TQsoRec *Spread(int n) { return m_log.Get(static_cast<std::int32_t>((n * 7919LL) % m_log.Count())); }
     void Settle()
     {
         m_host.RequestRefresh(CompanionId::Logbook);
@@ -252,7 +252,7 @@ void replaceSpreadQsos(benchmark::State &state, const std::function<void(TQsoRec
     LogbookUnderChange window;
     int n = 0;
     for (auto _ : state) {
-        TQsoRec *old = window.Spread(n);
+        const TQsoRec *old = window.Spread(n);
         TQsoRec edited = *old;
         edit(edited, n++);
         window.Log().ReplaceQso(edited, old);
@@ -284,7 +284,7 @@ void BM_LogbookFollowsDeletedQso(benchmark::State &state)
 {
     LogbookUnderChange window;
     for (auto _ : state) {
-        TQsoRec *doomed = nullptr;
+        const TQsoRec *doomed = nullptr;
         while (!doomed && !g_addedWithLogbookOpen.empty()) { // one a later benchmark moved is passed over
             doomed = window.Log().FindQso(g_addedWithLogbookOpen.back());
             g_addedWithLogbookOpen.pop_back();

@@ -106,7 +106,7 @@ void importInto(std::string_view bytes, DuplicatePolicy policy, PrefixZoneChoice
         rec->Mode = 4;
         log.AddQso(std::move(rec));
     }
-    log.Notes.SetNote("DL1ABC", "op Hans");
+    log.SetNote("DL1ABC", "op Hans");
     TConfigRecord config = BuiltInConfig();
     config.imp_action = action;
     config.Imp_syntax = true;
@@ -119,7 +119,7 @@ void importInto(std::string_view bytes, DuplicatePolicy policy, PrefixZoneChoice
     ImportContext context{log, data, resolver, config, answers, "/nonexistent", 45000};
     ImportAdifBytes(context, bytes, "fuzz.adi", filter);
     std::string out;
-    AdifSources sources{data, log.Notes, nullptr, &log.GroupNames};
+    AdifSources sources{data, log.Notes(), nullptr, &log.GroupNames()};
     for (const TQsoRec *rec : log)
         WriteAdifRecord(out, *rec, sources);
 }

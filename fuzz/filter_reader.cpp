@@ -126,7 +126,7 @@ void importInto(std::string_view bytes, const ImportFilter &filter)
         return;
     std::string out;
     for (std::int32_t i = 0; i < log.Count(); ++i)
-        WriteFilterRecord(out, *log.Get(i), filter, {data, log.Notes, nullptr, &config});
+        WriteFilterRecord(out, *log.Get(i), filter, {data, log.Notes(), nullptr, &config});
 }
 
 } // namespace

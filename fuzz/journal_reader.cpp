@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     vellum::JournalContents contents = vellum::ReadJournal(std::span<const std::uint8_t>(data, size));
     vellum::TQsoData log;
-    log.Selections.push_back(vellum::AllQsosSelection());
+    log.AddSelection(vellum::AllQsosSelection());
     for (int i = 0; i < 3; ++i) {
         auto rec = std::make_unique<vellum::TQsoRec>();
         rec->Call = "K" + std::to_string(i);

@@ -18,7 +18,7 @@ void mergeInto(std::span<const std::uint8_t> bytes, vellum::DuplicateMode mode)
         rec->Date = static_cast<std::uint16_t>(40000 + i);
         log.AddQso(std::move(rec));
     }
-    log.Notes.SetNote("K1", "op");
+    log.SetNote("K1", "op");
     vellum::ReadLogBytes(log, bytes, "fuzz.vll", vellum::LoadMode::Merge, mode);
 }
 

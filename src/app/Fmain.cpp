@@ -473,7 +473,7 @@ void TMainForm::diskIndicator(DiskState state)
 void TMainForm::showQsoWindow(TQsoData &log)
 {
     if (m_host->OpenQsoWindow(log))
-        m_config.LASTLOG = NormalizeStoredPath(log.LogFileName).substr(0, 128);
+        m_config.LASTLOG = NormalizeStoredPath(log.LogFileName()).substr(0, 128);
 }
 
 void TMainForm::refreshAfterMerge(TQsoData &)
@@ -615,7 +615,7 @@ bool TMainForm::CloseCurrentLog()
         return true;
     bool save = false;
     if (m_session->HasUnsavedChanges()) {
-        Answer answer = Notifier().confirm(log->LogFileName + "\r\rDo you want to save the changes to this log?",
+        Answer answer = Notifier().confirm(log->LogFileName() + "\r\rDo you want to save the changes to this log?",
                                            Buttons::YesNoCancel);
         if (answer == Answer::Cancel)
             return false;
@@ -699,10 +699,10 @@ void TMainForm::CloseClick()
 void TMainForm::InfoClick()
 {
     TQsoData *log = Log();
-    std::string text = "LogFile = " + (log ? log->LogFileName : std::string("No logfile open"));
+    std::string text = "LogFile = " + (log ? log->LogFileName() : std::string("No logfile open"));
     if (log)
-        text += "\rNr QSOs = " + std::to_string(log->Count()) + "\rNr Notes = " +
-                std::to_string(log->Notes.Count()) + "\rSWL Records = " + std::to_string(log->SwlList.Count());
+        text += "\rNr QSOs = " + std::to_string(log->Count()) + "\rNr Notes = " + std::to_string(log->Notes().Count()) +
+                "\rSWL Records = " + std::to_string(log->SwlList().Count());
     Notifier().showTitled(MessageKind::Information, "Current Status", text, Buttons::Ok);
 }
 

@@ -65,7 +65,7 @@ TQsoBrowser::TQsoBrowser(TQsoData &log, WindowHost &host) : TQsoWindowBase(nullp
 {
     setObjectName(QStringLiteral("QSOForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QStringLiteral("QSOs of ") + QFileInfo(QString::fromStdString(log.LogFileName)).fileName());
+    setWindowTitle(QStringLiteral("QSOs of ") + QFileInfo(QString::fromStdString(log.LogFileName())).fileName());
     auto *layout = new QVBoxLayout(this);
     m_model = new QsoTableModel(log, this);
     m_table = new QTableView(this);

@@ -71,10 +71,10 @@ TAwardModel::TAwardModel(TCountryData &countries, const TConfigRecord &config)
 
 TLogAwardBlocks &TAwardModel::blocksOf(TQsoData &log)
 {
-    auto *blocks = dynamic_cast<TLogAwardBlocks *>(log.AwardBlocks.get());
+    auto *blocks = dynamic_cast<TLogAwardBlocks *>(log.AwardBlocks());
     if (!blocks) {
-        log.AwardBlocks = std::make_unique<TLogAwardBlocks>();
-        blocks = static_cast<TLogAwardBlocks *>(log.AwardBlocks.get());
+        log.SetAwardBlocks(std::make_unique<TLogAwardBlocks>());
+        blocks = static_cast<TLogAwardBlocks *>(log.AwardBlocks());
     }
     return *blocks;
 }
@@ -82,7 +82,7 @@ TLogAwardBlocks &TAwardModel::blocksOf(TQsoData &log)
 AwardTableInputs TAwardModel::currentInputs(const TQsoData &log) const
 {
     AwardTableInputs inputs;
-    StoreSelection(log.CurSelection, inputs.selection);
+    StoreSelection(log.CurSelection(), inputs.selection);
     std::copy(m_config.AwardSetup.begin(), m_config.AwardSetup.end(), inputs.setups.begin());
     inputs.workedCutoff = m_config.WorkedCutoff;
     inputs.mailedCutoff = m_config.MailedCutoff;
@@ -93,7 +93,7 @@ AwardTableInputs TAwardModel::currentInputs(const TQsoData &log) const
 
 bool TAwardModel::TablesCurrent(const TQsoData &log) const
 {
-    const auto *blocks = dynamic_cast<const TLogAwardBlocks *>(log.AwardBlocks.get());
+    const auto *blocks = dynamic_cast<const TLogAwardBlocks *>(log.AwardBlocks());
     return log.AwardTablesValid() && blocks && blocks->Serial == m_ownerSerial && blocks->Inputs == currentInputs(log);
 }
 
@@ -101,7 +101,7 @@ AwardStartDates TAwardModel::StartDatesOf(TQsoData &log) { return blocksOf(log).
 
 TQsoStatusRule TAwardModel::StatusRule(const TQsoData &log) const
 {
-    return TQsoStatusRule(log.CurSelection, m_config, m_today, m_confirmations);
+    return TQsoStatusRule(log.CurSelection(), m_config, m_today, m_confirmations);
 }
 
 template <typename Visit>

@@ -69,17 +69,18 @@ bool confirmedWithReport(const TQsoStatusRule &rule, const TQsoRec &qso, AwardIn
 /// Marks QSOs of one submission, level by level.
 class SubmissionMarker {
 public:
-    /// apply false: the marks are worked out on the records, and the caller puts the
-    /// flags back and applies them later (the log is not marked modified).
-    SubmissionMarker(TAwardModel &model, TQsoData &log, AwardIndex award, UserNotifier &notifier, bool apply = true)
-        : m_model(model), m_log(log), m_award(award), m_notifier(notifier), m_apply(apply),
-          m_setup(model.Setup(award)), m_masks(AwardFlagMasks[static_cast<std::size_t>(award)]),
+    /// Marks the log's own records (TQsoData::ChangeQsosInPasses), which the caller
+    /// keeps, or puts back and applies later.
+    SubmissionMarker(TAwardModel &model, TQsoData &log, AwardIndex award, UserNotifier &notifier)
+        : m_model(model), m_log(log), m_award(award), m_notifier(notifier), m_setup(model.Setup(award)),
+          m_masks(AwardFlagMasks[static_cast<std::size_t>(award)]),
           m_startDates(sameDate(AwardStartDate(SubmissionParamsOf(award).Code))), m_rule(model.StatusRule(log))
     {
     }
 
-    SubmissionResult Run()
+    SubmissionResult Run(std::span<TQsoRec *const> records)
     {
+        m_records = records;
         m_model.RebuildAwardTables(m_log, m_startDates);
         m_counters = CountSubmissionLevels(m_model, m_log, m_award);
         findEligibleLevels();
@@ -93,8 +94,6 @@ public:
         std::sort(m_marked.begin(), m_marked.end());
         m_result.qsos = std::unique(m_marked.begin(), m_marked.end()) - m_marked.begin();
         m_log.InvalidateAwardTables();
-        if (m_result.marks > 0 && m_apply)
-            m_log.SetModified();
         return m_result;
     }
 
@@ -120,8 +119,8 @@ private:
     void eachMarkable(Visit visit)
     {
         const TConfigRecord &config = m_model.Config();
-        for (std::int32_t i = m_log.Count() - 1; i >= 0; --i) {
-            TQsoRec &qso = *m_log.Get(i);
+        for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
+            TQsoRec &qso = **it;
             if (!IsBand(qso.Band) || !IsMode(qso.Mode) || !confirmedWithReport(m_rule, qso, m_award) ||
                 !CountsMode(config, m_setup, qso.Mode))
                 continue;
@@ -180,7 +179,7 @@ private:
     TQsoData &m_log;
     AwardIndex m_award;
     UserNotifier &m_notifier;
-    bool m_apply;
+    std::span<TQsoRec *const> m_records;
     const TAwardSetup &m_setup;
     AwardMasks m_masks;
     AwardStartDates m_startDates;
@@ -194,10 +193,12 @@ private:
 
 SubmissionResult MarkSubmission(TAwardModel &model, TQsoData &log, AwardIndex award, UserNotifier &notifier)
 {
-    SubmissionResult result = SubmissionMarker(model, log, award, notifier).Run();
-    // Marks set in place across the log: the log as it now stands is made safe at once.
-    if (result.marks > 0)
-        log.JournalCheckpoint();
+    // Marks set in place across the log: the log as it then stands is made safe at once.
+    SubmissionResult result;
+    log.ChangeQsosInPasses([&](std::span<TQsoRec *const> records) {
+        result = SubmissionMarker(model, log, award, notifier).Run(records);
+        return result.marks > 0;
+    });
     return result;
 }
 
@@ -209,14 +210,19 @@ SubmissionPlan PlanSubmission(TAwardModel &model, TQsoData &log, AwardIndex awar
         before.push_back(qso->AwdFlags);
     SubmissionPlan plan;
     plan.logCount = log.Count();
-    plan.result = SubmissionMarker(model, log, award, notifier, false).Run();
-    for (std::int32_t position = 0; position < log.Count(); ++position) {
-        TQsoRec &qso = *log.Get(position);
-        if (qso.AwdFlags == before[static_cast<std::size_t>(position)])
-            continue;
-        plan.changes.push_back({position, before[static_cast<std::size_t>(position)], qso.AwdFlags});
-        qso.AwdFlags = before[static_cast<std::size_t>(position)];
-    }
+    // The marks are worked out on the records and put back at once: the log is left
+    // as it was (not modified), and ApplySubmissionPlan makes the change later.
+    log.ChangeQsosInPasses([&](std::span<TQsoRec *const> records) {
+        plan.result = SubmissionMarker(model, log, award, notifier).Run(records);
+        for (std::size_t position = 0; position < records.size(); ++position) {
+            TQsoRec &qso = *records[position];
+            if (qso.AwdFlags == before[position])
+                continue;
+            plan.changes.push_back({static_cast<std::int32_t>(position), before[position], qso.AwdFlags});
+            qso.AwdFlags = before[position];
+        }
+        return false;
+    });
     return plan;
 }
 
@@ -276,60 +282,66 @@ FiveBandResult SelectFiveBand(TAwardModel &model, TQsoData &log, AwardIndex awar
     AwardStartDates startDates = sameDate(AwardStartDate(-params.Code));
     model.RebuildAwardTables(log, startDates);
     TQsoStatusRule rule = model.StatusRule(log);
-    for (TQsoRec *qso : log)
-        qso->QslFlags &= static_cast<std::uint8_t>(~QslFlag::Mark);
+    // The marks are set in place across the log, in one step made safe by a checkpoint.
+    log.ChangeQsosInPasses([&](std::span<TQsoRec *const> records) {
+        bool changed = false;
+        for (TQsoRec *qso : records) {
+            changed = changed || (qso->QslFlags & QslFlag::Mark) != 0;
+            qso->QslFlags &= static_cast<std::uint8_t>(~QslFlag::Mark);
+        }
 
-    std::array<SubmissionCounter, 16> bands{};
-    model.ForEachEntity(log, award, [&bands](TAwardStatusBlock block) {
-        block.ClearFiveBandFlags();
-        for (int band = 1; band <= 15; ++band)
-            bands[static_cast<std::size_t>(band)].Count(BandStatus(block, band));
+        std::array<SubmissionCounter, 16> bands{};
+        model.ForEachEntity(log, award, [&bands](TAwardStatusBlock block) {
+            block.ClearFiveBandFlags();
+            for (int band = 1; band <= 15; ++band)
+                bands[static_cast<std::size_t>(band)].Count(BandStatus(block, band));
+        });
+        std::array<bool, 16> good{};
+        int goodBands = 0;
+        std::int64_t sum = 0;
+        for (int band = 1; band <= 15; ++band) {
+            if (!inFiveBandSet(params.FiveBandSet, band))
+                continue;
+            std::int32_t total = bands[static_cast<std::size_t>(band)].Total();
+            good[static_cast<std::size_t>(band)] = award == AwardWAZ ? total > 0 : total >= params.Minimum;
+            goodBands += good[static_cast<std::size_t>(band)] ? 1 : 0;
+            sum += total;
+        }
+        if (award == AwardWAZ ? sum < 150 : goodBands <= 4) {
+            notifier.warning(SubmissionText::NoFiveBand);
+            return changed;
+        }
+        result.allowed = true;
+        for (int band = 1; band <= 15; ++band) {
+            SubmissionCounter &counter = bands[static_cast<std::size_t>(band)];
+            if (!inFiveBandSet(params.FiveBandSet, band) || !CountsBand(config, setup, band))
+                continue;
+            if (counter.submitted + counter.checked >= params.Minimum)
+                result.excludedBands.push_back(band);
+            else
+                counter.eligible = good[static_cast<std::size_t>(band)];
+        }
+        if (!result.excludedBands.empty())
+            notifier.information(SubmissionText::BandsExcluded + joinBandNames(result.excludedBands));
+
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            TQsoRec &qso = **it;
+            if (!inFiveBandSet(params.FiveBandSet, qso.Band) || !bands[qso.Band].eligible ||
+                result.selected[qso.Band] >= params.Minimum + 5 || !CountsBand(config, setup, qso.Band) ||
+                !confirmedWithReport(rule, qso, award))
+                continue;
+            auto block = submissionBlock(model, log, qso, award, startDates);
+            if (!block || block->FiveBandUsed(qso.Band))
+                continue;
+            qso.QslFlags |= QslFlag::Mark;
+            block->SetFiveBandUsed(qso.Band, true);
+            ++result.selected[qso.Band];
+            changed = true;
+        }
+        return changed;
     });
-    std::array<bool, 16> good{};
-    int goodBands = 0;
-    std::int64_t sum = 0;
-    for (int band = 1; band <= 15; ++band) {
-        if (!inFiveBandSet(params.FiveBandSet, band))
-            continue;
-        std::int32_t total = bands[static_cast<std::size_t>(band)].Total();
-        good[static_cast<std::size_t>(band)] = award == AwardWAZ ? total > 0 : total >= params.Minimum;
-        goodBands += good[static_cast<std::size_t>(band)] ? 1 : 0;
-        sum += total;
-    }
-    if (award == AwardWAZ ? sum < 150 : goodBands <= 4) {
-        notifier.warning(SubmissionText::NoFiveBand);
-        log.InvalidateAwardTables();
-        return result;
-    }
-    result.allowed = true;
-    for (int band = 1; band <= 15; ++band) {
-        SubmissionCounter &counter = bands[static_cast<std::size_t>(band)];
-        if (!inFiveBandSet(params.FiveBandSet, band) || !CountsBand(config, setup, band))
-            continue;
-        if (counter.submitted + counter.checked >= params.Minimum)
-            result.excludedBands.push_back(band);
-        else
-            counter.eligible = good[static_cast<std::size_t>(band)];
-    }
-    if (!result.excludedBands.empty())
-        notifier.information(SubmissionText::BandsExcluded + joinBandNames(result.excludedBands));
-
-    for (std::int32_t i = log.Count() - 1; i >= 0; --i) {
-        TQsoRec &qso = *log.Get(i);
-        if (!inFiveBandSet(params.FiveBandSet, qso.Band) || !bands[qso.Band].eligible ||
-            result.selected[qso.Band] >= params.Minimum + 5 || !CountsBand(config, setup, qso.Band) ||
-            !confirmedWithReport(rule, qso, award))
-            continue;
-        auto block = submissionBlock(model, log, qso, award, startDates);
-        if (!block || block->FiveBandUsed(qso.Band))
-            continue;
-        qso.QslFlags |= QslFlag::Mark;
-        block->SetFiveBandUsed(qso.Band, true);
-        ++result.selected[qso.Band];
-    }
     // The tables hold the five-band start date now; readers outside the report want their own.
     log.InvalidateAwardTables();
-    log.JournalCheckpoint(); // marks set in place across the log
     return result;
 }
 

@@ -405,15 +405,16 @@ void RegisterCallbookWindows(WindowHost &host)
                          QKeySequence(Qt::Key_F3), [hostPointer] { searchExternalData(*hostPointer); }, QString(),
                          [hostPointer] { return searchEnabled(hostPointer->Context().Config()); }});
     // Saving new settings: a chosen address data source whose library is missing is taken back.
-    host.AddSetupStep(&host, {QStringLiteral("check the address data source"), SetupPhase::Check, 20,
-                              [hostPointer](const SetupChanges &, TConfigRecord &live) {
-                                  if (addressSourcePresent(live.F_ExtAddrType))
-                                      return;
-                                  hostPointer->Notifier().error(
-                                      "A file which is needed to support\raddress lookups could not be found\rThe file: " +
-                                      CallbookLibraryName(live.F_ExtAddrType) + "\rneeds to be in the EXTDATA directory");
-                                  live.F_ExtAddrType = 0;
-                              }});
+    host.AddSetupStep(&host,
+                      {QStringLiteral("check the address data source"), SetupPhase::Check, 20,
+                       [hostPointer](const SetupChanges &, TConfigRecord &live) {
+                           if (addressSourcePresent(live.F_ExtAddrType))
+                               return;
+                           hostPointer->Notifier().error(
+                               "A file which is needed to support\raddress lookups could not be found\rThe file: " +
+                               CallbookLibraryName(live.F_ExtAddrType) + "\rneeds to be in the EXTDATA directory");
+                           live.F_ExtAddrType = 0;
+                       }});
 }
 
 } // namespace vellum

@@ -120,8 +120,8 @@ int awardsCommand(CliContext &context)
     model.EnsureAwardTables(log);
 
     std::ostringstream out;
-    out << "{\"log\":" << JsonUtf8String(log.LogFileName) << ",\"qsos\":" << log.Count()
-        << ",\"selection\":" << JsonString(log.CurSelection.Name.view())
+    out << "{\"log\":" << JsonUtf8String(log.LogFileName()) << ",\"qsos\":" << log.Count()
+        << ",\"selection\":" << JsonString(log.CurSelection().Name.view())
         << ",\"today\":" << JsonString(FormatDate(model.Today(), DateFormat::YearMonthDay, false))
         << ",\"bandNote\":" << JsonString(ExtendedBandAwardNote) << ",\"awards\":{";
     if (!only.empty()) {

@@ -124,8 +124,8 @@ int sourceLookup(const std::string &call, int source, const TConfigRecord &confi
     std::string library = CallbookLibraryName(source);
     std::error_code ec;
     if (library.empty() || !std::filesystem::exists(FindFileNoCase(ExtDataDir(), library), ec))
-        throw CliError("callbook: the library of source " + std::to_string(source) + " (" + library +
-                       ") is not in " + ExtDataDir());
+        throw CliError("callbook: the library of source " + std::to_string(source) + " (" + library + ") is not in " +
+                       ExtDataDir());
     CallbookLookup lookup(ExtDataDir());
     return lookUpAndPrint(call, source, std::string(), [&](const std::string &wanted) {
         CallbookLines lines;

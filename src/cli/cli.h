@@ -50,7 +50,8 @@ struct CliContext {
     std::vector<std::shared_ptr<void>> owned; ///< objects the set-up steps made
     TCountryData *countries = nullptr; ///< the country data of this run, when it could be loaded
     const CountryResolver *countryResolver = nullptr; ///< its resolver (also services.resolver)
-    TConfigRecord config = BuiltInConfig(); ///< the program directory's settings (SAVE/VELLUM.CFG), loaded by a set-up step
+    /// The program directory's settings (SAVE/VELLUM.CFG), loaded by a set-up step.
+    TConfigRecord config = BuiltInConfig();
 
     /// The value of --name VALUE in args (removed from args), as given, or fallback.
     std::string takeOption(const std::string &name, const std::string &fallback = {});

@@ -134,7 +134,8 @@ int configCommand(CliContext &context)
 void loadConfiguration(CliContext &context)
 {
     // Read only: a rejected file is reported and left where it is; nothing is written.
-    LoadConfig(context.config, DataFileName(DataFile::Config), std::nullopt, context.notifier, RejectedFile::LeaveAlone);
+    LoadConfig(context.config, DataFileName(DataFile::Config), std::nullopt, context.notifier,
+               RejectedFile::LeaveAlone);
     auto settings = std::make_shared<ConfigLogSettings>(context.config);
     context.services.settings = settings.get();
     context.owned.push_back(settings);

@@ -30,8 +30,8 @@ MacroExpansion expandText(CliContext &context, const std::string &text)
     fields.received = context.takeText("--exchange");
     fields.callNotes = context.takeText("--notes");
     fields.contestNumber = context.takeNumber("--nr", 0, 0, 999999);
-    MacroExpansion expansion =
-        MacroExpandText(text, context.config.CWKEYS, CurrentMacroEnvironment(context.config, std::move(fields)), context.notifier);
+    MacroExpansion expansion = MacroExpandText(
+        text, context.config.CWKEYS, CurrentMacroEnvironment(context.config, std::move(fields)), context.notifier);
     expansion.text = KeyerUpperCase(std::move(expansion.text));
     return expansion;
 }

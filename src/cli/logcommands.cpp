@@ -62,12 +62,12 @@ int logInfo(CliContext &context)
     const std::string &file = context.arg(1, "log file");
     auto log = loadLog(context, file);
     std::vector<std::string> selections;
-    for (std::size_t i = 1; i < log->Selections.size(); ++i)
-        selections.push_back(log->Selections[i].Name.str());
+    for (std::size_t i = 1; i < log->Selections().size(); ++i)
+        selections.push_back(log->Selections()[i].Name.str());
     std::cout << "{\"format\":" << JsonString(std::string(1, formatLetter(file)))
-              << ",\"header_word\":" << log->LogHeaderWord << ",\"qsos\":" << log->Count()
-              << ",\"notes\":" << log->Notes.Count() << ",\"swl\":" << log->SwlList.Count()
-              << ",\"groups\":" << jsonArray(log->GroupNames) << ",\"selections\":" << jsonArray(selections) << "}\n";
+              << ",\"header_word\":" << log->LogHeaderWord() << ",\"qsos\":" << log->Count()
+              << ",\"notes\":" << log->Notes().Count() << ",\"swl\":" << log->SwlList().Count()
+              << ",\"groups\":" << jsonArray(log->GroupNames()) << ",\"selections\":" << jsonArray(selections) << "}\n";
     return 0;
 }
 
@@ -105,10 +105,10 @@ int logDump(CliContext &context)
     auto log = loadLog(context, context.arg(1, "log file"));
     std::ostream &out = std::cout;
     if (notes) {
-        for (const TNoteRec *note : log->Notes)
+        for (const TNoteRec *note : log->Notes())
             out << "{\"Call\":" << JsonString(note->Call.view()) << ",\"Text\":" << JsonString(note->Text) << "}\n";
     } else if (swl) {
-        for (const TSwlRec *s : log->SwlList)
+        for (const TSwlRec *s : log->SwlList())
             out << "{\"Call\":" << JsonString(s->Call.view()) << ",\"Date\":" << s->Date << ",\"Time\":" << s->Time
                 << ",\"Band\":" << +s->Band << ",\"Mode\":" << +s->Mode << ",\"Group\":" << +s->Group
                 << ",\"Printed\":" << +s->Printed << "}\n";
@@ -122,8 +122,8 @@ int logDump(CliContext &context)
 int logConvert(CliContext &context)
 {
     auto log = loadLog(context, context.arg(1, "input log file"));
-    log->LogFileName = context.arg(2, "output log file");
-    makeParentDir(log->LogFileName);
+    log->SetLogFileName(context.arg(2, "output log file"));
+    makeParentDir(log->LogFileName());
     log->SetModified();
     log->WriteLog(true);
     return 0;
@@ -137,8 +137,8 @@ int logGenerate(CliContext &context)
         WholeNumber(context.takeOption("--seed", "1"), "--seed", 0, std::numeric_limits<long long>::max()));
     TQsoData log(context.services);
     GenerateLog(log, options);
-    log.LogFileName = context.arg(1, "output log file");
-    makeParentDir(log.LogFileName);
+    log.SetLogFileName(context.arg(1, "output log file"));
+    makeParentDir(log.LogFileName());
     log.WriteLog(true);
     return 0;
 }

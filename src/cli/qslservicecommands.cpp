@@ -169,7 +169,7 @@ int runUpload(CliContext &context)
     std::string file = std::filesystem::temp_directory_path().string() + "/lotw-upload-" + std::to_string(::getpid()) + ".adi";
     {
         std::ofstream out(file, std::ios::binary);
-        out << UploadAdif(qsos, AdifSources{*job.countries, job.log->Notes});
+        out << UploadAdif(qsos, AdifSources{*job.countries, job.log->Notes()});
         if (!out)
             throw CliError(file + ": cannot be written");
     }

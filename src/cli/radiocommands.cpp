@@ -66,8 +66,9 @@ std::unique_ptr<RadioLink> startRadio(CliContext &context, TRadioDefinition &def
     config.Hardware_baudrate = static_cast<std::uint16_t>(wholeNumber(context.takeOption("--baud", "0"), "--baud", 0, 65535));
     config.Hardware_RadioID = static_cast<std::uint8_t>(
         wholeNumber(context.takeOption("--id", std::to_string(context.config.Hardware_RadioID)), "--id", 0, 255));
-    config.Hardware_RadioMaxTries = static_cast<std::uint8_t>(
-        wholeNumber(context.takeOption("--tries", std::to_string(std::max<int>(context.config.Hardware_RadioMaxTries, 1))), "--tries", 1, 20));
+    config.Hardware_RadioMaxTries = static_cast<std::uint8_t>(wholeNumber(
+        context.takeOption("--tries", std::to_string(std::max<int>(context.config.Hardware_RadioMaxTries, 1))),
+        "--tries", 1, 20));
     if (definition.daemon.empty() && definition.fileInterface.empty() && port.empty())
         throw CliError("radio: --port DEVICE is missing");
     RadioPorts ports{[port](const SerialSettings &settings) { return MakeSerialChannel(settings, port); },

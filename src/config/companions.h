@@ -13,8 +13,20 @@ namespace vellum {
 /// The companion and tool windows. The numbers are fixed: the configuration
 /// stores whether each was open through them (CompanionPosition).
 enum class CompanionId : int {
-    Country = 0, Zone = 1, State = 2, Iota = 3, SameCall = 4, Logbook = 5, External = 6, Sun = 7, Grid = 8,
-    MasterCalls = 9, World = 10, Wpx = 11, Psk31 = 12, County = 13,
+    Country = 0,
+    Zone = 1,
+    State = 2,
+    Iota = 3,
+    SameCall = 4,
+    Logbook = 5,
+    External = 6,
+    Sun = 7,
+    Grid = 8,
+    MasterCalls = 9,
+    World = 10,
+    Wpx = 11,
+    Psk31 = 12,
+    County = 13,
 };
 inline constexpr int CompanionCount = 14;
 
@@ -22,8 +34,8 @@ inline constexpr int CompanionCount = 14;
 constexpr int CompanionPosition(CompanionId id)
 {
     constexpr std::array<int, CompanionCount> positions = {
-        WindowIndex::CTY,  WindowIndex::ZONE,  WindowIndex::STATE, WindowIndex::IOTA, WindowIndex::CALL,
-        WindowIndex::LOGB, WindowIndex::EXT,   WindowIndex::SUN,   WindowIndex::GRID, WindowIndex::MASTR,
+        WindowIndex::CTY,   WindowIndex::ZONE, WindowIndex::STATE, WindowIndex::IOTA, WindowIndex::CALL,
+        WindowIndex::LOGB,  WindowIndex::EXT,  WindowIndex::SUN,   WindowIndex::GRID, WindowIndex::MASTR,
         WindowIndex::WORLD, WindowIndex::WPX,  WindowIndex::PSK31, WindowIndex::CNTY};
     return positions[static_cast<std::size_t>(id)];
 }

@@ -37,7 +37,7 @@ std::int64_t writeRecords(ExportContext &context, TStream &stream, const WriteRe
     const std::int32_t step = std::max<std::int32_t>(view.Count() / 256, 1024);
     for (std::int32_t i = 0; i < view.Count(); ++i) {
         const TQsoRec &qso = *view.Get(i);
-        if (!InSelection(log.CurSelection, qso) || (useFilter && !context.qsoFilter->Matches(qso)))
+        if (!InSelection(log.CurSelection(), qso) || (useFilter && !context.qsoFilter->Matches(qso)))
             continue;
         write(buffer, qso);
         ++written;
@@ -82,14 +82,14 @@ ExportResult ExportLog(ExportContext &context, const std::string &fileName, cons
         const PrefixMap *map = prefixMap ? &*prefixMap : nullptr;
         SafeFileWriter writer(fileName);
         if (format == RecordFormat::Adif) {
-            AdifSources sources{context.countries, log.Notes, map, &log.GroupNames};
+            AdifSources sources{context.countries, log.Notes(), map, &log.GroupNames()};
             result.qsos = writeRecords(
                 context, writer.Stream(),
                 [&](std::string &out, const TQsoRec &qso) { WriteAdifRecord(out, qso, sources); }, useFilter,
                 AdifHeaderLine(), "\r\n"); // an empty line after the last record
         } else {
-            log.Notes.ClearMarks();
-            FilterWriteSources sources{context.countries, log.Notes, map, context.config};
+            log.Notes().ClearMarks();
+            FilterWriteSources sources{context.countries, log.Notes(), map, context.config};
             result.qsos = writeRecords(
                 context, writer.Stream(),
                 [&](std::string &out, const TQsoRec &qso) { WriteFilterRecord(out, qso, filter, sources); },
@@ -99,7 +99,7 @@ ExportResult ExportLog(ExportContext &context, const std::string &fileName, cons
         if (format == RecordFormat::Filter && !filter.NoteExt.empty()) {
             log.progress().end();
             log.progress().begin("Writing the notes " + NotesFileName(fileName, filter), 1);
-            result.notes = WriteNotesFile(fileName, filter, log.Notes, log.settings().cycleFiles());
+            result.notes = WriteNotesFile(fileName, filter, log.Notes(), log.settings().cycleFiles());
         }
         result.written = true;
     } catch (const EFileError &e) {

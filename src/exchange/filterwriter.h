@@ -17,7 +17,7 @@ struct TQsoRec;
 
 struct FilterWriteSources {
     const TCountryData &countries;
-    TNotes &notes;                        ///< callsign notes exported are marked for the notes file
+    const TNotes &notes;                  ///< callsign notes exported are marked for the notes file
     const PrefixMap *prefixMap = nullptr; ///< DXCC numbers of the prefixes
     const TConfigRecord *config = nullptr; ///< the CW/phone boundaries; none: the band's lower edge
 };

@@ -52,7 +52,7 @@ ImportSession::ImportSession(ImportContext &context, const ImportFilter &filter,
     : m_context(context), m_prefixMap(loadPrefixMap(context, filter)),
       m_fields(context.countries, context.config, filter, m_prefixMap ? &*m_prefixMap : nullptr,
                context.today ? context.today : TodayDayNumber()),
-      m_callNotes(context.log.Notes)
+      m_callNotes(context.log)
 {
     for (int i = 0; i < 3; ++i) {
         // ADIF routes note 2 to the QSO; a filter routes each note by its format
@@ -135,7 +135,7 @@ void ImportSession::differences(ImportedQso &q, int action, bool countryDiffers,
         q.errors.Add(EntryKind::ZoneDifference, "OtherZone", std::to_string(q.importedZone));
 }
 
-TQsoRec *ImportSession::StoreImportedQso(ImportedQso &q, TQsoRec *replacing)
+const TQsoRec *ImportSession::StoreImportedQso(ImportedQso &q, const TQsoRec *replacing)
 {
     TQsoRec &r = q.qso;
     NoteCleaning cleaning{m_fields.Filter().FilterFreq != 0, m_fields.Filter().FilterImport != 0};
@@ -165,14 +165,10 @@ TQsoRec *ImportSession::StoreImportedQso(ImportedQso &q, TQsoRec *replacing)
     if (!q.groupText.empty())
         r.Group = groupNumber(q.groupText);
     keepUnwrittenFields(q);
-    if (replacing) {
-        r.WpxPfx = m_context.log.resolver().WpxPrefix(r.Call.view());
-        *replacing = std::move(r);
-        m_context.log.SetModified();
-        return replacing;
-    }
+    if (replacing)
+        return m_context.log.OverwriteQso(replacing, std::move(r));
     auto record = std::make_unique<TQsoRec>(std::move(r));
-    TQsoRec *stored = record.get();
+    const TQsoRec *stored = record.get();
     m_context.log.AddQso(std::move(record));
     return stored;
 }
@@ -183,8 +179,8 @@ void ImportSession::keepUnwrittenFields(ImportedQso &q)
 {
     TQsoRec &r = q.qso;
     KeepUnwrittenFields(r, q.heldFields,
-                        AdifSources{m_context.countries, m_context.log.Notes, m_prefixMap ? &*m_prefixMap : nullptr,
-                                    &m_context.log.GroupNames});
+                        AdifSources{m_context.countries, m_context.log.Notes(), m_prefixMap ? &*m_prefixMap : nullptr,
+                                    &m_context.log.GroupNames()});
     for (auto it = q.heldFields.rbegin(); it != q.heldFields.rend(); ++it) {
         if (it->first != NotesField)
             continue;
@@ -198,7 +194,7 @@ void ImportSession::keepUnwrittenFields(ImportedQso &q)
 /// to them while there is room, or a number written as such.
 std::uint8_t ImportSession::groupNumber(const std::string &text)
 {
-    const std::vector<std::string> &known = m_context.log.GroupNames;
+    const std::vector<std::string> &known = m_context.log.GroupNames();
     for (std::size_t i = 1; i < known.size(); ++i)
         if (CompareNoCase(known[i], text) == 0)
             return static_cast<std::uint8_t>(i);
@@ -211,7 +207,7 @@ std::uint8_t ImportSession::groupNumber(const std::string &text)
         names.emplace_back(); // group 0 has no name
     names.push_back(text.substr(0, GroupNameLength));
     m_context.log.SetGroupNames(std::move(names));
-    return static_cast<std::uint8_t>(m_context.log.GroupNames.size() - 1);
+    return static_cast<std::uint8_t>(m_context.log.GroupNames().size() - 1);
 }
 
 /// The QSO note with the error text in front ("Error:" and the entries),
@@ -398,7 +394,7 @@ ImportRun::Next ImportRun::readAndStore(ImportedQso &q)
 
 ImportRun::Next ImportRun::store(ImportedQso &q)
 {
-    TQsoRec *existing = m_policy == DuplicatePolicy::NoCheck ? nullptr : m_finder.Find(q.qso);
+    const TQsoRec *existing = m_policy == DuplicatePolicy::NoCheck ? nullptr : m_finder.Find(q.qso);
     if (existing) {
         ++m_session.Counters().duplicates;
         if (m_policy == DuplicatePolicy::Stop) {
@@ -414,7 +410,7 @@ ImportRun::Next ImportRun::store(ImportedQso &q)
         m_outcome = ImportOutcome::Cancelled;
         return Next::Stop;
     }
-    TQsoRec *stored = m_session.StoreImportedQso(q, existing);
+    const TQsoRec *stored = m_session.StoreImportedQso(q, existing);
     if (!existing && m_policy != DuplicatePolicy::NoCheck)
         m_finder.Add(stored);
     if (m_context.stored)
@@ -494,7 +490,7 @@ void importNotesFile(ImportContext &context, const std::string &fileName, const 
     TQsoData &log = context.log;
     try {
         log.progress().begin("Reading " + NotesFileName(fileName, filter), 1);
-        NotesFileResult notes = ReadNotesFile(fileName, filter, log.Notes);
+        NotesFileResult notes = ReadNotesFile(fileName, filter, log);
         log.progress().end();
         if (!notes.found && !context.quiet)
             log.notifier().information("There is no notes file " + NotesFileName(fileName, filter) +

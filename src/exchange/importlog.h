@@ -124,7 +124,7 @@ public:
     /// error text, and stores the QSO: into the log, or in place of `replacing`
     /// (a QSO of the log with the same date, time, call, band and mode).
     /// Returns the stored record.
-    TQsoRec *StoreImportedQso(ImportedQso &q, TQsoRec *replacing = nullptr);
+    const TQsoRec *StoreImportedQso(ImportedQso &q, const TQsoRec *replacing = nullptr);
     /// Writes the changed call notes to the log (also done at destruction).
     void FlushNotes() { m_callNotes.Flush(); }
 

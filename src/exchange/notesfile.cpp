@@ -7,6 +7,7 @@
 #include "lineinput.h"
 
 #include "logstore/cp1252.h"
+#include "logstore/qsodata.h"
 #include "logstore/fileio.h"
 #include "logstore/notes.h"
 #include "logstore/trim.h"
@@ -22,7 +23,7 @@ std::string NotesFileName(const std::string &dataFile, const ImportFilter &filte
     return std::filesystem::path(dataFile).replace_extension(filter.NoteExt.str()).string();
 }
 
-NotesFileResult ReadNotesFile(const std::string &importFile, const ImportFilter &filter, TNotes &notes)
+NotesFileResult ReadNotesFile(const std::string &importFile, const ImportFilter &filter, TQsoData &log)
 {
     NotesFileResult result;
     std::string name = NotesFileName(importFile, filter);
@@ -44,11 +45,11 @@ NotesFileResult ReadNotesFile(const std::string &importFile, const ImportFilter 
         std::string_view text = utf8 ? std::string_view(converted) : line.text.substr(comma + 1);
         if (call.empty() || Trim(text).empty())
             continue;
-        std::string before = notes.NoteOf(call);
+        std::string before = log.Notes().NoteOf(call);
         std::size_t joined = before.empty() ? text.size() : before.size() + 1 + text.size();
         if (joined > NoteCapacity || line.cut)
             ++result.cut;
-        notes.AddNote(call, text);
+        log.AddNote(call, text);
         ++result.notes;
     }
     return result;

@@ -8,6 +8,7 @@
 namespace vellum {
 
 class TNotes;
+class TQsoData;
 struct ImportFilter;
 
 /// The data file's name with the extension NoteExt; empty when the filter has no notes file.
@@ -21,7 +22,7 @@ struct NotesFileResult {
 
 /// Adds each "CALL,text" line of the notes file to the call's note (after "/"
 /// when it has one). Throws EFileError when the file exists but cannot be read.
-NotesFileResult ReadNotesFile(const std::string &importFile, const ImportFilter &filter, TNotes &notes);
+NotesFileResult ReadNotesFile(const std::string &importFile, const ImportFilter &filter, TQsoData &log);
 /// Writes the marked notes, in call order, to the notes file of exportFile
 /// (through a temporary file); returns how many. Throws EFileError.
 std::int64_t WriteNotesFile(const std::string &exportFile, const ImportFilter &filter, const TNotes &notes,

@@ -286,8 +286,9 @@ std::vector<WindowHost::RegisteredSetupStep> WindowHost::setupSteps(SetupPhase p
     for (const RegisteredSetupStep &registered : m_setupSteps)
         if (registered.step.phase == phase && registered.step.run && registered.live())
             steps.push_back(registered);
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const RegisteredSetupStep &a, const RegisteredSetupStep &b) { return a.step.order < b.step.order; });
+    std::stable_sort(steps.begin(), steps.end(), [](const RegisteredSetupStep &a, const RegisteredSetupStep &b) {
+        return a.step.order < b.step.order;
+    });
     return steps;
 }
 

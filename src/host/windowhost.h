@@ -39,16 +39,16 @@ struct TConfigRecord;
 /// Messages handled after the current event. A message already waiting is not
 /// queued again: one delivery serves the whole run of requests.
 enum class HostMessage {
-    QsoWindowOpened,  ///< a log's QSO window was made
-    QsoWindowClosed,  ///< the QSO window went with its log
-    WindowsRescaled,  ///< the screen or the scale changed: the summary panels lay out again
-    QsoEntryChanged,  ///< call, prefix, band or mode changed: the custom award list follows
+    QsoWindowOpened,   ///< a log's QSO window was made
+    QsoWindowClosed,   ///< the QSO window went with its log
+    WindowsRescaled,   ///< the screen or the scale changed: the summary panels lay out again
+    QsoEntryChanged,   ///< call, prefix, band or mode changed: the custom award list follows
     CloseLogRequested, ///< the QSO window was closed by the user: the log closes
-    SettingsChanged,  ///< the setup dialog saved new settings: menus, caption and windows follow them
-    LogChanged,       ///< the open log or its award standing changed
-    PeriodicBackup,   ///< the main window's periodic backup ran (data kept beside the log saves with it)
-    BackupDue,        ///< saved data other than the log changed: the backup countdown starts
-    CalendarCheck,    ///< first idle step with "Check Calendar at startup" on
+    SettingsChanged,   ///< the setup dialog saved new settings: menus, caption and windows follow them
+    LogChanged,        ///< the open log or its award standing changed
+    PeriodicBackup,    ///< the main window's periodic backup ran (data kept beside the log saves with it)
+    BackupDue,         ///< saved data other than the log changed: the backup countdown starts
+    CalendarCheck,     ///< first idle step with "Check Calendar at startup" on
 };
 
 /// When a setup step runs while saving new settings puts them in force.
@@ -64,7 +64,7 @@ enum class SetupPhase {
 /// same order as they were added); each reads what changed and may correct the
 /// settings in force.
 struct SetupStep {
-    QString name;  ///< what it does, e.g. "stop the device"
+    QString name; ///< what it does, e.g. "stop the device"
     SetupPhase phase;
     int order = 0;
     std::function<void(const SetupChanges &changes, TConfigRecord &live)> run;
@@ -154,8 +154,8 @@ public:
     void AddMenuItem(MenuItem item);
     const std::vector<MenuItem> &MenuItems() const { return m_menuItems; }
     /// An item of the QSO window's menus ("&QSO", "Sort", "F&ilter", "&Labels", "&Window",
-    /// "&Reports", ...), or of a submenu of one ("&Reports/DXCC"): QSO windows made from now on show it. The QSO window keeps
-    /// the documented order of its items; a name it does not know goes to the end of its menu.
+    /// "&Reports", ...), or of a submenu of one ("&Reports/DXCC"): QSO windows made from now on show it. The QSO window
+    /// keeps the documented order of its items; a name it does not know goes to the end of its menu.
     void AddQsoMenuItem(MenuItem item) { m_qsoMenuItems.push_back(std::move(item)); }
     const std::vector<MenuItem> &QsoMenuItems() const { return m_qsoMenuItems; }
     /// What decides the enabling of registered QSO window items changed: the QSO window asks again.

@@ -14,8 +14,8 @@ LabelJobLookups LookupsOf(const TQsoData &log, const TCountryData *countries)
     lookups.addressOf = [countries](std::string_view manager) {
         return countries ? ManagerAddress(*countries, manager) : std::vector<std::string>{};
     };
-    lookups.firstNameOf = [&log](std::string_view call) { return log.Notes.NameFromNote(call); };
-    lookups.groupName = [&log](int group) { return GroupName(log.GroupNames, group); };
+    lookups.firstNameOf = [&log](std::string_view call) { return log.Notes().NameFromNote(call); };
+    lookups.groupName = [&log](int group) { return GroupName(log.GroupNames(), group); };
     return lookups;
 }
 

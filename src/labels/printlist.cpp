@@ -65,7 +65,7 @@ QslOrderKey qslOrderKey(const LabelItem &item, const QslOrderContext &context)
     if (country >= 0 && country == context.usa)
         text = UsCallAreaMark(text) + text;
     if (context.printGroups)
-        text += GroupName(context.log.GroupNames, item.group);
+        text += GroupName(context.log.GroupNames(), item.group);
     return {QslMethodRank(item.method), country, std::move(text), !item.confirmed, item.logPosition};
 }
 
@@ -93,7 +93,7 @@ bool LabelPrintList::isNoBuro(const TQsoRec &qso) const
            QslRouteClass(m_resolver, qso, m_settings.useManagers) == QslRoute::NoBuro;
 }
 
-LabelItem LabelPrintList::itemOf(TQsoRec &qso, std::int32_t position) const
+LabelItem LabelPrintList::itemOf(const TQsoRec &qso, std::int32_t position) const
 {
     LabelItem item;
     item.qso = &qso;
@@ -119,7 +119,7 @@ void LabelPrintList::Collect(const PrintListSettings &settings)
     m_noBuro = 0;
     if (settings.kind == LabelKind::Swl) {
         std::int32_t position = 0;
-        for (TSwlRec *swl : m_log.SwlList) {
+        for (const TSwlRec *swl : m_log.SwlList()) {
             LabelItem item;
             item.swl = swl;
             item.call = swl->Call.str();
@@ -133,7 +133,7 @@ void LabelPrintList::Collect(const PrintListSettings &settings)
         }
     } else {
         std::int32_t position = 0;
-        for (TQsoRec *qso : m_log) {
+        for (const TQsoRec *qso : m_log) {
             ++position;
             bool queued = settings.kind == LabelKind::Qsl ? (qso->QslFlags & QslFlag::Label) != 0 : qso->PrtSeqNr != 0;
             if (!queued || (settings.method != QslMethodNr::All && qso->QslMethod != settings.method) ||
@@ -211,7 +211,7 @@ void LabelPrintList::MarkAll()
 void MarkLabelsPrinted(TQsoData &log, const std::vector<const LabelItem *> &items)
 {
     std::unordered_set<const TQsoRec *> qsos;
-    std::vector<TSwlRec *> swls;
+    std::vector<const TSwlRec *> swls;
     for (const LabelItem *item : items) {
         if (item->qso && (item->qso->QslFlags & QslFlag::Mark) == 0)
             qsos.insert(item->qso);
@@ -231,7 +231,7 @@ void MarkLabelsPrinted(TQsoData &log, const std::vector<const LabelItem *> &item
 void ClearPrintedMarks(TQsoData &log, LabelKind kind)
 {
     if (kind == LabelKind::Swl) {
-        log.MarkSwlsPrinted(std::vector<TSwlRec *>(log.SwlList.begin(), log.SwlList.end()), false);
+        log.MarkSwlsPrinted(std::vector<const TSwlRec *>(log.SwlList().begin(), log.SwlList().end()), false);
         return;
     }
     log.ChangeQsos([](TQsoRec &qso) {
@@ -246,7 +246,7 @@ std::int64_t CountPrintedMarks(const TQsoData &log, LabelKind kind)
 {
     std::int64_t count = 0;
     if (kind == LabelKind::Swl) {
-        for (const TSwlRec *swl : log.SwlList)
+        for (const TSwlRec *swl : log.SwlList())
             count += swl->Printed != 0;
     } else {
         for (const TQsoRec *qso : log)

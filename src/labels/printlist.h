@@ -26,8 +26,8 @@ inline constexpr int All = -1; ///< "ALL" of the dialog's method filter
 
 /// One entry of the print list: a QSO, or an SWL record taken as a QSO (not confirmed).
 struct LabelItem {
-    TQsoRec *qso = nullptr;
-    TSwlRec *swl = nullptr;
+    const TQsoRec *qso = nullptr;
+    const TSwlRec *swl = nullptr;
     std::string call;
     std::uint16_t date = 0;
     std::int32_t time = 0;
@@ -81,7 +81,7 @@ public:
 
 private:
     bool isNoBuro(const TQsoRec &qso) const;
-    LabelItem itemOf(TQsoRec &qso, std::int32_t position) const;
+    LabelItem itemOf(const TQsoRec &qso, std::int32_t position) const;
 
     TQsoData &m_log;
     const CountryResolver &m_resolver;

@@ -164,7 +164,7 @@ TLogbook::ListScope TLogbook::currentScope() const
     QsoEntry *entry = m_host.Entry();
     if (entry && &entry->Log() != &m_log)
         entry = nullptr;
-    return {entry, entry ? entry->ShownScopeChanges() : 0, m_log.CurSelIndex};
+    return {entry, entry ? entry->ShownScopeChanges() : 0, m_log.CurSelIndex()};
 }
 
 void TLogbook::oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added)

@@ -175,7 +175,7 @@ std::string LogbookCells::Cell(int field, const TQsoRec &q, std::int64_t rowNumb
     case 3: return q.CustValue.str();
     case 4: return BandLabel(q.Band, m_sources.bandInMHz);
     case 5: return q.Call.str();
-    case 6: return noteCell(m_sources.log->Notes.NoteOf(q.Call.view()));
+    case 6: return noteCell(m_sources.log->Notes().NoteOf(q.Call.view()));
     case 7: return flagCell(q.QslFlags, QslFlag::Cnfm);
     case 11: return FormatDate(q.Date, m_sources.dateFormat, true);
     case 15: return q.Grid.str();

@@ -10,7 +10,7 @@
 namespace vellum {
 
 TGroupNamesForm::TGroupNamesForm(TQsoData &log, QWidget *parent)
-    : QDialog(parent), m_log(log), m_editor(log.GroupNames)
+    : QDialog(parent), m_log(log), m_editor(log.GroupNames())
 {
     setObjectName(QStringLiteral("GroupNamesForm"));
     setWindowTitle(QStringLiteral("Editing group names"));

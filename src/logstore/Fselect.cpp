@@ -101,9 +101,9 @@ void TSelectionForm::showShown()
     m_qrp->setChecked(shown.QrpOnly());
     m_yl->setChecked(shown.YlOnly());
     m_groups->clear();
-    for (std::size_t group = 0; group < m_log.GroupNames.size() && group < 256; ++group)
+    for (std::size_t group = 0; group < m_log.GroupNames().size() && group < 256; ++group)
         m_groups->addItem(
-            ScreenText(TSelectionEditor::GroupRow(shown, static_cast<int>(group), m_log.GroupNames[group])));
+            ScreenText(TSelectionEditor::GroupRow(shown, static_cast<int>(group), m_log.GroupNames()[group])));
 
     bool editable = !m_editor.ShownIsBuiltIn();
     for (QWidget *control : std::initializer_list<QWidget *>{m_firstDate, m_lastDate, m_dateFilter, m_groupFilter,
@@ -123,7 +123,7 @@ void TSelectionForm::GroupsDoubleClicked(QListWidgetItem *item)
     int group = m_groups->row(item);
     m_editor.ToggleGroup(group);
     item->setText(ScreenText(TSelectionEditor::GroupRow(m_editor.ShownRecord(), group,
-                                                        m_log.GroupNames[static_cast<std::size_t>(group)])));
+                                                        m_log.GroupNames()[static_cast<std::size_t>(group)])));
 }
 
 void TSelectionForm::UpdateClick()

@@ -28,9 +28,9 @@ std::string qsoImage(const TQsoRec &qso)
 }
 
 /// The log's QSO equal to qso in every stored field and the note, or nullptr.
-TQsoRec *findSame(const TQsoData &log, const TQsoRec &qso)
+const TQsoRec *findSame(const TQsoData &log, const TQsoRec &qso)
 {
-    TQsoRec *match = log.FindQso(qso);
+    const TQsoRec *match = log.FindQso(qso);
     if (!match)
         return nullptr;
     // Walk the run of QSOs with the same master key around the one found.
@@ -116,7 +116,7 @@ private:
     /// The QSO as it was, else one with its master key.
     bool deleteQso(const TQsoRec &qso)
     {
-        TQsoRec *rec = findSame(m_log, qso);
+        const TQsoRec *rec = findSame(m_log, qso);
         if (!rec)
             rec = m_log.FindQso(qso);
         if (rec)
@@ -128,9 +128,9 @@ private:
     /// QSOs found leave the log together.
     bool deleteQsos(const std::vector<TQsoRec> &qsos)
     {
-        std::vector<TQsoRec *> found;
+        std::vector<const TQsoRec *> found;
         std::unordered_set<const TQsoRec *> taken;
-        auto take = [&](TQsoRec *rec) {
+        auto take = [&](const TQsoRec *rec) {
             if (rec && taken.insert(rec).second)
                 found.push_back(rec);
             return rec != nullptr;
@@ -141,7 +141,7 @@ private:
                 unmatched.push_back(&qso);
         for (const TQsoRec *qso : unmatched)
             take(m_log.FindQso(*qso));
-        return m_log.DeleteQsos(std::move(found)) > 0;
+        return m_log.DeleteQsos(found) > 0;
     }
 
     /// The old QSO as it was is replaced; else the change is there when a QSO with
@@ -150,7 +150,7 @@ private:
     /// not be lost.
     bool replaceQso(const TQsoRec &oldQso, const TQsoRec &newQso)
     {
-        TQsoRec *rec = findSame(m_log, oldQso);
+        const TQsoRec *rec = findSame(m_log, oldQso);
         if (!rec && m_log.FindQso(newQso))
             return false;
         if (!rec)
@@ -187,9 +187,9 @@ private:
 
     bool setNote(const std::string &call, const std::string &text)
     {
-        if (m_log.Notes.NoteOf(call) == text)
+        if (m_log.Notes().NoteOf(call) == text)
             return false;
-        m_log.Notes.SetNote(call, text);
+        m_log.SetNote(call, text);
         m_log.SetModified();
         return true;
     }
@@ -204,46 +204,41 @@ private:
     bool addSwl(const TSwlRec &swl)
     {
         std::int32_t position = 0;
-        if (m_log.SwlList.Find(&swl, position) && sameSwl(*m_log.SwlList.Get(position), swl))
+        if (m_log.SwlList().Find(&swl, position) && sameSwl(*m_log.SwlList().Get(position), swl))
             return false;
-        m_log.SwlList.AddRec(std::make_unique<TSwlRec>(swl));
-        m_log.SetModified();
+        m_log.AddSwl(swl);
         return true;
     }
 
     bool deleteSwl(const TSwlRec &swl)
     {
         std::int32_t position = 0;
-        if (!m_log.SwlList.Find(&swl, position) || !sameSwl(*m_log.SwlList.Get(position), swl))
+        if (!m_log.SwlList().Find(&swl, position) || !sameSwl(*m_log.SwlList().Get(position), swl))
             return false;
-        m_log.SwlList.DeleteRec(position);
-        m_log.SetModified();
+        m_log.DeleteSwl(position);
         return true;
     }
 
     /// The records with their keys take the marks they had after the change.
     bool markSwls(const std::vector<TSwlRec> &swls)
     {
-        bool any = false;
+        std::vector<const TSwlRec *> printed;
+        std::vector<const TSwlRec *> unprinted;
         for (const TSwlRec &swl : swls) {
             std::int32_t position = 0;
-            if (m_log.SwlList.Find(&swl, position) && m_log.SwlList.Get(position)->Printed != swl.Printed) {
-                m_log.SwlList.Get(position)->Printed = swl.Printed;
-                any = true;
-            }
+            if (m_log.SwlList().Find(&swl, position))
+                (swl.Printed ? printed : unprinted).push_back(m_log.SwlList().Get(position));
         }
-        if (any)
-            m_log.SetModified();
-        return any;
+        const std::int64_t marked = m_log.MarkSwlsPrinted(printed, true);
+        return m_log.MarkSwlsPrinted(unprinted, false) + marked > 0;
     }
 
     bool setGroupNames(const std::vector<std::string> &names)
     {
-        if (m_log.GroupNames == names)
+        if (m_log.GroupNames() == names)
             return false;
-        m_log.GroupNames = names;
+        m_log.SetGroupNames(names);
         m_log.InvalidateAwardTables();
-        m_log.SetModified();
         return true;
     }
 
@@ -251,13 +246,12 @@ private:
     {
         if (selections.empty())
             return false;
-        std::vector<std::uint8_t> before = storedSelections(m_log.Selections);
-        if (before == storedSelections(selections) && m_log.CurSelIndex == index)
+        std::vector<std::uint8_t> before = storedSelections(m_log.Selections());
+        if (before == storedSelections(selections) && m_log.CurSelIndex() == index)
             return false;
-        m_log.Selections = selections;
-        if (!SetCurrentSelection(m_log, index))
-            SetCurrentSelection(m_log, 0);
-        m_log.SetModified();
+        m_log.SetSelections(selections);
+        if (!m_log.SetCurrentSelection(index))
+            m_log.SetCurrentSelection(0);
         return true;
     }
 
@@ -280,6 +274,8 @@ ReplayCounts ReplayJournal(TQsoData &log, const std::vector<JournalEntry> &entri
     Replayer replayer(log);
     for (const JournalEntry &entry : entries)
         replayer.apply(entry);
+    // Replayed QSOs may hold label numbers above the highest the saved file gave.
+    log.RecountHighestPrtSeqNr();
     return replayer.counts();
 }
 

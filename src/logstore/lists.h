@@ -151,6 +151,14 @@ public:
 
     explicit TBAI(CompareFn compare = nullptr) : m_compare(compare), m_sorted(compare != nullptr) {}
 
+    /// Read through a const reference, the list hands out its items as const.
+    T *Get(std::int32_t position) { return TMyList<T>::Get(position); }
+    const T *Get(std::int32_t position) const { return TMyList<T>::Get(position); }
+    T *const *begin() { return TMyList<T>::begin(); }
+    T *const *end() { return TMyList<T>::end(); }
+    const T *const *begin() const { return TMyList<T>::begin(); }
+    const T *const *end() const { return TMyList<T>::end(); }
+
     CompareFn Compare() const { return m_compare; }
     bool Sorted() const { return m_sorted; }
 

@@ -80,7 +80,7 @@ public:
             keepForLater();
         std::int64_t unmatched = 0;
         for (ExtraFileEntry &entry : m_later) {
-            TQsoRec *rec = log.FindQso(entry.Key.AsRecord());
+            TQsoRec *rec = log.findOwnQso(entry.Key.AsRecord());
             if (rec && rec->Extra.empty()) {
                 rec->Extra = std::move(entry.Fields);
                 ++m_byKey;
@@ -162,7 +162,7 @@ public:
 
     void run()
     {
-        m_log.LogHeaderWord = FormatHasHeaderWord(m_format) ? m_stream.ReadU32() : 0;
+        m_log.m_logHeaderWord = FormatHasHeaderWord(m_format) ? m_stream.ReadU32() : 0;
         readGroupsAndSelections();
         bool stopped = readQsos();
         if (!stopped) {
@@ -181,8 +181,8 @@ public:
             m_inBulk = false;
             m_log.EndBulkAppend(!m_load || m_inOrder);
         }
-        m_log.Notes.EndBulk(m_notesInOrder || !m_load);
-        m_log.SwlList.EndBulk(m_swlInOrder || !m_load);
+        m_log.m_notes.EndBulk(m_notesInOrder || !m_load);
+        m_log.m_swls.EndBulk(m_swlInOrder || !m_load);
     }
 
     std::vector<std::string> truncatedNotes;
@@ -198,7 +198,7 @@ private:
         for (std::uint16_t i = 0; i < groups; ++i) {
             m_stream.Read(name.data(), name.size());
             if (m_load)
-                m_log.GroupNames.emplace_back(ShortStringAt(name.data()).substr(0, 25));
+                m_log.m_groupNames.emplace_back(ShortStringAt(name.data()).substr(0, 25));
         }
         std::uint16_t selections = m_stream.ReadU16();
         m_stream.ExpectRecords(selections, SelectionStoredSize, "selections");
@@ -208,7 +208,7 @@ private:
             if (m_load) {
                 TSelection selection;
                 LoadSelection(bytes, selection);
-                m_log.Selections.push_back(selection);
+                m_log.m_selections.push_back(selection);
             }
         }
     }
@@ -266,7 +266,7 @@ private:
     /// Merges one QSO; returns false when a duplicate stops the merge.
     bool mergeQso(std::unique_ptr<TQsoRec> rec)
     {
-        TQsoRec *existing = m_log.FindQso(*rec);
+        const TQsoRec *existing = m_log.FindQso(*rec);
         if (!existing) {
             m_log.AppendQso(std::move(rec));
             return true;
@@ -292,8 +292,8 @@ private:
             return;
         m_stream.ExpectRecords(count, 14, "notes");
         if (m_load) {
-            m_log.Notes.BeginBulk(false);
-            m_log.Notes.SetCapacityAll(static_cast<std::int64_t>(m_log.Notes.Count()) + count);
+            m_log.m_notes.BeginBulk(false);
+            m_log.m_notes.SetCapacityAll(static_cast<std::int64_t>(m_log.m_notes.Count()) + count);
         }
         m_log.progress().begin(LogText::ReadingNotes, count);
         std::array<std::uint8_t, 13> call{};
@@ -309,7 +309,7 @@ private:
                 if (previous && CompareNoteOrder(previous, note.get()) > 0)
                     m_notesInOrder = false;
                 previous = note.get();
-                m_log.Notes.AddRec(std::move(note));
+                m_log.m_notes.AddRec(std::move(note));
             } else {
                 mergeNote(callText, text);
             }
@@ -319,12 +319,12 @@ private:
 
     void mergeNote(std::string_view call, const std::string &text)
     {
-        std::int32_t position = m_log.Notes.IndexOfCall(call);
-        if (position >= 0 && m_log.Notes.Get(position)->Text.find(text) != std::string::npos)
+        std::int32_t position = m_log.m_notes.IndexOfCall(call);
+        if (position >= 0 && m_log.m_notes.Get(position)->Text.find(text) != std::string::npos)
             return;
-        if (position >= 0 && m_log.Notes.Get(position)->Text.size() + 1 + text.size() > 255)
+        if (position >= 0 && m_log.m_notes.Get(position)->Text.size() + 1 + text.size() > 255)
             truncatedNotes.emplace_back(call);
-        m_log.Notes.AddNote(call, text);
+        m_log.m_notes.AddNote(call, text);
     }
 
     void readSwl()
@@ -334,8 +334,8 @@ private:
             return;
         m_stream.ExpectRecords(count, SwlStoredSize, "SWL records");
         if (m_load) {
-            m_log.SwlList.BeginBulk(false);
-            m_log.SwlList.SetCapacityAll(static_cast<std::int64_t>(m_log.SwlList.Count()) + count);
+            m_log.m_swls.BeginBulk(false);
+            m_log.m_swls.SetCapacityAll(static_cast<std::int64_t>(m_log.m_swls.Count()) + count);
         }
         m_log.progress().begin(LogText::ReadingSwl, count);
         std::array<std::uint8_t, SwlStoredSize> bytes{};
@@ -348,7 +348,7 @@ private:
                 if (previous && CompareSwlOrder(previous, swl.get()) > 0)
                     m_swlInOrder = false;
                 previous = swl.get();
-                m_log.SwlList.AddRec(std::move(swl));
+                m_log.m_swls.AddRec(std::move(swl));
             } else if (!mergeSwl(std::move(swl))) {
                 break;
             }
@@ -359,8 +359,8 @@ private:
     bool mergeSwl(std::unique_ptr<TSwlRec> swl)
     {
         std::int32_t position = 0;
-        if (!m_log.SwlList.Find(swl.get(), position)) {
-            m_log.SwlList.AddRec(std::move(swl));
+        if (!m_log.m_swls.Find(swl.get(), position)) {
+            m_log.m_swls.AddRec(std::move(swl));
             return true;
         }
         switch (m_duplicates) {
@@ -369,8 +369,8 @@ private:
                                    " Date = " + FormatDate(swl->Date, m_log.settings().dateFormat(), true));
             return false;
         case DuplicateMode::Replace:
-            m_log.SwlList.DeleteRec(position);
-            m_log.SwlList.AddRec(std::move(swl));
+            m_log.m_swls.DeleteRec(position);
+            m_log.m_swls.AddRec(std::move(swl));
             return true;
         default:
             return true;
@@ -458,7 +458,7 @@ bool TQsoData::readStream(TStream &stream, const std::string &sourceName, LoadMo
     bool load = mode == LoadMode::Load;
     observer().readingStarted();
     if (load && takeSourceName)
-        LogFileName = sourceName;
+        m_logFileName = sourceName;
     LogFileReader reader(*this, in, format, mode, duplicates, extras ? &*extras : nullptr);
     bool ok = true;
     try {
@@ -474,8 +474,8 @@ bool TQsoData::readStream(TStream &stream, const std::string &sourceName, LoadMo
         progress().end();
         if (load) {
             m_qsos.ClearRecs();
-            Notes.ClearRecs();
-            SwlList.ClearRecs();
+            m_notes.ClearRecs();
+            m_swls.ClearRecs();
         }
         notifier().error(std::string(LogText::FatalRead) + "\n" + sourceName + ": " + e.what());
     }
@@ -506,15 +506,16 @@ bool ReadLogBytes(TQsoData &log, std::span<const std::uint8_t> bytes, const std:
 void TQsoData::WriteLog(bool toLogFile, EmptyLog empty)
 {
     if (Count() == 0 && empty == EmptyLog::Delete) {
-        if (toLogFile && !LogFileName.empty()) {
+        if (toLogFile && !m_logFileName.empty()) {
             std::error_code ec;
-            std::filesystem::remove(LogFileName, ec);
-            std::filesystem::remove(ExtraFileName(LogFileName), ec);
-            notifier().warning(LogFileName + "\n\nThe log holds no QSOs: the log file was deleted instead of written.");
+            std::filesystem::remove(m_logFileName, ec);
+            std::filesystem::remove(ExtraFileName(m_logFileName), ec);
+            notifier().warning(m_logFileName +
+                               "\n\nThe log holds no QSOs: the log file was deleted instead of written.");
         }
         return;
     }
-    std::string target = toLogFile ? LogFileName : BackupFileName(BackupFile::Log);
+    std::string target = toLogFile ? m_logFileName : BackupFileName(BackupFile::Log);
     if (toLogFile) {
         observer().diskIndicator(LogObserver::DiskState::Saving);
         progress().begin("Saving QSOs", Count());
@@ -530,17 +531,17 @@ void TQsoData::WriteLog(bool toLogFile, EmptyLog empty)
             extras.emplace(ExtraFileName(target));
         const std::uint8_t magic[9] = {8, 'Z', 'A', 'P', 'H', 'L', 'O', 'G', CurrentLogFormat};
         out.Write(magic, sizeof magic);
-        out.WriteU32(LogHeaderWord);
-        out.WriteU16(static_cast<std::uint16_t>(GroupNames.size()));
-        for (const auto &name : GroupNames) {
+        out.WriteU32(m_logHeaderWord);
+        out.WriteU16(static_cast<std::uint16_t>(m_groupNames.size()));
+        for (const auto &name : m_groupNames) {
             std::vector<std::uint8_t> bytes;
             ByteWriter(bytes).shortString(name, 25);
             out.Write(bytes.data(), bytes.size());
         }
-        out.WriteU16(static_cast<std::uint16_t>(Selections.size() - 1));
+        out.WriteU16(static_cast<std::uint16_t>(m_selections.size() - 1));
         std::array<std::uint8_t, SelectionStoredSize> selection{};
-        for (std::size_t i = 1; i < Selections.size(); ++i) {
-            StoreSelection(Selections[i], selection);
+        for (std::size_t i = 1; i < m_selections.size(); ++i) {
+            StoreSelection(m_selections[i], selection);
             out.Write(selection.data(), selection.size());
         }
         out.WriteU32(static_cast<std::uint32_t>(Count()));
@@ -558,11 +559,11 @@ void TQsoData::WriteLog(bool toLogFile, EmptyLog empty)
         }
         if (toLogFile) {
             progress().end();
-            progress().begin("Saving notes", Notes.Count());
+            progress().begin("Saving notes", m_notes.Count());
         }
-        out.WriteU32(static_cast<std::uint32_t>(Notes.Count()));
+        out.WriteU32(static_cast<std::uint32_t>(m_notes.Count()));
         std::array<std::uint8_t, 13> call{};
-        for (const TNoteRec *note : Notes) {
+        for (const TNoteRec *note : m_notes) {
             call.fill(0);
             call[0] = static_cast<std::uint8_t>(note->Call.size());
             std::memcpy(call.data() + 1, note->Call.data(), note->Call.size());
@@ -571,10 +572,10 @@ void TQsoData::WriteLog(bool toLogFile, EmptyLog empty)
         }
         if (toLogFile) {
             progress().end();
-            progress().begin("Saving SWL records", SwlList.Count());
+            progress().begin("Saving SWL records", m_swls.Count());
         }
-        out.WriteU32(static_cast<std::uint32_t>(SwlList.Count()));
-        for (const TSwlRec *swl : SwlList) {
+        out.WriteU32(static_cast<std::uint32_t>(m_swls.Count()));
+        for (const TSwlRec *swl : m_swls) {
             std::vector<std::uint8_t> record;
             ByteWriter w(record);
             StoreSwl(*swl, w);

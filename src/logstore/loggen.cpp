@@ -115,17 +115,17 @@ void GenerateLog(TQsoData &log, const GeneratorOptions &options)
     for (std::int64_t i = 0; i < poolSize; ++i)
         pool.push_back(g.call());
 
-    log.GroupNames = {"", "DXpedition", "Contest", "Portable"};
+    log.SetGroupNames({"", "DXpedition", "Contest", "Portable"});
     TSelection recent = AllQsosSelection();
     recent.Name = "Since 2020";
     recent.DateActive = 1;
     recent.FirstDate = *DayNumber(2020, 1, 1);
-    log.Selections.push_back(recent);
+    log.AddSelection(recent);
     TSelection contest = AllQsosSelection();
     contest.Name = "Contest group";
     contest.GroupActive = 1;
     contest.SetGroup(2, true);
-    log.Selections.push_back(contest);
+    log.AddSelection(contest);
 
     log.BeginBulkAppend(options.qsos);
     for (std::int64_t i = 0; i < options.qsos; ++i) {
@@ -138,27 +138,40 @@ void GenerateLog(TQsoData &log, const GeneratorOptions &options)
     }
     log.EndBulkAppend();
 
-    log.Notes.BeginBulk(false);
-    for (std::int64_t i = 0; i < poolSize; ++i)
-        if (g.chance(options.notePercent) && log.Notes.IndexOfCall(pool[static_cast<std::size_t>(i)]) < 0) {
+    // The notes made so far are looked up as they come, unsorted, as a bulk
+    // append into the log's notes would see them.
+    std::vector<std::unique_ptr<TNoteRec>> notes;
+    TBAI<TNoteRec> made(CompareNoteOrder);
+    made.SetSorted(false);
+    auto alreadyNoted = [&log, &made](const std::string &call) {
+        TNoteRec key;
+        key.Call = call;
+        std::int32_t position = 0;
+        return log.Notes().IndexOfCall(call) >= 0 || made.Find(&key, position);
+    };
+    for (std::int64_t i = 0; i < poolSize; ++i) {
+        const std::string &call = pool[static_cast<std::size_t>(i)];
+        if (g.chance(options.notePercent) && !alreadyNoted(call)) {
             auto note = std::make_unique<TNoteRec>();
-            note->Call = pool[static_cast<std::size_t>(i)];
+            note->Call = call;
             note->Text = g.words(1 + g.below(3));
-            log.Notes.AddRec(std::move(note));
+            made.Add(note.get());
+            notes.push_back(std::move(note));
         }
-    log.Notes.EndBulk(false);
+    }
+    log.AppendNotes(std::move(notes));
 
     std::int64_t swl = options.swlRecords >= 0 ? options.swlRecords : options.qsos / 500;
     for (std::int64_t i = 0; i < swl && log.Count() > 0; ++i) {
         const TQsoRec *qso = log.Get(g.below(log.Count()));
-        auto rec = std::make_unique<TSwlRec>();
-        rec->Call = "SWL-" + std::to_string(g.below(100000));
-        rec->Date = qso->Date;
-        rec->Time = qso->Time;
-        rec->Band = qso->Band;
-        rec->Mode = qso->Mode;
-        rec->Group = qso->Group;
-        log.SwlList.AddRec(std::move(rec));
+        TSwlRec rec;
+        rec.Call = "SWL-" + std::to_string(g.below(100000));
+        rec.Date = qso->Date;
+        rec.Time = qso->Time;
+        rec.Band = qso->Band;
+        rec.Mode = qso->Mode;
+        rec.Group = qso->Group;
+        log.AddSwl(rec);
     }
     log.SetModified();
 }

@@ -105,13 +105,13 @@ void TNotes::DeleteNote(std::string_view call)
     }
 }
 
-void TNotes::ClearMarks()
+void TNotes::ClearMarks() const
 {
-    for (TNoteRec *note : *this)
+    for (const TNoteRec *note : *this)
         note->Marked = 0;
 }
 
-void TNotes::MarkCall(std::string_view call)
+void TNotes::MarkCall(std::string_view call) const
 {
     std::int32_t position = IndexOfCall(call);
     if (position >= 0)

@@ -12,7 +12,9 @@ namespace vellum {
 
 struct TNoteRec {
     ShortString<12> Call;
-    std::uint8_t Marked = 0; ///< set by exports for notes whose call was exported
+    /// Set by exports for notes whose call was exported: an export's bookkeeping,
+    /// not stored and no part of the log's data.
+    mutable std::uint8_t Marked = 0;
     std::string Text;        ///< up to 255 characters
 };
 
@@ -41,8 +43,8 @@ public:
     /// Position of the call's note, -1 when none.
     std::int32_t IndexOfCall(std::string_view call) const;
     void DeleteNote(std::string_view call);
-    void ClearMarks();
-    void MarkCall(std::string_view call);
+    void ClearMarks() const;
+    void MarkCall(std::string_view call) const;
 
 private:
     void insertNote(std::string_view call, std::string_view text);

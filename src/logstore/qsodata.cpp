@@ -23,9 +23,9 @@ TQsoData::TQsoData(LogServices services) : m_services(services), m_qsos(CompareD
     m_observers.SetFirst(m_services.observer);
     m_qsos.SetCompare(CompareDateOrder, SortByDateOrder);
     m_byCall = m_qsos.AddIndex(CompareCallOrder, SortByCallOrder);
-    CurSelection = AllQsosSelection();
-    Selections.push_back(CurSelection);
-    Notes.onChange = [this] {
+    m_curSelection = AllQsosSelection();
+    m_selections.push_back(m_curSelection);
+    m_notes.onChange = [this] {
         observer().callNoteChanged();
         observer().logChanged();
     };
@@ -88,9 +88,44 @@ std::int32_t TQsoData::AddQso(std::unique_ptr<TQsoRec> rec)
     return position;
 }
 
-void TQsoData::DeleteQso(TQsoRec *rec)
+bool TQsoData::ChangeQsosInPasses(const std::function<bool(std::span<TQsoRec *const>)> &change)
 {
-    if (PositionOf(rec) < 0)
+    if (!change(std::span<TQsoRec *const>(m_qsos.begin(), m_qsos.end())))
+        return false;
+    resort();
+    InvalidateAwardTables();
+    SetModified();
+    JournalCheckpoint();
+    return true;
+}
+
+namespace {
+/// Sorts a list again when a change made in place broke its order.
+void restoreOrder(TBAI<TQsoRec> &list)
+{
+    auto compare = list.Compare();
+    if (!list.Sorted() || !compare)
+        return;
+    for (std::int32_t i = 0; i + 1 < list.Count(); ++i) {
+        if (compare(list.Get(i), list.Get(i + 1)) > 0) {
+            list.SetSorted(false);
+            list.SetSorted(true);
+            return;
+        }
+    }
+}
+} // namespace
+
+TQsoRec *TQsoData::ownRecord(const TQsoRec *rec)
+{
+    const std::int32_t position = rec ? PositionOf(rec) : -1;
+    return position >= 0 ? m_qsos.Get(position) : nullptr;
+}
+
+void TQsoData::DeleteQso(const TQsoRec *named)
+{
+    TQsoRec *rec = ownRecord(named);
+    if (!rec)
         return; // not a record of this log
     journal(JournalEntry::QsoDeleted(*rec));
     observer().oneQsoChanged(rec, nullptr);
@@ -106,7 +141,7 @@ void TQsoData::removeQso(TQsoRec *rec)
     m_qsos.DeleteRec(position);
 }
 
-std::int64_t TQsoData::DeleteQsos(std::vector<TQsoRec *> records)
+std::int64_t TQsoData::DeleteQsos(const std::vector<const TQsoRec *> &records)
 {
     const std::unordered_set<const TQsoRec *> named(records.begin(), records.end());
     auto doomed = [&named](const TQsoRec *rec) { return named.contains(rec); };
@@ -127,7 +162,7 @@ std::int64_t TQsoData::DeleteQsos(std::vector<TQsoRec *> records)
     return count;
 }
 
-TQsoRec *TQsoData::ReplaceQso(const TQsoRec &edited, TQsoRec *old)
+const TQsoRec *TQsoData::ReplaceQso(const TQsoRec &edited, const TQsoRec *old)
 {
     auto copy = std::make_unique<TQsoRec>(edited);
     completeRecord(*copy);
@@ -136,12 +171,26 @@ TQsoRec *TQsoData::ReplaceQso(const TQsoRec &edited, TQsoRec *old)
     m_qsos.AddRec(std::move(copy));
     if (m_awardTablesValid)
         awards().AddQsoToAwards(*this, *record);
-    const bool oldInLog = PositionOf(old) >= 0;
-    observer().oneQsoChanged(oldInLog ? old : nullptr, record);
-    if (oldInLog)
-        removeQso(old);
+    TQsoRec *own = ownRecord(old);
+    observer().oneQsoChanged(own, record);
+    if (own)
+        removeQso(own);
     SetModified();
     return record;
+}
+
+const TQsoRec *TQsoData::OverwriteQso(const TQsoRec *old, TQsoRec value)
+{
+    TQsoRec *own = ownRecord(old);
+    if (!own)
+        return nullptr;
+    completeRecord(value);
+    journal(JournalEntry::QsoReplaced(*own, value));
+    *own = std::move(value);
+    if (m_sortIndex)
+        restoreOrder(*m_sortIndex); // the master key, and so the master and call orders, stay
+    SetModified();
+    return own;
 }
 
 std::int64_t TQsoData::ChangeQsos(const std::function<bool(TQsoRec &)> &change)
@@ -181,38 +230,21 @@ std::int64_t TQsoData::ChangeQsos(const std::function<bool(TQsoRec &)> &change)
                 ++changed;
     }
     if (changed > 0) {
-        Resort();
+        resort();
         InvalidateAwardTables();
         SetModified();
     }
     return changed;
 }
 
-namespace {
-/// Sorts a list again when a change made in place broke its order.
-void restoreOrder(TBAI<TQsoRec> &list)
-{
-    auto compare = list.Compare();
-    if (!list.Sorted() || !compare)
-        return;
-    for (std::int32_t i = 0; i + 1 < list.Count(); ++i) {
-        if (compare(list.Get(i), list.Get(i + 1)) > 0) {
-            list.SetSorted(false);
-            list.SetSorted(true);
-            return;
-        }
-    }
-}
-} // namespace
-
-void TQsoData::Resort()
+void TQsoData::resort()
 {
     restoreOrder(m_qsos);
     for (const auto &index : m_qsos.Indexes())
         restoreOrder(*index);
 }
 
-TQsoRec *TQsoData::FindQso(const TQsoRec &key) const
+const TQsoRec *TQsoData::FindQso(const TQsoRec &key) const
 {
     std::int32_t position = 0;
     return m_qsos.Find(&key, position) ? m_qsos.Get(position) : nullptr;
@@ -242,15 +274,39 @@ void TQsoData::EndBulkAppend(bool masterInOrder)
 void TQsoData::SetGroupNames(std::vector<std::string> names)
 {
     journal(JournalEntry::GroupNamesSet(names));
-    GroupNames = std::move(names);
+    m_groupNames = std::move(names);
     SetModified();
 }
 
 void TQsoData::SetSelections(std::vector<TSelection> selections)
 {
-    journal(JournalEntry::SelectionsSet(selections, CurSelIndex));
-    Selections = std::move(selections);
+    journal(JournalEntry::SelectionsSet(selections, m_curSelIndex));
+    m_selections = std::move(selections);
     SetModified();
+}
+
+bool TQsoData::SetCurrentSelection(int index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_selections.size())
+        return false;
+    m_curSelIndex = index;
+    m_curSelection = m_selections[static_cast<std::size_t>(index)];
+    // Awards count only the QSOs the selection admits.
+    InvalidateAwardTables();
+    return true;
+}
+
+void TQsoData::AddSelection(const TSelection &selection)
+{
+    std::vector<TSelection> selections = m_selections;
+    selections.push_back(selection);
+    SetSelections(std::move(selections));
+}
+
+void TQsoData::UseSelection(const TSelection &selection)
+{
+    m_curSelection = selection;
+    InvalidateAwardTables();
 }
 
 // --- the journal ---------------------------------------------------------------------
@@ -259,15 +315,15 @@ void TQsoData::StartJournal()
 {
     if (!m_journal)
         m_journal = std::make_unique<JournalWriter>();
-    m_journal->Open(JournalFileName(LogFileName), LogFileIdentity(LogFileName));
-    Notes.beforeChange = [this](std::string_view call, std::string_view text) {
+    m_journal->Open(JournalFileName(m_logFileName), LogFileIdentity(m_logFileName));
+    m_notes.beforeChange = [this](std::string_view call, std::string_view text) {
         journal(text.empty() ? JournalEntry::NoteDeleted(call) : JournalEntry::NoteSet(call, text));
     };
 }
 
 void TQsoData::StopJournal()
 {
-    Notes.beforeChange = nullptr;
+    m_notes.beforeChange = nullptr;
     if (m_journal && m_journal->IsOpen())
         m_journal->Remove();
     m_journal.reset();
@@ -295,11 +351,11 @@ void TQsoData::afterSave()
     // present name (Save as renames the log).
     if (!Journaling())
         return;
-    if (m_journal->FileName() != JournalFileName(LogFileName)) {
+    if (m_journal->FileName() != JournalFileName(m_logFileName)) {
         m_journal->Remove();
-        m_journal->Open(JournalFileName(LogFileName), LogFileIdentity(LogFileName));
+        m_journal->Open(JournalFileName(m_logFileName), LogFileIdentity(m_logFileName));
     } else {
-        m_journal->Reset(LogFileIdentity(LogFileName));
+        m_journal->Reset(LogFileIdentity(m_logFileName));
     }
 }
 
@@ -314,25 +370,27 @@ void TQsoData::RecountHighestPrtSeqNr()
 void TQsoData::AddSwl(const TSwlRec &swl)
 {
     journal(JournalEntry::SwlAdded(swl));
-    SwlList.AddRec(std::make_unique<TSwlRec>(swl));
+    m_swls.AddRec(std::make_unique<TSwlRec>(swl));
     SetModified();
 }
 
 void TQsoData::DeleteSwl(std::int32_t position)
 {
-    journal(JournalEntry::SwlDeleted(*SwlList.Get(position)));
-    SwlList.DeleteRec(position);
+    journal(JournalEntry::SwlDeleted(*m_swls.Get(position)));
+    m_swls.DeleteRec(position);
     SetModified();
 }
 
-std::int64_t TQsoData::MarkSwlsPrinted(const std::vector<TSwlRec *> &swls, bool printed)
+std::int64_t TQsoData::MarkSwlsPrinted(const std::vector<const TSwlRec *> &swls, bool printed)
 {
     const std::uint8_t mark = printed ? 1 : 0;
     std::vector<TSwlRec *> changing;
     std::vector<TSwlRec> after;
-    for (TSwlRec *swl : swls) {
-        if (!swl || swl->Printed == mark)
-            continue;
+    for (const TSwlRec *named : swls) {
+        const std::int32_t position = named ? m_swls.PositionOf(named) : -1;
+        if (position < 0 || named->Printed == mark)
+            continue; // none of this log's, or no change
+        TSwlRec *swl = m_swls.Get(position);
         changing.push_back(swl);
         after.push_back(*swl);
         after.back().Printed = mark;
@@ -349,17 +407,22 @@ std::int64_t TQsoData::MarkSwlsPrinted(const std::vector<TSwlRec *> &swls, bool 
 std::uint16_t TQsoData::QueueForLabel(std::uint16_t behind)
 {
     constexpr std::uint16_t LastNumber = 0xFFFF;
-    std::uint16_t highest = m_highestPrtSeqNr;
+    const std::uint16_t highest = m_highestPrtSeqNr;
     if (highest == LastNumber)
         return 0;
-    m_highestPrtSeqNr = static_cast<std::uint16_t>(highest + 1);
-    if (behind == 0 || behind >= highest)
+    if (behind == 0 || behind >= highest) {
+        m_highestPrtSeqNr = static_cast<std::uint16_t>(highest + 1);
         return m_highestPrtSeqNr;
-    for (TQsoRec *qso : m_qsos)
-        if (qso->PrtSeqNr > behind)
-            ++qso->PrtSeqNr;
-    Resort();
-    SetModified();
+    }
+    // The QSOs queued behind move up as one journaled change: after a crash the
+    // queue is as it was, with no number given twice.
+    ChangeQsos([behind](TQsoRec &qso) {
+        if (qso.PrtSeqNr <= behind)
+            return false;
+        ++qso.PrtSeqNr;
+        return true;
+    });
+    m_highestPrtSeqNr = static_cast<std::uint16_t>(highest + 1);
     return static_cast<std::uint16_t>(behind + 1);
 }
 
@@ -382,26 +445,44 @@ bool TQsoData::HasCall(std::string_view call) const
     return end > 0 && m_byCall->Get(end - 1)->Call.view() == call;
 }
 
+void TQsoData::SetNote(std::string_view call, std::string_view text) { m_notes.SetNote(call, text); }
+void TQsoData::AddNote(std::string_view call, std::string_view text) { m_notes.AddNote(call, text); }
+void TQsoData::DeleteNote(std::string_view call) { m_notes.DeleteNote(call); }
+
 void TQsoData::DropNoteIfUnused(std::string_view call)
 {
     if (!HasCall(call))
-        Notes.DeleteNote(call);
+        m_notes.DeleteNote(call);
+}
+
+void TQsoData::AppendNotes(std::vector<std::unique_ptr<TNoteRec>> notes)
+{
+    if (notes.empty())
+        return;
+    // With the room made first, adding cannot fail halfway.
+    m_notes.SetCapacityAll(m_notes.Count() + static_cast<std::int64_t>(notes.size()));
+    m_notes.BeginBulk(false);
+    for (auto &note : notes)
+        m_notes.AddRec(note.release());
+    m_notes.EndBulk(false);
+    if (m_notes.onChange)
+        m_notes.onChange();
 }
 
 void TQsoData::CloseLog(bool save)
 {
     observer().stopBackupCountdown();
-    if (save && !LogFileName.empty())
+    if (save && !m_logFileName.empty())
         WriteLog(true); // before the journal goes: a failed save keeps it
     StopJournal();
-    LogFileName.clear();
+    m_logFileName.clear();
     MarkSaved();
 }
 
 void TQsoData::NewLog(const std::string &fileName)
 {
     observer().stopBackupCountdown();
-    LogFileName = fileName;
+    m_logFileName = fileName;
     std::filesystem::path dir = std::filesystem::path(fileName).parent_path();
     if (!dir.empty()) {
         std::error_code ec;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,16 +46,13 @@ public:
 
 /// The open log. The QSOs live in a master list (date order) that owns them,
 /// kept in step with the call index (ByCall) and, for browse orders other than
-/// Date and Call, a sort index. Readers walk the lists; every change of the lists
-/// goes through the operations below, which keep the indexes, the award hooks,
-/// the change flags and the observers in step.
-///
-/// Changing records in place: Get, begin/end and the indexes hand out TQsoRec *,
-/// so bulk commands may change fields of records they reach. A field that an order
-/// compares (date, time, call, band, mode, country, zone, state, county, grid,
-/// group, IOTA, WPX prefix, label number, custom award) may only change when the
-/// command calls Resort() afterwards. ChangeQsos does the whole step for the
-/// common case.
+/// Date and Call, a sort index. Readers get the records, the notes, the SWL
+/// records, the group names and the selections as const; every change goes
+/// through the named operations below, which write the change to the journal
+/// first and keep the indexes, the award hooks, the change flags and the
+/// observers in step. A change names the record it changes by a const pointer
+/// (DeleteQso, ReplaceQso); ChangeQsos hands a bulk command the log's own
+/// records to change in place, as one journaled step.
 class TQsoData {
 public:
     explicit TQsoData(LogServices services = {});
@@ -62,17 +60,26 @@ public:
     TQsoData(const TQsoData &) = delete;
     TQsoData &operator=(const TQsoData &) = delete;
 
-    // --- members of the log ---
-    TNotes Notes;
-    TSwlList SwlList;
-    std::string LogFileName;
-    std::uint32_t LogHeaderWord = 0;
-    TSelection CurSelection;
-    std::vector<std::string> GroupNames;
-    std::vector<TSelection> Selections; ///< entry 0 is "All QSOs"
-    int CurSelIndex = 0;
-    /// The award model's blocks of this log (zone and state blocks); owned by the log.
-    std::unique_ptr<LogAttachment> AwardBlocks;
+    // --- the log's other members (read) ---
+    const TNotes &Notes() const { return m_notes; }
+    const TSwlList &SwlList() const { return m_swls; }
+    /// The file the log is saved to; empty before a log is opened or made.
+    const std::string &LogFileName() const { return m_logFileName; }
+    /// The word the log file's header carries (read and written back unchanged).
+    std::uint32_t LogHeaderWord() const { return m_logHeaderWord; }
+    const std::vector<std::string> &GroupNames() const { return m_groupNames; }
+    /// Entry 0 is "All QSOs".
+    const std::vector<TSelection> &Selections() const { return m_selections; }
+    /// The selection in force and its place in Selections. Which one is in force
+    /// is no part of the log's data: the log file does not hold it, and a
+    /// switch (SetCurrentSelection) is not journaled.
+    const TSelection &CurSelection() const { return m_curSelection; }
+    int CurSelIndex() const { return m_curSelIndex; }
+    /// The award model's blocks of this log (zone and state blocks); owned by the
+    /// log, no part of its saved data.
+    LogAttachment *AwardBlocks() { return m_awardBlocks.get(); }
+    const LogAttachment *AwardBlocks() const { return m_awardBlocks.get(); }
+    void SetAwardBlocks(std::unique_ptr<LogAttachment> blocks) { m_awardBlocks = std::move(blocks); }
 
     const LogServices &Services() const { return m_services; }
     void SetServices(const LogServices &services);
@@ -80,15 +87,15 @@ public:
     // --- reading the QSOs ---
     std::int32_t Count() const { return m_qsos.Count(); }
     /// The QSO at a position of the master (date) order.
-    TQsoRec *Get(std::int32_t position) const { return m_qsos.Get(position); }
-    TQsoRec *const *begin() const { return m_qsos.begin(); }
-    TQsoRec *const *end() const { return m_qsos.end(); }
+    const TQsoRec *Get(std::int32_t position) const { return m_qsos.Get(position); }
+    const TQsoRec *const *begin() const { return m_qsos.begin(); }
+    const TQsoRec *const *end() const { return m_qsos.end(); }
     /// Position of this very record in the master order, -1 when it is none of this log's.
     std::int32_t PositionOf(const TQsoRec *rec) const { return m_qsos.PositionOf(rec); }
     /// The QSO with the same date, time, call, band and mode (the master order's
     /// key), or nullptr. The master list must be sorted (it is, but during a bulk
     /// append begun without keepMasterSorted).
-    TQsoRec *FindQso(const TQsoRec &key) const;
+    const TQsoRec *FindQso(const TQsoRec &key) const;
     /// The QSOs in call order (Call, Date, Time, Band, Mode).
     const TBAI<TQsoRec> &ByCall() const { return *m_byCall; }
     /// The QSOs in the browse order in force (CurrentSortKey): the master list itself
@@ -104,33 +111,58 @@ public:
     /// Inserts the record into the master list and every index; the log owns it.
     std::int32_t AddQso(std::unique_ptr<TQsoRec> rec);
     /// Takes the record out of every index and frees it.
-    void DeleteQso(TQsoRec *rec);
+    void DeleteQso(const TQsoRec *rec);
     /// Deletes these records (those of this log; the rest are ignored) in one pass
     /// over each list, the orders kept: one journal entry, the award tables out of
     /// date (not updated QSO by QSO), the log modified once. The result is the log
     /// DeleteQso one by one leaves. Returns the number deleted.
-    std::int64_t DeleteQsos(std::vector<TQsoRec *> records);
+    std::int64_t DeleteQsos(const std::vector<const TQsoRec *> &records);
     /// Inserts a copy of edited and deletes old; returns the new record.
-    TQsoRec *ReplaceQso(const TQsoRec &edited, TQsoRec *old);
+    const TQsoRec *ReplaceQso(const TQsoRec &edited, const TQsoRec *old);
+    /// Gives a QSO of this log the fields of one with the same master key (date,
+    /// time, call, band, mode) in place, journaled as a replacement: the record
+    /// keeps its address (an import's duplicate finder holds it). Returns it, or
+    /// nullptr when old is none of this log's.
+    const TQsoRec *OverwriteQso(const TQsoRec *old, TQsoRec value);
     /// Calls change for every QSO in master order; change returns whether it changed
     /// the record. When any changed: Resort(), InvalidateAwardTables(), SetModified().
     /// Returns the number changed.
     std::int64_t ChangeQsos(const std::function<bool(TQsoRec &)> &change);
-    /// Sorts again every list whose order records changed in place have broken
-    /// (a walk over each list; only a list found out of order is sorted).
-    void Resort();
+    /// For a bulk command that changes the records in passes of its own (the award
+    /// submission marks, the five-band selection): change gets every record of the
+    /// log at once, in master order, and returns whether it changed any. Then, as
+    /// ChangeQsos, the lists are sorted again, the award tables invalid and the log
+    /// modified, and the change is made safe by a checkpoint (JournalCheckpoint)
+    /// instead of an entry of old and new pairs. Returns what change returned.
+    bool ChangeQsosInPasses(const std::function<bool(std::span<TQsoRec *const>)> &change);
     /// The group names and the selections as a whole (the dialogs' OK), journaled.
     void SetGroupNames(std::vector<std::string> names);
     void SetSelections(std::vector<TSelection> selections);
+    /// Puts the selection at this place of Selections in force (the award tables
+    /// are then out of date); false when there is none.
+    bool SetCurrentSelection(int index);
+    /// Adds a selection at the end of Selections, journaled like SetSelections.
+    void AddSelection(const TSelection &selection);
+    /// Puts in force a selection that is none of Selections (a caller's own filter);
+    /// CurSelIndex stays. The award tables are then out of date.
+    void UseSelection(const TSelection &selection);
     /// Adds an SWL record at its key position, journaled; the log is modified.
     void AddSwl(const TSwlRec &swl);
     /// Removes the SWL record at a position of SwlList, journaled; the log is modified.
     void DeleteSwl(std::int32_t position);
     /// Sets the printed mark of these SWL records (of SwlList), journaled as one
     /// change; the log is modified when any mark changed. Returns how many changed.
-    std::int64_t MarkSwlsPrinted(const std::vector<TSwlRec *> &swls, bool printed);
+    std::int64_t MarkSwlsPrinted(const std::vector<const TSwlRec *> &swls, bool printed);
+    /// The call's note, journaled (TNotes::SetNote: an empty text deletes it).
+    void SetNote(std::string_view call, std::string_view text);
+    /// Appends "/" + text to the call's note or makes a new one, journaled.
+    void AddNote(std::string_view call, std::string_view text);
+    void DeleteNote(std::string_view call);
     /// Deletes the call's note unless some QSO still has exactly this call.
     void DropNoteIfUnused(std::string_view call);
+    /// Adds notes of calls that have none yet, in one step like a bulk append:
+    /// not journaled (an import notes a checkpoint after it). The observers are told.
+    void AppendNotes(std::vector<std::unique_ptr<TNoteRec>> notes);
 
     // --- bulk appending (the log reader, the ADIF import, the log generator) ---
     /// From here to EndBulkAppend the lists take records at their ends, unsorted,
@@ -213,6 +245,9 @@ public:
     /// A log without QSOs deletes its file instead (the file of a log that was emptied
     /// goes), unless EmptyLog::Write asks for the empty file (a new log on disk at once).
     void WriteLog(bool toLogFile, EmptyLog empty = EmptyLog::Delete);
+    /// The file the log is saved to from now on (Save as, a copy written elsewhere);
+    /// the journal follows at the next save.
+    void SetLogFileName(std::string fileName) { m_logFileName = std::move(fileName); }
     void CloseLog(bool save);
     /// Makes this (empty) log a new log of that file name; nothing is written yet.
     void NewLog(const std::string &fileName);
@@ -233,6 +268,7 @@ public:
 
 private:
     friend class LogFileReader;
+    friend class ExtraFieldsAttacher;
     void completeRecord(TQsoRec &rec) const;
     /// extraFile: the extended data file to read with the log (none when empty).
     bool readStream(TStream &stream, const std::string &sourceName, LoadMode mode, DuplicateMode duplicates,
@@ -241,6 +277,23 @@ private:
     void journal(const JournalEntry &entry);
     void afterSave();
     void removeQso(TQsoRec *rec);
+    /// The log's own record behind a const pointer handed out; nullptr when it is none of this log's.
+    TQsoRec *ownRecord(const TQsoRec *rec);
+    /// FindQso for the log's own use: the record to fill in while a file is read.
+    TQsoRec *findOwnQso(const TQsoRec &key) { return ownRecord(FindQso(key)); }
+    /// Sorts again every list whose order records changed in place have broken
+    /// (a walk over each list; only a list found out of order is sorted).
+    void resort();
+
+    TNotes m_notes;
+    TSwlList m_swls;
+    std::string m_logFileName;
+    std::uint32_t m_logHeaderWord = 0;
+    TSelection m_curSelection;
+    std::vector<std::string> m_groupNames;
+    std::vector<TSelection> m_selections;
+    int m_curSelIndex = 0;
+    std::unique_ptr<LogAttachment> m_awardBlocks;
 
     LogServices m_services;
     mutable LogObserverList m_observers;

@@ -42,7 +42,7 @@ void LoadSelection(std::span<const std::uint8_t, SelectionStoredSize> in, TSelec
     std::copy(p + 32, p + 64, s.Groups.begin());
 }
 
-bool InSelection(const TQsoData &log, const TQsoRec &qso) { return InSelection(log.CurSelection, qso); }
+bool InSelection(const TQsoData &log, const TQsoRec &qso) { return InSelection(log.CurSelection(), qso); }
 
 std::string GroupName(const std::vector<std::string> &groupNames, int group)
 {
@@ -51,7 +51,7 @@ std::string GroupName(const std::vector<std::string> &groupNames, int group)
     return groupNames[static_cast<std::size_t>(group)];
 }
 
-std::string GroupName(const TQsoData &log, const TQsoRec &qso) { return GroupName(log.GroupNames, qso.Group); }
+std::string GroupName(const TQsoData &log, const TQsoRec &qso) { return GroupName(log.GroupNames(), qso.Group); }
 
 std::string CountedNoun(std::int64_t n, std::string_view noun)
 {
@@ -62,28 +62,19 @@ std::string CountedNoun(std::int64_t n, std::string_view noun)
     return std::to_string(n) + " " + std::string(noun) + "s ";
 }
 
-bool SetCurrentSelection(TQsoData &log, int index)
-{
-    if (index < 0 || static_cast<std::size_t>(index) >= log.Selections.size())
-        return false;
-    log.CurSelIndex = index;
-    log.CurSelection = log.Selections[static_cast<std::size_t>(index)];
-    // Awards count only the QSOs the selection admits.
-    log.InvalidateAwardTables();
-    return true;
-}
+bool SetCurrentSelection(TQsoData &log, int index) { return log.SetCurrentSelection(index); }
 
 int SelectionIndexOfName(const TQsoData &log, std::string_view name)
 {
-    for (std::size_t i = 0; i < log.Selections.size(); ++i)
-        if (log.Selections[i].Name.view() == name)
+    for (std::size_t i = 0; i < log.Selections().size(); ++i)
+        if (log.Selections()[i].Name.view() == name)
             return static_cast<int>(i);
     return -1;
 }
 
 // --- TSelectionEditor ----------------------------------------------------------
 
-TSelectionEditor::TSelectionEditor(const TQsoData &log) : m_list(log.Selections), m_inForce(log.CurSelIndex)
+TSelectionEditor::TSelectionEditor(const TQsoData &log) : m_list(log.Selections()), m_inForce(log.CurSelIndex())
 {
     if (m_list.empty())
         m_list.push_back(AllQsosSelection());

@@ -47,7 +47,7 @@ void LogSession::Close(bool save)
     TQsoData *log = Log();
     if (!log)
         return;
-    const bool named = !log->LogFileName.empty();
+    const bool named = !log->LogFileName().empty();
     log->CloseLog(save);
     // The country data goes with a log file: saved with it, or its changes dropped.
     if (named) {
@@ -114,7 +114,7 @@ void LogSession::recoverFromJournal(const std::string &name)
         // Changes after an import or a merge continue the file written then.
         TQsoData &fromCheckpoint = m_context.MakeLog();
         fromCheckpoint.ReadLog(pending->Checkpoint, LoadMode::Load, DuplicateMode::EmptyLog);
-        fromCheckpoint.LogFileName = name;
+        fromCheckpoint.SetLogFileName(name);
     }
     TQsoData &log = *Log();
     ReplayCounts counts = ReplayJournal(log, pending->ToReplay);
@@ -122,7 +122,8 @@ void LogSession::recoverFromJournal(const std::string &name)
         // Saved like Save does: no countdown is left to claim the log modified.
         m_events.backupCountdownStops();
         log.WriteLog(true, EmptyLog::Write);
-        notifier.information(std::to_string(counts.Applied) + " change(s) from the journal applied and saved in\r" + name);
+        notifier.information(std::to_string(counts.Applied) + " change(s) from the journal applied and saved in\r" +
+                             name);
     } catch (const std::exception &e) {
         notifier.error(std::string("The recovered log could not be saved:\r") + e.what());
         m_events.backupCountdownStarts(); // what was recovered is still only in memory
@@ -136,7 +137,8 @@ void LogSession::startJournal()
         if (Log())
             Log()->StartJournal();
     } catch (const std::exception &e) {
-        m_context.Notifier().warning(std::string("QSOs are not journaled: the journal could not be written.\r") + e.what());
+        m_context.Notifier().warning(std::string("QSOs are not journaled: the journal could not be written.\r") +
+                                     e.what());
     }
 }
 
@@ -152,11 +154,11 @@ void LogSession::SaveAs(const std::string &name)
     TQsoData *log = Log();
     if (!log)
         return;
-    log->LogFileName = name;
-    makeFolderOf(log->LogFileName);
+    log->SetLogFileName(name);
+    makeFolderOf(log->LogFileName());
     log->WriteLog(true);
     SaveCountryData();
-    m_context.Config().LASTLOG = NormalizeStoredPath(log->LogFileName).substr(0, 128);
+    m_context.Config().LASTLOG = NormalizeStoredPath(log->LogFileName()).substr(0, 128);
 }
 
 bool LogSession::Backup()
@@ -189,7 +191,8 @@ void LogSession::SaveCountryData()
 {
     if (!countryDataNeedsSaving())
         return;
-    SaveCountryFile(m_context.Countries(), CountryTarget::MainFile, m_context.Config().DefQSO_Cycle, m_context.Notifier());
+    SaveCountryFile(m_context.Countries(), CountryTarget::MainFile, m_context.Config().DefQSO_Cycle,
+                    m_context.Notifier());
 }
 
 void LogSession::ReloadCountryData()

@@ -12,8 +12,8 @@ namespace vellum {
 
 ProgramContext::ProgramContext(TConfigRecord &config, TCountryData &countries, UserNotifier &notifier,
                                const std::string &customAwardFile)
-    : m_config(config), m_settingsChannel(config), m_countries(countries), m_resolver(std::make_unique<CountryResolver>(countries)),
-      m_settings(std::make_unique<ConfigLogSettings>(config)),
+    : m_config(config), m_settingsChannel(config), m_countries(countries),
+      m_resolver(std::make_unique<CountryResolver>(countries)), m_settings(std::make_unique<ConfigLogSettings>(config)),
       m_awards(std::make_unique<TAwardModel>(countries, config)), m_customAwards(std::make_unique<TCustAwardList>())
 {
     m_services.notifier = &notifier;

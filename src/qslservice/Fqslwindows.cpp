@@ -98,7 +98,7 @@ public:
             return;
         }
         // The selection in force narrows the upload (all QSOs when it is "All QSOs").
-        bool selected = log->CurSelIndex != 0;
+        bool selected = log->CurSelIndex() != 0;
         std::vector<const TQsoRec *> qsos = QsosNotUploaded(*log, true);
         if (qsos.empty()) {
             notifier().show(MessageKind::Information,
@@ -114,11 +114,12 @@ public:
             return;
         m_uploadDir = std::make_unique<QTemporaryDir>();
         std::string file = m_uploadDir->filePath(QStringLiteral("lotw-upload.adi")).toStdString();
-        std::ofstream(file, std::ios::binary) << UploadAdif(qsos, AdifSources{m_host.Context().Countries(), log->Notes});
+        std::ofstream(file, std::ios::binary)
+            << UploadAdif(qsos, AdifSources{m_host.Context().Countries(), log->Notes()});
         std::set<QsoKey> keys;
         for (const TQsoRec *qso : qsos)
             keys.insert(KeyOf(*qso));
-        std::string logFile = log->LogFileName;
+        std::string logFile = log->LogFileName();
         m_runner->Run(settings.tqslProgram, TqslArguments(settings.stationLocation, file), settings.timeoutSeconds,
                       [this, keys, logFile](int code, const std::string &failure) { uploaded(code, failure, keys, logFile); });
     }
@@ -198,7 +199,7 @@ private:
         }
         TqslOutcome outcome = TqslResult(code, keys.size());
         TQsoData *log = m_host.Context().Log();
-        if (outcome.markSent && log && log->LogFileName == logFile) {
+        if (outcome.markSent && log && log->LogFileName() == logFile) {
             MarkUploaded(*log, keys, TodayDayNumber());
             logChanged();
         }

@@ -55,7 +55,7 @@ std::string StationBaseCall(std::string_view call)
 
 QsoMatcher::QsoMatcher(const TQsoData &log, QslService service) : m_service(service)
 {
-    for (TQsoRec *qso : log)
+    for (const TQsoRec *qso : log)
         m_byBaseCall[StationBaseCall(qso->Call.view())].push_back(qso);
 }
 
@@ -67,13 +67,13 @@ bool QsoMatcher::fits(const TQsoRec &qso, const QslReportRecord &record) const
     return std::llabs(distance) <= MatchWindowSeconds;
 }
 
-TQsoRec *QsoMatcher::bestOf(const std::vector<TQsoRec *> &candidates, const QslReportRecord &record, bool exactCall,
-                            bool &ambiguous) const
+const TQsoRec *QsoMatcher::bestOf(const std::vector<const TQsoRec *> &candidates, const QslReportRecord &record,
+                                  bool exactCall, bool &ambiguous) const
 {
-    TQsoRec *best = nullptr;
+    const TQsoRec *best = nullptr;
     std::int64_t bestDistance = 0;
     int found = 0;
-    for (TQsoRec *qso : candidates) {
+    for (const TQsoRec *qso : candidates) {
         bool sameCall = upper(qso->Call.view()) == record.call;
         if (sameCall != exactCall || !fits(*qso, record))
             continue;
@@ -92,17 +92,17 @@ TQsoRec *QsoMatcher::bestOf(const std::vector<TQsoRec *> &candidates, const QslR
     return best;
 }
 
-TQsoRec *QsoMatcher::Find(const QslReportRecord &record) const
+const TQsoRec *QsoMatcher::Find(const QslReportRecord &record) const
 {
     auto it = m_byBaseCall.find(StationBaseCall(record.call));
     if (it == m_byBaseCall.end())
         return nullptr;
     bool ambiguous = false;
-    if (TQsoRec *exact = bestOf(it->second, record, true, ambiguous))
+    if (const TQsoRec *exact = bestOf(it->second, record, true, ambiguous))
         return exact;
     if (m_service != QslService::Lotw)
         return nullptr;
-    TQsoRec *other = bestOf(it->second, record, false, ambiguous);
+    const TQsoRec *other = bestOf(it->second, record, false, ambiguous);
     return ambiguous ? nullptr : other;
 }
 

@@ -39,15 +39,15 @@ class QsoMatcher {
 public:
     QsoMatcher(const TQsoData &log, QslService service);
     /// The QSO the record confirms, or nullptr.
-    TQsoRec *Find(const QslReportRecord &record) const;
+    const TQsoRec *Find(const QslReportRecord &record) const;
 
 private:
-    TQsoRec *bestOf(const std::vector<TQsoRec *> &candidates, const QslReportRecord &record, bool exactCall,
-                    bool &ambiguous) const;
+    const TQsoRec *bestOf(const std::vector<const TQsoRec *> &candidates, const QslReportRecord &record, bool exactCall,
+                          bool &ambiguous) const;
     bool fits(const TQsoRec &qso, const QslReportRecord &record) const;
 
     QslService m_service;
-    std::unordered_map<std::string, std::vector<TQsoRec *>> m_byBaseCall;
+    std::unordered_map<std::string, std::vector<const TQsoRec *>> m_byBaseCall;
 };
 
 } // namespace vellum

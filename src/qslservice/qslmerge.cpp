@@ -129,7 +129,7 @@ QslMergeSummary MergeQslReport(TQsoData &log, const QslReport &report, QslServic
             ++summary.notConfirmed;
             continue;
         }
-        TQsoRec *qso = matcher.Find(record);
+        const TQsoRec *qso = matcher.Find(record);
         if (!qso) {
             summary.unmatched.push_back(record);
             continue;

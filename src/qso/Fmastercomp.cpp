@@ -6,7 +6,6 @@
 #include "logstore/Ftext.h"
 #include "host/windowhost.h"
 
-
 namespace vellum {
 
 TMasterCompanion::TMasterCompanion(QsoEntry &entry, WindowHost &host)

@@ -31,7 +31,10 @@ struct FormControl {
 
 namespace {
 
-constexpr FormControl field(QsoField f, const char *caption) { return {FormControl::Field, static_cast<int>(f), caption}; }
+constexpr FormControl field(QsoField f, const char *caption)
+{
+    return {FormControl::Field, static_cast<int>(f), caption};
+}
 constexpr FormControl list(QsoList l, const char *caption) { return {FormControl::List, static_cast<int>(l), caption}; }
 
 /// The rows of the form from the top; the window size steps show rows from the top.
@@ -48,8 +51,12 @@ const std::vector<std::vector<FormControl>> FormRows = {
     {field(QsoField::Iota, "IOTA"), list(QsoList::Label, "Label"), field(QsoField::QslDate, "QSL Date"),
      list(QsoList::QslMethod, "Method"), list(QsoList::Confirmed, "Cnfm"), list(QsoList::Qrp, "QRP"),
      list(QsoList::Yl, "YLop"), list(QsoList::Satellite, "Satellite")},
-    {list(QsoList::AwardType, "Custom award"), field(QsoField::AwardValue, "Value"), list(QsoList::AwardValueList, "Value"),
-     field(QsoField::Group, "Group"), list(QsoList::ValidDx, "ValidDX"), {FormControl::DirectionPanel, 0, nullptr}},
+    {list(QsoList::AwardType, "Custom award"),
+     field(QsoField::AwardValue, "Value"),
+     list(QsoList::AwardValueList, "Value"),
+     field(QsoField::Group, "Group"),
+     list(QsoList::ValidDx, "ValidDX"),
+     {FormControl::DirectionPanel, 0, nullptr}},
 };
 
 QWidget *newRow(QWidget *parent)
@@ -182,7 +189,8 @@ void TQSOForm::buildForm()
         }
     }
     auto picture = [this](QsoField field, const char *pattern) {
-        Field(field)->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), Field(field)));
+        Field(field)->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), Field(field)));
     };
     picture(QsoField::Zone, "[0-9]{0,2}");
     picture(QsoField::Group, "[0-9]{0,3}");

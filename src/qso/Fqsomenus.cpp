@@ -29,8 +29,7 @@ const std::vector<MenuLayout> QsoMenus = {
     {"&QSO",
      {"AddRealtime1", "AddOffline1", "Navigate1", "DeleteQSO1", "ConfirmLabel1", "ConfirmSWL1", "SearchExternal1",
       "NextWindowSize1", "AnnounceDX1", "UpdateQSO1", "ContestMode1", "ClearQSO1", "MoreFields1", "DisableFields1",
-      "MultipleQSOs1",
-      "SpecialKeys1"}},
+      "MultipleQSOs1", "SpecialKeys1"}},
     {"Sort", {}},
     {"F&ilter", {"Search1", "SearchOld1", "Count1", "CancelFilter1", "Selection1", "EditGroupNames1"}},
     {"&Labels",
@@ -58,31 +57,42 @@ void TQSOForm::buildMenus()
 {
     QsoEntry &e = m_entry;
     const QString qso = QStringLiteral("&QSO"), filter = QStringLiteral("F&ilter"), windows = QStringLiteral("&Window");
-    menuItem(qso, "AddRealtime1", QStringLiteral("Add Real-time"), [&e] { e.AddRealTime(); }, QKeySequence(Qt::Key_F9));
+    menuItem(
+        qso, "AddRealtime1", QStringLiteral("Add Real-time"), [&e] { e.AddRealTime(); }, QKeySequence(Qt::Key_F9));
     menuItem(qso, "AddOffline1", QStringLiteral("Add Off-line"), [&e] { e.AddOffline(); });
     const QString navigate = QStringLiteral("Navigate");
-    menuItem(navigate, "Next1", QStringLiteral("Next"), [&e] { e.GoNext(); }, QKeySequence(Qt::Key_PageDown));
-    menuItem(navigate, "Previous1", QStringLiteral("Previous"), [&e] { e.GoPrevious(); }, QKeySequence(Qt::Key_PageUp));
-    menuItem(navigate, "Last1", QStringLiteral("Last"), [&e] { e.GoLast(); }, QKeySequence(Qt::CTRL | Qt::Key_End));
-    menuItem(navigate, "First1", QStringLiteral("First"), [&e] { e.GoFirst(); }, QKeySequence(Qt::CTRL | Qt::Key_Home));
-    menuItem(navigate, "NextSorted1", QStringLiteral("Next Sorted"), [&e] { e.GoNextSorted(); },
-             QKeySequence(Qt::CTRL | Qt::Key_PageDown));
-    menuItem(navigate, "PreviousSorted1", QStringLiteral("Previous Sorted"), [&e] { e.GoPreviousSorted(); },
-             QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    menuItem(
+        navigate, "Next1", QStringLiteral("Next"), [&e] { e.GoNext(); }, QKeySequence(Qt::Key_PageDown));
+    menuItem(
+        navigate, "Previous1", QStringLiteral("Previous"), [&e] { e.GoPrevious(); }, QKeySequence(Qt::Key_PageUp));
+    menuItem(
+        navigate, "Last1", QStringLiteral("Last"), [&e] { e.GoLast(); }, QKeySequence(Qt::CTRL | Qt::Key_End));
+    menuItem(
+        navigate, "First1", QStringLiteral("First"), [&e] { e.GoFirst(); }, QKeySequence(Qt::CTRL | Qt::Key_Home));
+    menuItem(
+        navigate, "NextSorted1", QStringLiteral("Next Sorted"), [&e] { e.GoNextSorted(); },
+        QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    menuItem(
+        navigate, "PreviousSorted1", QStringLiteral("Previous Sorted"), [&e] { e.GoPreviousSorted(); },
+        QKeySequence(Qt::CTRL | Qt::Key_PageUp));
     addSubmenu(qso, navigate, "Navigate1");
-    m_deleteAction = menuItem(qso, "DeleteQSO1", QStringLiteral("Delete QSO"), [&e] { e.DeleteQso(); },
-                              QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    m_confirmAction = menuItem(qso, "ConfirmLabel1", QStringLiteral("Confirm/Label"), [&e] { e.ConfirmLabel(); },
-                               QKeySequence(Qt::Key_F2));
-    menuItem(qso, "NextWindowSize1", QStringLiteral("Next Window Size"), [&e] { e.NextWindowSize(); },
-             QKeySequence(Qt::Key_F5));
-    m_updateAction = menuItem(qso, "UpdateQSO1", QStringLiteral("Update QSO"), [&e] { e.UpdateQso(); },
-                              QKeySequence(Qt::Key_F10));
+    m_deleteAction = menuItem(
+        qso, "DeleteQSO1", QStringLiteral("Delete QSO"), [&e] { e.DeleteQso(); },
+        QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    m_confirmAction = menuItem(
+        qso, "ConfirmLabel1", QStringLiteral("Confirm/Label"), [&e] { e.ConfirmLabel(); }, QKeySequence(Qt::Key_F2));
+    menuItem(
+        qso, "NextWindowSize1", QStringLiteral("Next Window Size"), [&e] { e.NextWindowSize(); },
+        QKeySequence(Qt::Key_F5));
+    m_updateAction = menuItem(
+        qso, "UpdateQSO1", QStringLiteral("Update QSO"), [&e] { e.UpdateQso(); }, QKeySequence(Qt::Key_F10));
     menuItem(qso, "ContestMode1", QStringLiteral("Contest Mode"), [this] { ContestModeDialog(); });
-    menuItem(qso, "ClearQSO1", QStringLiteral("Clear QSO"), [&e] { e.ClearQso(); }, QKeySequence(Qt::Key_F12));
+    menuItem(
+        qso, "ClearQSO1", QStringLiteral("Clear QSO"), [&e] { e.ClearQso(); }, QKeySequence(Qt::Key_F12));
     menuItem(qso, "DisableFields1", QStringLiteral("Disable Fields"), [this] { DisableFieldsDialog(); });
-    m_extraAction = menuItem(qso, "MoreFields1", QStringLiteral("More Fields"), [this] { ShowExtraFields(!ExtraFieldsShown()); },
-                             QKeySequence(Qt::CTRL | Qt::Key_B));
+    m_extraAction = menuItem(
+        qso, "MoreFields1", QStringLiteral("More Fields"), [this] { ShowExtraFields(!ExtraFieldsShown()); },
+        QKeySequence(Qt::CTRL | Qt::Key_B));
     m_extraAction->setCheckable(true);
     const QString sort = QStringLiteral("Sort");
     for (int key = 0; key < SortKeyCount; ++key) {
@@ -90,12 +100,15 @@ void TQSOForm::buildMenus()
         menuItem(sort, ("Sort" + QString(caption).remove(' ')).toLatin1().constData(), caption,
                  [&e, key] { e.SetSortOrder(key); });
     }
-    menuItem(filter, "Search1", QStringLiteral("Search"), [&e] { e.StartSearch(false); }, QKeySequence(Qt::Key_F8));
-    menuItem(filter, "SearchOld1", QStringLiteral("Search Using Old Filter"), [&e] { e.StartSearch(true); },
-             QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    menuItem(
+        filter, "Search1", QStringLiteral("Search"), [&e] { e.StartSearch(false); }, QKeySequence(Qt::Key_F8));
+    menuItem(
+        filter, "SearchOld1", QStringLiteral("Search Using Old Filter"), [&e] { e.StartSearch(true); },
+        QKeySequence(Qt::SHIFT | Qt::Key_F8));
     menuItem(filter, "Count1", QStringLiteral("Count"), [&e] { e.CountQsos(); });
     menuItem(filter, "CancelFilter1", QStringLiteral("Cancel Filter"), [&e] { e.CancelFilter(); });
-    m_levelActions.push_back(menuItem(filter, "Selection1", QStringLiteral("Selection"), [this] { SelectionDialog(); }));
+    m_levelActions.push_back(
+        menuItem(filter, "Selection1", QStringLiteral("Selection"), [this] { SelectionDialog(); }));
     m_levelActions.push_back(menuItem(filter, "EditGroupNames1", QStringLiteral("Edit Group Names"),
                                       [this] { TGroupNamesForm(m_entry.Log(), this).exec(); }));
     const std::pair<const char *, CompanionId> companions[] = {

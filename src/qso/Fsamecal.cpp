@@ -106,7 +106,7 @@ void TSameCall::ShowCalls(const std::string &call)
     int selectRow = -1;
     for (int row = 0; row < static_cast<int>(m_listed.size()); ++row) {
         const TQsoRec &q = *m_listed[static_cast<std::size_t>(row)];
-        std::string group = q.Group > 0 && q.Group < m_log.GroupNames.size() ? m_log.GroupNames[q.Group] : "";
+        std::string group = q.Group > 0 && q.Group < m_log.GroupNames().size() ? m_log.GroupNames()[q.Group] : "";
         QStringList cells = {QString::fromStdString(FormatDate(q.Date, format, true)),
                              QString::fromStdString(FormatTime(q.Time, false)),
                              QString::fromStdString(BandLabel(q.Band, config.DefQSO_ShowBandMHz)),

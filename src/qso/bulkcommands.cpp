@@ -156,13 +156,13 @@ std::int64_t BulkCommands::DeleteQsos()
     if (m_log.Count() == 0)
         return 0;
     auto inScope = m_entry.CommandScope();
-    std::vector<TQsoRec *> doomed;
-    for (TQsoRec *qso : m_log)
+    std::vector<const TQsoRec *> doomed;
+    for (const TQsoRec *qso : m_log)
         if (inScope(*qso))
             doomed.push_back(qso);
     if (!agree("Deleting " + CountedNoun(static_cast<std::int64_t>(doomed.size()), "QSO") + BulkText::AreYouSure))
         return 0;
-    std::int64_t deleted = m_log.DeleteQsos(std::move(doomed)); // one pass, the award tables out of date
+    std::int64_t deleted = m_log.DeleteQsos(doomed); // one pass, the award tables out of date
     m_entry.LogChangedByCommand();
     return deleted;
 }
@@ -226,7 +226,7 @@ bool BulkCommands::ClearSwlLabels()
 {
     if (!agree(BulkText::ClearSwl))
         return false;
-    for (std::int32_t i = m_log.SwlList.Count() - 1; i >= 0; --i)
+    for (std::int32_t i = m_log.SwlList().Count() - 1; i >= 0; --i)
         m_log.DeleteSwl(i);
     m_log.SetModified();
     return true;
@@ -242,8 +242,8 @@ std::int64_t BulkCommands::AfterLabelRun(LabelKind kind, std::uint16_t today)
         if (!agree(BulkText::DeletePrintedSwl))
             return 0;
         std::int64_t deleted = 0;
-        for (std::int32_t i = m_log.SwlList.Count() - 1; i >= 0; --i)
-            if (m_log.SwlList.Get(i)->Printed) {
+        for (std::int32_t i = m_log.SwlList().Count() - 1; i >= 0; --i)
+            if (m_log.SwlList().Get(i)->Printed) {
                 m_log.DeleteSwl(i);
                 ++deleted;
             }
@@ -293,7 +293,7 @@ void BulkCommands::ConfirmSwl(std::string_view listener, AfterConfirm after)
     swl.Mode = shown->Mode;
     swl.Group = shown->Group;
     std::int32_t position = 0;
-    if (m_log.SwlList.Find(&swl, position)) {
+    if (m_log.SwlList().Find(&swl, position)) {
         if (agree(BulkText::SwlExists))
             m_log.DeleteSwl(position);
     } else {

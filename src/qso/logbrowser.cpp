@@ -12,7 +12,10 @@ LogBrowser::LogBrowser(TQsoData &log, QsoNavigator::Admits isShown) : m_log(log)
 
 QsoNavigator LogBrowser::navigator() const { return QsoNavigator(m_log.ViewIndex(), m_isShown); }
 
-const TQsoRec *LogBrowser::At(std::int32_t position) const { return Holds(position) ? m_log.ViewIndex().Get(position) : nullptr; }
+const TQsoRec *LogBrowser::At(std::int32_t position) const
+{
+    return Holds(position) ? m_log.ViewIndex().Get(position) : nullptr;
+}
 
 std::int32_t LogBrowser::PositionOf(const TQsoRec *rec) const { return rec ? m_log.ViewIndex().PositionOf(rec) : -1; }
 
@@ -47,11 +50,12 @@ void LogBrowser::SetSortOrder(SortKey key) { m_log.SetSortKey(key, m_position); 
 
 std::string LogBrowser::Caption() const
 {
-    std::string name = std::filesystem::path(m_log.LogFileName).stem().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::string name = std::filesystem::path(m_log.LogFileName()).stem().string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     std::string caption = name + " sorted by " + SortOrderTable[static_cast<std::size_t>(m_log.CurrentSortKey())].name;
-    if (m_log.CurSelIndex != 0)
-        caption += "  Selection: " + m_log.CurSelection.Name.str();
+    if (m_log.CurSelIndex() != 0)
+        caption += "  Selection: " + m_log.CurSelection().Name.str();
     return caption;
 }
 

@@ -63,7 +63,7 @@ void QsoEntry::CheckOtherQsos(OtherQsosOf what)
         return;
     }
     const TCountryData &countries = m_context.Countries();
-    TQsoStatusRule rule(m_log.CurSelection, config(), TodayDayNumber(), m_context.Awards().Confirmations());
+    TQsoStatusRule rule(m_log.CurSelection(), config(), TodayDayNumber(), m_context.Awards().Confirmations());
     AwardKind kind = county ? AwardKind::County : AwardKind::Custom;
     const TQsoRec *best = nullptr;
     TAwardStatus bestStatus = asNotWorked;

@@ -35,8 +35,8 @@ QsoLookups &ownOrGiven(std::unique_ptr<QsoLookups> &own, QsoLookups *given, TCou
 
 QsoEntry::QsoEntry(ProgramContext &context, TQsoData &log, QsoLookups *lookups)
     : m_context(context), m_log(log), m_lookups(&ownOrGiven(m_ownLookups, lookups, context.Countries())),
-      m_logic(log, context.Countries(), context.Resolver(), context.Config(), *m_lookups), m_contest(context.Config(), log),
-      m_search(context.Countries(), log, *m_lookups, context.Config()),
+      m_logic(log, context.Countries(), context.Resolver(), context.Config(), *m_lookups),
+      m_contest(context.Config(), log), m_search(context.Countries(), log, *m_lookups, context.Config()),
       m_browser(log, [this](const TQsoRec &rec) { return IsShown(rec); })
 {
     SetAdmits(nullptr);
@@ -209,7 +209,7 @@ void QsoEntry::EnterPressed()
 void QsoEntry::storeCallData(const TQsoRec &rec)
 {
     if (m_callNotesChanged)
-        m_log.Notes.SetNote(rec.Call.view(), std::string(Trim(Text(QsoField::CallNotes))));
+        m_log.SetNote(rec.Call.view(), std::string(Trim(Text(QsoField::CallNotes))));
     if (std::string_view manager = Trim(Text(QsoField::Manager)); !manager.empty())
         m_lookups->SetManager(rec.Call.view(), rec.Date, manager);
 }
@@ -239,10 +239,7 @@ bool QsoEntry::AddQso()
     return true;
 }
 
-const TQsoRec *QsoEntry::ShownQso() const
-{
-    return browsing() ? m_browser.At(m_browser.Position()) : nullptr;
-}
+const TQsoRec *QsoEntry::ShownQso() const { return browsing() ? m_browser.At(m_browser.Position()) : nullptr; }
 
 bool QsoEntry::UpdateQso() { return updateShown(std::nullopt, AfterUpdate::NextQso); }
 
@@ -263,7 +260,7 @@ bool QsoEntry::updateShown(std::optional<std::uint16_t> labelBehind, AfterUpdate
         edited.PrtSeqNr = number;
     }
     std::string oldCall = shown->Call.str();
-    TQsoRec *replaced = m_log.ReplaceQso(edited, const_cast<TQsoRec *>(shown));
+    const TQsoRec *replaced = m_log.ReplaceQso(edited, shown);
     m_logic.LearnException(*replaced);
     if (oldCall != replaced->Call.view())
         m_log.DropNoteIfUnused(oldCall);
@@ -282,7 +279,7 @@ void QsoEntry::DeleteQso()
         return;
     std::string call = shown->Call.str();
     std::int32_t at = m_browser.Position();
-    m_log.DeleteQso(const_cast<TQsoRec *>(shown));
+    m_log.DeleteQso(shown);
     m_log.DropNoteIfUnused(call);
     m_events->LogEdited();
     if (m_log.Count() == 0) {

@@ -280,7 +280,7 @@ std::int64_t QsoEntry::CountQsos()
         QsoFilter filter = m_search.FilterOf(searchConditions());
         for (const TQsoRec *rec : m_log)
             count += (!m_admits || m_admits(*rec)) && m_search.Matches(filter, *rec);
-    } else if (m_mode == QsoWindowMode::Browse && m_log.CurSelIndex == 0) {
+    } else if (m_mode == QsoWindowMode::Browse && m_log.CurSelIndex() == 0) {
         count = m_log.Count();
     } else {
         for (const TQsoRec *rec : m_log)
@@ -295,9 +295,8 @@ std::function<bool(const TQsoRec &)> QsoEntry::CommandScope() const
     if (m_mode != QsoWindowMode::SearchEntry)
         return [this](const TQsoRec &rec) { return IsShown(rec); };
     auto filter = std::make_shared<QsoFilter>(m_search.FilterOf(searchConditions()));
-    return [this, filter](const TQsoRec &rec) {
-        return (!m_admits || m_admits(rec)) && m_search.Matches(*filter, rec);
-    };
+    return
+        [this, filter](const TQsoRec &rec) { return (!m_admits || m_admits(rec)) && m_search.Matches(*filter, rec); };
 }
 
 void QsoEntry::LogChangedByCommand()
@@ -459,10 +458,10 @@ std::optional<FieldChoices> QsoEntry::ChoicesFor(QsoField field)
     }
     case QsoField::Group:
         choices = {"Select Group", {}, 1};
-        for (std::size_t g = 0; g < m_log.GroupNames.size(); ++g) {
+        for (std::size_t g = 0; g < m_log.GroupNames().size(); ++g) {
             char key[24];
             std::snprintf(key, sizeof key, "%3zu", g);
-            choices.entries.emplace_back(key, m_log.GroupNames[g]);
+            choices.entries.emplace_back(key, m_log.GroupNames()[g]);
         }
         return choices;
     default:

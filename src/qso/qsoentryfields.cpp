@@ -217,7 +217,7 @@ void QsoEntry::showRecord(const TQsoRec &rec)
     text(QsoField::State) = std::string(countries.StateAbbreviation(rec.State));
     text(QsoField::County) = rec.State && rec.County ? countries.CountyName(rec.State, rec.County) : std::string();
     text(QsoField::Grid) = rec.Grid.str();
-    text(QsoField::CallNotes) = m_log.Notes.NoteOf(rec.Call.view());
+    text(QsoField::CallNotes) = m_log.Notes().NoteOf(rec.Call.view());
     text(QsoField::Manager) = m_lookups->ManagerOf(rec.Call.view(), rec.Date);
     text(QsoField::QsoNote) = std::string(rec.QsoNote.text());
     text(QsoField::Iota) = ShownIota(rec.Iota.view());
@@ -534,10 +534,9 @@ void QsoEntry::checkDupe()
     bool dupe = false;
     if (m_contest.FindsDupes(m_mode)) {
         std::string call(Trim(Text(QsoField::Call)));
-        dupe = !call.empty() &&
-               m_logic.IsContestDupe(call, static_cast<std::uint8_t>(Index(QsoList::Band) + 1),
-                                     static_cast<std::uint8_t>(Index(QsoList::Mode) + 1), m_contest.StartDate(),
-                                     m_contest.StartTime(), m_admits);
+        dupe = !call.empty() && m_logic.IsContestDupe(call, static_cast<std::uint8_t>(Index(QsoList::Band) + 1),
+                                                      static_cast<std::uint8_t>(Index(QsoList::Mode) + 1),
+                                                      m_contest.StartDate(), m_contest.StartTime(), m_admits);
     }
     if (dupe && !m_dupe)
         m_events->Beep();

@@ -74,7 +74,7 @@ CallInfo QsoLogic::ResolveCall(std::string_view call, std::uint16_t date) const
 CallInfo QsoLogic::ProcessCall(std::string_view call, std::uint16_t date) const
 {
     CallInfo info = ResolveCall(call, date);
-    info.callNote = m_log.Notes.NoteOf(call);
+    info.callNote = m_log.Notes().NoteOf(call);
     std::int32_t end = m_log.EndOfCall(call);
     if (end > 0 && m_log.ByCall().Get(end - 1)->Call == call) {
         // The latest QSO with the call tells what the resolution cannot.
@@ -101,16 +101,16 @@ int QsoLogic::LearnException(const TQsoRec &rec)
         return 0;
     m_countries.AddExceptionCall(rec.Call.view(), rec.Country, rec.Zone, rec.Date);
     // Collect first, then replace: ReplaceQso frees the records it replaces.
-    std::vector<TQsoRec *> later;
+    std::vector<const TQsoRec *> later;
     for (std::int32_t i = m_log.EndOfCall(rec.Call.view()) - 1; i >= 0; --i) {
-        TQsoRec *other = m_log.ByCall().Get(i);
+        const TQsoRec *other = m_log.ByCall().Get(i);
         if (other->Call != rec.Call)
             break;
         bool after = other->Date > rec.Date || (other->Date == rec.Date && other->Time > rec.Time);
         if (after && (other->Country != rec.Country || other->Zone != rec.Zone))
             later.push_back(other);
     }
-    for (TQsoRec *other : later) {
+    for (const TQsoRec *other : later) {
         TQsoRec edited = *other;
         edited.Country = rec.Country;
         edited.Zone = rec.Zone;

@@ -19,7 +19,10 @@ public:
         : m_countries(countries), m_log(log), m_lookups(lookups), m_asker(asker)
     {
     }
-    std::string CountryPrefix(const TQsoRec &rec) const override { return std::string(m_countries.CountryPrefix(rec.Country)); }
+    std::string CountryPrefix(const TQsoRec &rec) const override
+    {
+        return std::string(m_countries.CountryPrefix(rec.Country));
+    }
     std::string StateAbbreviation(const TQsoRec &rec) const override
     {
         return std::string(m_countries.StateAbbreviation(rec.State));
@@ -28,7 +31,7 @@ public:
     {
         return rec.State && rec.County ? m_countries.CountyName(rec.State, rec.County) : std::string();
     }
-    std::string CallNote(const TQsoRec &rec) const override { return m_log.Notes.NoteOf(rec.Call.view()); }
+    std::string CallNote(const TQsoRec &rec) const override { return m_log.Notes().NoteOf(rec.Call.view()); }
     std::string Manager(const TQsoRec &rec) const override { return m_lookups.ManagerOf(rec.Call.view(), rec.Date); }
     std::pair<std::uint16_t, std::uint16_t> DateRange(std::uint16_t around) override
     {
@@ -65,7 +68,10 @@ QsoFilter QsoSearchSession::FilterOf(std::vector<SearchCondition> conditions) co
     return filter;
 }
 
-bool QsoSearchSession::Matches(const QsoFilter &filter, const TQsoRec &rec) const { return filter.Matches(rec, *m_context); }
+bool QsoSearchSession::Matches(const QsoFilter &filter, const TQsoRec &rec) const
+{
+    return filter.Matches(rec, *m_context);
+}
 
 void QsoSearchSession::Run(const QsoFormValues &form, std::vector<SearchCondition> conditions)
 {

@@ -16,13 +16,13 @@
 
 namespace vellum {
 
-TCwKeyer::TCwKeyer(WindowHost &host)
-    : QObject(&host), m_host(host), m_sidetone(std::make_unique<TSidetone>())
+TCwKeyer::TCwKeyer(WindowHost &host) : QObject(&host), m_host(host), m_sidetone(std::make_unique<TSidetone>())
 {
     setObjectName(QStringLiteral("CwKeyer"));
     PublishSettings();
     ProgramContext &context = host.Context();
-    m_sender = std::make_unique<TMorseSender>([&context] { return context.SettingsSnapshot(); }, m_port, m_sidetone.get());
+    m_sender =
+        std::make_unique<TMorseSender>([&context] { return context.SettingsSnapshot(); }, m_port, m_sidetone.get());
     ReevaluateInterface();
 }
 

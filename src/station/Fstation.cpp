@@ -364,7 +364,8 @@ void registerRadioMenu(WindowHost &host, TStation &station)
     // Keying on the radio's port lines needs a running radio.
     host.AddSetupStep(&station, {QStringLiteral("key on the radio's port only while it runs"), SetupPhase::Start, 20,
                                  [&radio](const SetupChanges &, TConfigRecord &live) {
-                                     const bool keysOnRadioPort = live.hardware_cwport == 5 || live.hardware_cwport == 6;
+                                     const bool keysOnRadioPort =
+                                         live.hardware_cwport == 5 || live.hardware_cwport == 6;
                                      if (keysOnRadioPort && !radio.Running())
                                          live.hardware_cwport = 1;
                                  }});
@@ -422,7 +423,8 @@ void RegisterStationWindows(WindowHost &host)
     // Each QSO window's band goes out on the band decoder's port.
     host.Handle(HostMessage::QsoWindowOpened, station, [&host] {
         if (QsoEntry *entry = host.Entry())
-            entry->AttachBandListener(std::make_unique<BandDecoderOutput>(host.Context().Config(), host.Context().Notifier()));
+            entry->AttachBandListener(
+                std::make_unique<BandDecoderOutput>(host.Context().Config(), host.Context().Notifier()));
     });
     // Polls of the radio wait while the keyer has text to send.
     station->SetCwBusy([&keyer = station->Keyer()] { return !keyer.Idle(); });

@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, AfterAnAbnormalEndTheJournalBringsBackEveryQso)
     main->NewClick();
     for (const char *call : {"DL1ABC", "JA1XYZ", "K1ABC"})
         addQso(call);
-    main->Log()->Notes.SetNote("K1ABC", "Bob");
+    main->Log()->SetNote("K1ABC", "Bob");
     main.reset(); // the program is gone without closing the log: the saved file holds no QSO
 
     config.LASTLOG = file("KEPT.VLL");
@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, AfterAnAbnormalEndTheJournalBringsBackEveryQso)
         << notifier.shown[0].text;
     ASSERT_NE(main->Log(), nullptr);
     EXPECT_EQ(main->Log()->Count(), 3);
-    EXPECT_EQ(main->Log()->Notes.NoteOf("K1ABC"), "Bob");
+    EXPECT_EQ(main->Log()->Notes().NoteOf("K1ABC"), "Bob");
     EXPECT_FALSE(main->Log()->IsModified()) << "the recovered changes are saved at once";
     main.reset();
 
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, SaveAsAcceptsLowerCaseVllAndRefusesOtherNames)
     EXPECT_NE(notifier.shown.at(0).text.find(".VLL"), std::string::npos);
     EXPECT_TRUE(fs::exists(file("copy.vll")));
     EXPECT_FALSE(fs::exists(file("copy.txt")));
-    EXPECT_EQ(main->Log()->LogFileName, file("copy.vll"));
+    EXPECT_EQ(main->Log()->LogFileName(), file("copy.vll"));
     EXPECT_EQ(std::string(config.LASTLOG.view()), file("copy.vll"));
 }
 
@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, StartupLogFollowsTheCommandLineAndLastlog)
     config.LASTLOG = "";
     start();
     ASSERT_NE(main->Log(), nullptr);
-    EXPECT_EQ(main->Log()->LogFileName, file("QQ0QQ.VLL")) << "empty LASTLOG opens the default log";
+    EXPECT_EQ(main->Log()->LogFileName(), file("QQ0QQ.VLL")) << "empty LASTLOG opens the default log";
     main.reset();
 
     config.LASTLOG = file("OTHER.VLL");
@@ -292,7 +292,7 @@ TEST_F(MainWindowTest, AnUnreadableStartupLogLeavesNoLogOpen)
     ASSERT_EQ(notifier.shown.size(), 1u);
     EXPECT_NE(lastMessage().find("QQ0QQ.VLL"), std::string::npos);
     ASSERT_NE(main->Log(), nullptr) << "never a program without a log and no hint what to do";
-    EXPECT_EQ(main->Log()->LogFileName, file("QQ0QQ.VLL"));
+    EXPECT_EQ(main->Log()->LogFileName(), file("QQ0QQ.VLL"));
     EXPECT_TRUE(fs::exists(file("QQ0QQ.VLL")));
     main.reset();
     notifier.shown.clear();
@@ -336,7 +336,7 @@ TEST_F(MainWindowTest, CrashRecoveryAnswers)
     EXPECT_FALSE(fs::exists(BackupFileName(BackupFile::Log)));
     EXPECT_FALSE(fs::exists(CountryAutosaveFileName())) << "the autosave copy became the country file";
     ASSERT_NE(main->Log(), nullptr) << "the rescued log is opened to be verified";
-    EXPECT_EQ(main->Log()->LogFileName, file("RESCUED.VLL"));
+    EXPECT_EQ(main->Log()->LogFileName(), file("RESCUED.VLL"));
     EXPECT_EQ(main->Log()->Count(), 1);
 
     leaveBackup();
@@ -574,7 +574,7 @@ TEST_F(MainWindowTest, TheFirstStartOpensTheDefaultLogAsANewLog)
     options.firstStart = true;
     program.Start({}, options);
     ASSERT_NE(main->Log(), nullptr) << "a new user can log at once";
-    EXPECT_EQ(main->Log()->LogFileName, file("QQ0QQ.VLL"));
+    EXPECT_EQ(main->Log()->LogFileName(), file("QQ0QQ.VLL"));
     EXPECT_TRUE(notifier.shown.empty()) << "no open-failure box";
     EXPECT_TRUE(fs::exists(file("QQ0QQ.VLL"))) << "written at once, so a restart after a crash finds it";
     EXPECT_TRUE(main->CloseCurrentLog());

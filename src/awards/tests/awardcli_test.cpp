@@ -28,7 +28,7 @@ protected:
     {
         Add({.call = "DL1ABC", .date = Day(2020, 3, 1), .confirmed = true});
         Add({.call = "JA1ABC", .date = Day(2021, 3, 1), .band = 3, .mode = 14});
-        log->LogFileName = m_dir + "/T.VLL";
+        log->SetLogFileName(m_dir + "/T.VLL");
         log->WriteLog(true);
     }
     std::string Args(const std::string &command) const { return "--dir " + m_dir + " " + command; }
@@ -109,7 +109,7 @@ TEST_F(AwardCliTest, ConfirmationsOfARunAndStored)
 TEST_F(AwardCliTest, LotwConfirmationsWrittenWithTheLogCountWhenChosen)
 {
     // JA1ABC confirmed through LoTW: kept in the file beside the log, read back by the command.
-    for (TQsoRec *rec : *log)
+    for (const TQsoRec *rec : *log)
         if (rec->Call.view() == "JA1ABC") {
             TQsoRec confirmed = *rec;
             SetQslState(confirmed.Extra, QslService::Lotw, true, 'Y');

@@ -201,7 +201,7 @@ TEST_F(AwardModelTest, SelectionDecidesWhatCounts)
     contest.Name = "Contest";
     contest.GroupActive = 1;
     contest.SetGroup(2, true);
-    log->Selections.push_back(contest);
+    log->AddSelection(contest);
     model.EnsureAwardTables(*log);
     EXPECT_EQ(MixedStatus(Country("JA")), asConfirmed);
 
@@ -211,7 +211,7 @@ TEST_F(AwardModelTest, SelectionDecidesWhatCounts)
     EXPECT_EQ(MixedStatus(Country("JA")), asNotWorked);
     EXPECT_EQ(MixedStatus(Country("DL")), asConfirmed);
     // A selection changed behind the model's back is noticed too.
-    log->CurSelection = AllQsosSelection();
+    log->UseSelection(AllQsosSelection());
     EXPECT_FALSE(model.TablesCurrent(*log));
 }
 
@@ -264,7 +264,7 @@ TEST_F(AwardModelTest, ReadingAndMergingLogFiles)
     const std::string &dir = temp.path();
     Add({.call = "DL1ABC", .confirmed = true});
     Add({.call = "JA1ABC", .band = 7});
-    log->LogFileName = dir + "/A.VLL";
+    log->SetLogFileName(dir + "/A.VLL");
     log->WriteLog(true);
 
     TQsoData loaded(log->Services());
@@ -349,7 +349,7 @@ TEST_F(AwardModelTest, IncrementalModelAgreesWithRebuildAfterRandomChanges)
         if (action < 4 || log->Count() < 50) {
             Add(random.Next());
         } else {
-            TQsoRec *victim = log->Get(random.below(log->Count()));
+            const TQsoRec *victim = log->Get(random.below(log->Count()));
             bool wasValid = log->AwardTablesValid();
             if (action < 7) {
                 log->DeleteQso(victim);

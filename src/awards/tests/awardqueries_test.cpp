@@ -108,7 +108,7 @@ TEST_F(AwardQueryTest, ItemBlocks)
     noGroup3.GroupActive = 1;
     for (int g = 0; g < 3; ++g)
         noGroup3.SetGroup(g, true);
-    log->Selections.push_back(noGroup3);
+    log->AddSelection(noGroup3);
     SetCurrentSelection(*log, 1);
 
     TStatusBlockBytes iotaBytes = ItemStatusBlock(model, *log, {ItemKind::Iota, "EU005"});

@@ -79,17 +79,17 @@ TEST_F(BulkDeleteTest, DeletingManyTogetherLeavesTheLogDeletingThemOneByOneLeave
     std::unique_ptr<TQsoData> oneByOne = generated();
     const std::vector<std::int32_t> positions = doomedPositions(*oneByOne);
     ASSERT_GT(positions.size(), 1000u);
-    std::vector<TQsoRec *> victims;
+    std::vector<const TQsoRec *> victims;
     for (std::int32_t position : positions)
         victims.push_back(oneByOne->Get(position));
-    for (TQsoRec *qso : victims)
+    for (const TQsoRec *qso : victims)
         oneByOne->DeleteQso(qso);
     const BlockSnapshot keptUpQsoByQso = snapshotOf(oneByOne);
     ASSERT_FALSE(keptUpQsoByQso.empty());
 
     std::unique_ptr<TQsoData> together = generated();
     ASSERT_TRUE(together->AwardTablesValid());
-    std::vector<TQsoRec *> doomed;
+    std::vector<const TQsoRec *> doomed;
     for (std::int32_t position : positions)
         doomed.push_back(together->Get(position));
     doomed.push_back(doomed.front()); // named twice, deleted once

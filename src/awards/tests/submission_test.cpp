@@ -100,9 +100,11 @@ TEST_F(SubmissionTest, FiveBandDxccNeedsTheMinimumOnEveryBandAndTakesAtMostFiveM
         AddFor(country, 9); // a second QSO of the same country on 10m
     }
     notifier.shown.clear();
+    log->MarkSaved();
     FiveBandResult result = SelectFiveBand(model, *log, AwardDXCC, notifier);
     ASSERT_TRUE(result.allowed);
     EXPECT_TRUE(notifier.shown.empty());
+    EXPECT_TRUE(log->IsModified()) << "the marks set reach the log file at the next save";
     for (std::uint8_t band : fiveBands)
         EXPECT_EQ(result.selected[band], 105) << BandTable[band].name;
     std::set<std::pair<int, int>> seen;
@@ -155,7 +157,7 @@ TEST_F(SubmissionTest, ChangeAwardFlags)
     TSelection noGroup9 = AllQsosSelection();
     noGroup9.GroupActive = 1;
     noGroup9.SetGroup(0, true);
-    log->Selections.push_back(noGroup9);
+    log->AddSelection(noGroup9);
     SetCurrentSelection(*log, 1);
     model.EnsureAwardTables(*log);
     log->MarkSaved();

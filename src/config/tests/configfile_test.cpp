@@ -321,7 +321,8 @@ TEST(SettingsChannel, ThreadsSeeOnlyPublishedCopiesAndListenersHearEveryChangeUn
     EXPECT_EQ(channel.Snapshot()->Speed, 31);
 
     std::vector<std::string> heard;
-    auto first = channel.Listen([&heard](const TConfigRecord &r) { heard.push_back("first " + std::to_string(r.Speed)); });
+    auto first =
+        channel.Listen([&heard](const TConfigRecord &r) { heard.push_back("first " + std::to_string(r.Speed)); });
     SettingsChannel::Listening second;
     second = channel.Listen([&heard](const TConfigRecord &r) { heard.push_back("second " + std::to_string(r.Speed)); });
 

@@ -9,11 +9,11 @@
 
 namespace vellum {
 
-class TNotes;
+class TQsoData;
 
 class CallNoteBatch {
 public:
-    explicit CallNoteBatch(TNotes &notes) : m_notes(notes) {}
+    explicit CallNoteBatch(TQsoData &log) : m_log(log) {}
     ~CallNoteBatch() { Flush(); }
     CallNoteBatch(const CallNoteBatch &) = delete;
     CallNoteBatch &operator=(const CallNoteBatch &) = delete;
@@ -26,7 +26,7 @@ public:
     void Flush();
 
 private:
-    TNotes &m_notes;
+    TQsoData &m_log;
     std::unordered_map<std::string, std::string> m_changed;
 };
 

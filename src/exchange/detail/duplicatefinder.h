@@ -20,9 +20,9 @@ public:
     explicit DuplicateFinder(const TQsoData &log);
 
     /// The QSO equal to qso in the master order, or nullptr.
-    TQsoRec *Find(const TQsoRec &qso) const;
+    const TQsoRec *Find(const TQsoRec &qso) const;
     /// Makes a QSO added since construction findable.
-    void Add(TQsoRec *qso);
+    void Add(const TQsoRec *qso);
 
 private:
     struct Less {
@@ -31,7 +31,7 @@ private:
     };
     const TQsoData &m_log;
     std::int32_t m_sortedCount;
-    std::set<TQsoRec *, Less> m_added;
+    std::set<const TQsoRec *, Less> m_added;
 };
 
 } // namespace vellum

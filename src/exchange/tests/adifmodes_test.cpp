@@ -73,7 +73,7 @@ TEST_F(ImportTest, EveryModeAndBandRoundTripsWithDbReports)
             bool dB = ModeInfoOf(mode).dbReport;
             qso.RstSent = dB ? *EncodeRst("-" + std::to_string(mode)) : DefaultReport(mode);
             qso.RstRcvd = dB ? *EncodeRst("+0" + std::to_string(band % 10)) : DefaultReport(mode);
-            WriteAdifRecord(adif, qso, {countries, log->Notes});
+            WriteAdifRecord(adif, qso, {countries, log->Notes()});
             ++written;
         }
     }

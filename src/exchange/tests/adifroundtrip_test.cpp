@@ -465,7 +465,7 @@ TEST_F(AdifRoundTrip, OldExportsReadAsBefore)
     EXPECT_EQ(dl.Group, 3);
     EXPECT_TRUE(dl.QslFlags & QslFlag::Label);
     EXPECT_EQ(dl.QsoNote.text(), "nice sig");
-    EXPECT_EQ(log->Notes.NoteOf("DL1ABC"), "Hans");
+    EXPECT_EQ(log->Notes().NoteOf("DL1ABC"), "Hans");
     EXPECT_TRUE(dl.Extra.empty()) << dl.Extra.size();
 }
 

@@ -38,9 +38,9 @@ TEST_F(ImportTest, RecordLayout)
     qso.Iota = "EU005";
     qso.QslDate = day(2001, 3, 1);
     qso.QsoNote.set("nice sig");
-    log->Notes.SetNote("DL1ABC", "Hans");
+    log->SetNote("DL1ABC", "Hans");
     std::string out;
-    WriteAdifRecord(out, qso, {countries, log->Notes});
+    WriteAdifRecord(out, qso, {countries, log->Notes()});
     EXPECT_EQ(out, "<qso_date:8:d>20010203 <time_on:6>123456 <call:6>DL1ABC <mode:3>PSK\r\n"
                    "<submode:5>PSK31 <band:3>20m <rst_sent:3>599 <rst_rcvd:3>579 <SRX:3>042\r\n"
                    "<cqz:2>14 <gridsquare:6>JO62qm <iota:6>EU-005 <qsl_rcvd:1>N <qsl_sent:1>Y\r\n"
@@ -64,7 +64,7 @@ TEST_F(ImportTest, RecordLayout)
     us.QslFlags = QslFlag::Cnfm;
     PrefixMap map = PrefixMap::Parse("K,291\n");
     out.clear();
-    WriteAdifRecord(out, us, {countries, log->Notes, &map});
+    WriteAdifRecord(out, us, {countries, log->Notes(), &map});
     // The program's own fields follow: QSL method and group by name, the flags.
     us.QslMethod = 3;
     us.Group = 1;
@@ -76,7 +76,7 @@ TEST_F(ImportTest, RecordLayout)
                    "<APP_VELLUM_FLAGS:1>X <eor>\r\n")
         << "no zone: no cqz";
     out.clear();
-    WriteAdifRecord(out, us, {countries, log->Notes, nullptr, &groups});
+    WriteAdifRecord(out, us, {countries, log->Notes(), nullptr, &groups});
     EXPECT_EQ(out, "<qso_date:8:d>20200101 <call:5>K1ABC <mode:2>CW <band:3>Sat <rst_sent:0>\r\n"
                    "<rst_rcvd:3>59A <state:2>MA <cnty:12>MA,Middlesex <qsl_rcvd:1>Y\r\n"
                    "<APP_VELLUM_QSL_METHOD:6>Direct <APP_VELLUM_GROUP:4>Club <APP_VELLUM_FLAGS:1>L\r\n"
@@ -121,8 +121,10 @@ TEST_F(ImportTest, ExportDriver)
     EXPECT_EQ(text.substr(text.size() - 9), "<eor>\r\n\r\n") << "an empty line after the last record";
 
     // No: every QSO of the selection in force (here: not group 2).
-    log->CurSelection.GroupActive = 1;
-    log->CurSelection.SetGroup(0, true);
+    TSelection notGroupTwo = log->CurSelection();
+    notGroupTwo.GroupActive = 1;
+    notGroupTwo.SetGroup(0, true);
+    log->UseSelection(notGroupTwo);
     notifier.answers = {Answer::No};
     result = ExportLog(context, file.string(), filter, RecordFormat::Adif);
     EXPECT_EQ(result.qsos, 2);
@@ -201,10 +203,10 @@ TEST_F(ImportTest, ExportThenImportGivesTheSameQsos)
     }
     EXPECT_GT(unknownTimes, 0);
     EXPECT_EQ(result.counters.errors, unknownTimes);
-    ASSERT_EQ(copy.Notes.Count(), log->Notes.Count());
-    for (std::int32_t i = 0; i < log->Notes.Count(); ++i) {
-        EXPECT_EQ(copy.Notes.Get(i)->Call, log->Notes.Get(i)->Call);
-        EXPECT_EQ(copy.Notes.Get(i)->Text, log->Notes.Get(i)->Text);
+    ASSERT_EQ(copy.Notes().Count(), log->Notes().Count());
+    for (std::int32_t i = 0; i < log->Notes().Count(); ++i) {
+        EXPECT_EQ(copy.Notes().Get(i)->Call, log->Notes().Get(i)->Call);
+        EXPECT_EQ(copy.Notes().Get(i)->Text, log->Notes().Get(i)->Text);
     }
 
     // Importing the export again with "Imported QSO is ignored" adds only what

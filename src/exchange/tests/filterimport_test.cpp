@@ -37,7 +37,7 @@ protected:
     std::string line(const TQsoRec &qso)
     {
         std::string out;
-        WriteFilterRecord(out, qso, filter, {countries, log->Notes, nullptr, &config});
+        WriteFilterRecord(out, qso, filter, {countries, log->Notes(), nullptr, &config});
         return out.substr(0, out.find("\r\n"));
     }
     TQsoRec &add(const std::string &call, int minute, const char *band, const char *mode, int days = 0)
@@ -74,7 +74,7 @@ TEST_F(FilterExchangeTest, RoundTripThroughEachShippedFilter)
                 q.QslFlags |= QslFlag::Cnfm;
                 q.QsoNote.set("note " + std::to_string(i) + (i % 4 == 1 ? ", \"quoted\"" : ""));
             }
-            log->Notes.SetNote(q.Call.view(), "op " + std::to_string(i));
+            log->SetNote(q.Call.view(), "op " + std::to_string(i));
         }
         const fs::path file = dir / (std::string(id) + ".txt");
         ExportResult exported = exportTo(file);
@@ -109,7 +109,7 @@ TEST_F(FilterExchangeTest, RoundTripThroughEachShippedFilter)
                 EXPECT_EQ(a.QsoNote.text(), b.QsoNote.text());
             }
             if (!filter.NoteExt.empty()) { // the call's note, through the notes file
-                EXPECT_EQ(log->Notes.NoteOf(a.Call.view()), copy.Notes.NoteOf(b.Call.view()));
+                EXPECT_EQ(log->Notes().NoteOf(a.Call.view()), copy.Notes().NoteOf(b.Call.view()));
             }
         }
         TearDown();
@@ -198,8 +198,8 @@ TEST_F(FilterExchangeTest, NotesFileOfAnExportAndAnImport)
     filter = shippedFilter("PAPER");
     add("DL1ABC", 1, "20m", "CW");
     add("K1ABC", 2, "20m", "CW");
-    log->Notes.SetNote("DL1ABC", "Hans, Berlin");
-    log->Notes.SetNote("ZZ9ZZ", "not exported");
+    log->SetNote("DL1ABC", "Hans, Berlin");
+    log->SetNote("ZZ9ZZ", "not exported");
     const fs::path file = dir / "paper.txt";
     ExportResult result = exportTo(file);
     EXPECT_EQ(result.notes, 1);
@@ -207,10 +207,10 @@ TEST_F(FilterExchangeTest, NotesFileOfAnExportAndAnImport)
 
     // Imported into a log that knows the call: the text is added after "/".
     TQsoData copy(log->Services());
-    copy.Notes.SetNote("DL1ABC", "QSL via bureau");
+    copy.SetNote("DL1ABC", "QSL via bureau");
     ImportContext context{copy, countries, resolver, config, questions, dir.string(), today};
     ImportLog(context, file.string(), filter, RecordFormat::Filter);
-    EXPECT_EQ(copy.Notes.NoteOf("DL1ABC"), "QSL via bureau/Hans, Berlin");
+    EXPECT_EQ(copy.Notes().NoteOf("DL1ABC"), "QSL via bureau/Hans, Berlin");
 
     // Without its notes file the QSOs are imported and the user is told.
     fs::remove(dir / "paper.NOT");

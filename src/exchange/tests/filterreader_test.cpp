@@ -315,7 +315,7 @@ TEST_F(FilterReaderTest, NotesGroupTenTenAndCustomAwards)
     ImportFilterBytes(context, text, "test.txt", filter);
     const TQsoRec &first = find("DL1ABC");
     EXPECT_EQ(note(first), "qso note");
-    EXPECT_EQ(log->Notes.NoteOf("DL1ABC"), "Hans");
+    EXPECT_EQ(log->Notes().NoteOf("DL1ABC"), "Hans");
     EXPECT_EQ(first.Group, 253);
     EXPECT_EQ(first.CustAwd.view(), "GRID");
     EXPECT_EQ(first.CustValue.view(), "JO62");

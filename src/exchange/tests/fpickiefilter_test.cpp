@@ -138,8 +138,8 @@ TEST_F(FilterWindowTest, OpensOnTheShippedFiltersAndImportsAndExports)
     action("Import1")->trigger();
     EXPECT_EQ(asked.takeLast(), "Specify file for import");
     ASSERT_EQ(main->Log()->Count(), 2);
-    EXPECT_EQ(main->Log()->Notes.NoteOf("DL1ABC"), "Hans, Berlin");
-    EXPECT_EQ(main->Log()->Notes.NoteOf("K1ABC"), "Bob");
+    EXPECT_EQ(main->Log()->Notes().NoteOf("DL1ABC"), "Hans, Berlin");
+    EXPECT_EQ(main->Log()->Notes().NoteOf("K1ABC"), "Bob");
     test::SaveScreenshot(w, "import-export-filters.png");
 
     EXPECT_TRUE(action("Export1")->isEnabled());

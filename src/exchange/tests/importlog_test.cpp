@@ -127,7 +127,7 @@ TEST_F(ImportTest, ErrorEntriesAndSummaryTexts)
 
 TEST_F(ImportTest, NotesOfTheCallAndOfTheQso)
 {
-    log->Notes.SetNote("DL1ABC", "old note");
+    log->SetNote("DL1ABC", "old note");
     import("<EOH>"
            "<CALL:6>DL1ABC <QSO_DATE:8>20200101 <TIME_ON:4>1200 <BAND:3>20m <MODE:2>CW <NAME:6> Hans <QTH:6>Berlin "
            "<QSL_VIA:5>DL1XX <NOTES:8>likes CW <COMMENT:10>nice   sig<STX:3>001 <EOR>"
@@ -135,9 +135,9 @@ TEST_F(ImportTest, NotesOfTheCallAndOfTheQso)
            "<QSL_VIA:5>DL1XX <NOTES:8>likes CW <EOR>"
            "<CALL:5>K1ABC <QSO_DATE:8>20200103 <TIME_ON:4>1200 <BAND:3>20m <MODE:2>CW <NAME:3>Bob <EOR>");
     ASSERT_EQ(log->Count(), 3);
-    EXPECT_EQ(log->Notes.NoteOf("DL1ABC"), "old note Hans|Berlin|QSLVIA DL1XX|likes CW")
+    EXPECT_EQ(log->Notes().NoteOf("DL1ABC"), "old note Hans|Berlin|QSLVIA DL1XX|likes CW")
         << "a note already holding the text is left alone";
-    EXPECT_EQ(log->Notes.NoteOf("K1ABC"), "Bob");
+    EXPECT_EQ(log->Notes().NoteOf("K1ABC"), "Bob");
     EXPECT_EQ(qso(0).QsoNote.text(), "nice sig") << "the last | goes";
     EXPECT_EQ(qso(0).Extra.Value(ExtraField::Stx), "001") << "the serial number is a field, not in the note";
     EXPECT_TRUE(qso(1).QsoNote.empty());
@@ -149,7 +149,7 @@ TEST_F(ImportTest, NotesOfTheCallAndOfTheQso)
            tag("COMMENT", "QRG 14025.5 kHz good Imported from Log.exe") + tag("NOTES", "Imported from X, tnx!  ") +
            "<EOR>");
     EXPECT_EQ(find("G4ABC").QsoNote.text(), "QRG good ");
-    EXPECT_EQ(log->Notes.NoteOf("G4ABC"), ", tnx! ");
+    EXPECT_EQ(log->Notes().NoteOf("G4ABC"), ", tnx! ");
 
     // A comment beyond the 255 characters of the QSO note: the note holds what
     // it can, the whole comment is kept as a field.
@@ -164,7 +164,7 @@ TEST_F(ImportTest, NotesOfTheCallAndOfTheQso)
     // The call's note that would grow beyond 255 characters is cut and says so.
     result = import("<EOH><CALL:5>F5ABD <QSO_DATE:8>20200105 <TIME_ON:4>1200 <BAND:3>20m <MODE:2>CW " +
                     tag("NOTES", longComment) + "<EOR>");
-    EXPECT_EQ(log->Notes.NoteOf("F5ABD"), longComment.substr(0, 255));
+    EXPECT_EQ(log->Notes().NoteOf("F5ABD"), longComment.substr(0, 255));
     EXPECT_EQ(find("F5ABD").QsoNote.text(), "Error:Note1=more than 255 characters");
     EXPECT_EQ(result.counters.errors, 1);
 }
@@ -382,7 +382,7 @@ TEST_F(ImportTest, DxccThroughThePrefixMap)
 TEST_F(ImportTest, DamagedFilesChangeNothingThatWasSafe)
 {
     addQso("DL1ABC", day(2020, 1, 1), 0, Band20, ModeCw);
-    log->Notes.SetNote("DL1ABC", "keep me");
+    log->SetNote("DL1ABC", "keep me");
 
     // No header end: nothing is read or asked.
     ImportResult result = import("This is a text file <CALL:4>K1AB <EOR>");
@@ -406,7 +406,7 @@ TEST_F(ImportTest, DamagedFilesChangeNothingThatWasSafe)
         questions.policies = {DuplicatePolicy::Replace};
         import(bytes);
         EXPECT_EQ(find("DL1ABC").Band, Band20);
-        EXPECT_EQ(log->Notes.NoteOf("DL1ABC"), "keep me");
+        EXPECT_EQ(log->Notes().NoteOf("DL1ABC"), "keep me");
     }
     std::int32_t before = log->Count();
 

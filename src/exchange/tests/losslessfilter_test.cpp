@@ -83,10 +83,11 @@ TEST_F(LosslessCsvTest, KeptUtf8GivesWayToAnEditedNote)
 {
     importText(TitleLine + "UA3ABC,2024-03-15,1501,40M,CW,599,579,\u0418\u0432\u0430\u043d,KO85,16,,,N\r\n");
     ASSERT_EQ(log->Count(), 1);
-    TQsoRec &q = *log->Get(0);
-    q.QsoNote.set("Ivan \xE9t\xE9"); // the user rewrote the note in the QSO window
+    TQsoRec edited = *log->Get(0);
+    edited.QsoNote.set("Ivan \xE9t\xE9"); // the user rewrote the note in the QSO window
+    const TQsoRec &q = *log->ReplaceQso(edited, log->Get(0));
     std::string out;
-    WriteFilterRecord(out, q, filter, {countries, log->Notes, nullptr, &config});
+    WriteFilterRecord(out, q, filter, {countries, log->Notes(), nullptr, &config});
     EXPECT_NE(out.find(",Ivan \u00e9t\u00e9,"), std::string::npos) << out; // the note as it now stands, in UTF-8
 }
 
@@ -108,7 +109,7 @@ TEST_F(LosslessCsvTest, NotesFileTravelsInTheFilesText)
 {
     filter.NoteExt = "NOT";
     addQso("DL1ABC", day(2024, 3, 15), 14 * 3600, 5, static_cast<std::uint8_t>(ModeOfName("CW")));
-    log->Notes.SetNote("DL1ABC", "J\xFCrgen, Berlin");
+    log->SetNote("DL1ABC", "J\xFCrgen, Berlin");
     ExportContext context{*log, countries, nullptr, dir.string(), &config};
     ASSERT_TRUE(ExportLog(context, (dir / "calls.csv").string(), filter, RecordFormat::Filter).written);
     EXPECT_EQ(readText(dir / "calls.NOT"), "DL1ABC,J\u00fcrgen, Berlin\r\n");
@@ -116,7 +117,7 @@ TEST_F(LosslessCsvTest, NotesFileTravelsInTheFilesText)
     TQsoData copy(log->Services());
     ImportContext importContext{copy, countries, resolver, config, questions, dir.string(), today};
     ImportLog(importContext, (dir / "calls.csv").string(), filter, RecordFormat::Filter);
-    EXPECT_EQ(copy.Notes.NoteOf("DL1ABC"), "J\xFCrgen, Berlin");
+    EXPECT_EQ(copy.Notes().NoteOf("DL1ABC"), "J\xFCrgen, Berlin");
 }
 
 TEST_F(LosslessCsvTest, QuotesSpanLinesUntilClosedOrTheFileEnds)

@@ -44,7 +44,7 @@ TEST_F(RealWorldFiles, ModernAdif3WithApplicationFields)
     EXPECT_FALSE(dl.QslFlags & QslFlag::Cnfm);
     EXPECT_TRUE(dl.QsoNote.empty()) << dl.QsoNote.text();
     EXPECT_EQ(dl.Extra.FrequencyHz(), 14074120u);
-    EXPECT_EQ(log->Notes.NoteOf("DL1ABC"), "J\xFCrgen|M\xFCnchen") << "UTF-8 made cp1252";
+    EXPECT_EQ(log->Notes().NoteOf("DL1ABC"), "J\xFCrgen|M\xFCnchen") << "UTF-8 made cp1252";
 
     const TQsoRec &ja = find("JA1XYZ");
     EXPECT_EQ(ja.Band, 7);
@@ -53,7 +53,7 @@ TEST_F(RealWorldFiles, ModernAdif3WithApplicationFields)
     EXPECT_EQ(DecodeRst(ja.RstRcvd), "-15");
     EXPECT_TRUE(ja.QslFlags & QslFlag::Cnfm);
     EXPECT_EQ(ja.QsoNote.text(), "first JA on 15");
-    EXPECT_EQ(log->Notes.NoteOf("JA1XYZ"), "?????") << "characters cp1252 lacks are shown, not garbled";
+    EXPECT_EQ(log->Notes().NoteOf("JA1XYZ"), "?????") << "characters cp1252 lacks are shown, not garbled";
 
     const TQsoRec &w = find("W1AW/4");
     EXPECT_EQ(w.Time, 23 * 3600 + 59 * 60);
@@ -61,7 +61,7 @@ TEST_F(RealWorldFiles, ModernAdif3WithApplicationFields)
     EXPECT_EQ(countries.StateAbbreviation(w.State), "NC");
     EXPECT_EQ(w.Zone, countries.StateCqZone(w.State));
     EXPECT_EQ(w.Iota, "NA067");
-    EXPECT_EQ(log->Notes.NoteOf("W1AW/4"), "QSLVIA bureau");
+    EXPECT_EQ(log->Notes().NoteOf("W1AW/4"), "QSLVIA bureau");
 }
 
 TEST_F(RealWorldFiles, CurrentStationWithTodaysModesAndBands)
@@ -90,7 +90,7 @@ TEST_F(RealWorldFiles, CurrentStationWithTodaysModesAndBands)
         EXPECT_EQ(DecodeRst(q.RstRcvd), e.received) << e.call;
         EXPECT_EQ(q.QsoNote.text().find("Error"), std::string::npos) << q.QsoNote.text();
     }
-    EXPECT_EQ(log->Notes.NoteOf("G3XYZ"), "\xC6r\xF8sk\xF8") << "UTF-8 made cp1252";
+    EXPECT_EQ(log->Notes().NoteOf("G3XYZ"), "\xC6r\xF8sk\xF8") << "UTF-8 made cp1252";
     EXPECT_TRUE(find("ON4AB").QsoNote.empty());
     EXPECT_EQ(find("ON4AB").Extra.Value("BAND_RX"), "70cm");
     EXPECT_EQ(find("ON4AB").Extra.Value(ExtraField::Freq), "2400.100");
@@ -125,8 +125,8 @@ TEST_F(RealWorldFiles, OldDosFileWithTypeIndicatorsAndCp1252)
     EXPECT_EQ(qso(0).Zone, 15) << "the program's own zone stays (imp_action 1)";
     EXPECT_EQ(qso(0).Mode, ModeOfName("RTTY"));
     EXPECT_EQ(qso(1).Band, 7);
-    EXPECT_EQ(log->Notes.NoteOf("OE1ABC"), "M\xFCller");
-    EXPECT_EQ(log->Notes.NoteOf("HB9XYZ"), "Fran\xE7ois");
+    EXPECT_EQ(log->Notes().NoteOf("OE1ABC"), "M\xFCller");
+    EXPECT_EQ(log->Notes().NoteOf("HB9XYZ"), "Fran\xE7ois");
     EXPECT_TRUE(lastShown(MessageKind::Warning).empty()) << "a Ctrl-Z after the last record is no cut record";
 }
 
@@ -164,7 +164,7 @@ TEST_F(RealWorldFiles, Utf8LengthsCountingCharacters)
     EXPECT_EQ(ea.Grid, "IL18qc");
     EXPECT_EQ(ea.Zone, 33);
     EXPECT_EQ(ea.QsoNote.text(), "great signal ? 73");
-    EXPECT_EQ(log->Notes.NoteOf("EA8ABC"), "Jos\xE9|Las Palmas de Gran Canaria");
+    EXPECT_EQ(log->Notes().NoteOf("EA8ABC"), "Jos\xE9|Las Palmas de Gran Canaria");
 }
 
 TEST_F(RealWorldFiles, AMissingFileIsToldAndChangesNothing)

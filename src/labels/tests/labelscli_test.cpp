@@ -26,7 +26,7 @@ protected:
             test::QsoBuilder("DL" + std::to_string(i) + "ABC").date(2020, 1, 1).time(10, i).band(5).mode(4)
                 .qslMethod(1).qslFlags(QslFlag::Label).addTo(log);
         test::QsoBuilder("DL9XYZ").date(2020, 1, 2).band(5).mode(4).addTo(log); // not queued
-        log.LogFileName = dir.file("T.VLL");
+        log.SetLogFileName(dir.file("T.VLL"));
         log.WriteLog(true);
     }
     test::CommandRun cli(const std::string &arguments) const

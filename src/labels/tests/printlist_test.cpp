@@ -87,10 +87,10 @@ TEST_F(PrintListTest, SequenceRunFollowsTheQueueNumbers)
 TEST_F(PrintListTest, SwlRunListsEverySwlRecordByCall)
 {
     for (const char *call : {"ONL2", "DE1", "BRS9"}) {
-        auto swl = std::make_unique<TSwlRec>();
-        swl->Call = call;
-        swl->Date = 40000;
-        log.SwlList.Add(swl.release());
+        TSwlRec swl;
+        swl.Call = call;
+        swl.Date = 40000;
+        log.AddSwl(swl);
     }
     LabelPrintList list(log, resolver);
     list.Collect({LabelKind::Swl});

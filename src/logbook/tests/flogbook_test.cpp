@@ -239,13 +239,13 @@ TEST_F(LogbookInPlaceTest, AnAddedQsoIsInsertedAtItsPlace)
 
 TEST_F(LogbookInPlaceTest, AChangedQsoUpdatesExactlyItsRowOrMovesToItsNewPlace)
 {
-    TQsoRec *changed = log().Get(100);
+    const TQsoRec *changed = log().Get(100);
     const int row = rowOfCall(ScreenText(changed->Call.view()));
     ASSERT_GE(row, 0);
     ModelSignals spies(table().model());
     TQsoRec edited = *changed;
     edited.QsoNote.set("new note");
-    TQsoRec *stored = log().ReplaceQso(edited, changed);
+    const TQsoRec *stored = log().ReplaceQso(edited, changed);
     EXPECT_EQ(ModelSignals::onlyRows(spies.changed), std::make_pair(row, row)) << "only the changed row";
     EXPECT_EQ(spies.inserted.count() + spies.removed.count() + spies.reset.count(), 0);
     EXPECT_EQ(cellText(row, columnNamed("QSO Notes")), "new note");
@@ -256,7 +256,7 @@ TEST_F(LogbookInPlaceTest, AChangedQsoUpdatesExactlyItsRowOrMovesToItsNewPlace)
     ASSERT_GT(currentRow, row);
     edited = *stored;
     edited.Date = *DayNumber(2024, 5, 31); // sorts after the current QSO now
-    TQsoRec *moved = log().ReplaceQso(edited, stored);
+    const TQsoRec *moved = log().ReplaceQso(edited, stored);
     EXPECT_EQ(logbook->CurrentQso(), watched) << "the current row followed its QSO";
     EXPECT_EQ(table().currentIndex().row(), currentRow - 1);
     const int movedTo = static_cast<int>(logbook->List().RowOf(moved));
@@ -281,7 +281,7 @@ TEST_F(LogbookInPlaceTest, AChangedQsoUpdatesExactlyItsRowOrMovesToItsNewPlace)
 
 TEST_F(LogbookInPlaceTest, ADeletedQsoLeavesOnlyItsRow)
 {
-    TQsoRec *doomed = log().Get(10);
+    const TQsoRec *doomed = log().Get(10);
     const QString call = ScreenText(doomed->Call.view());
     const int row = rowOfCall(call);
     ASSERT_GE(row, 0);
@@ -340,7 +340,7 @@ TEST_F(LogbookInPlaceTest, TheGridIsWalkedByKeysAndMouseAndShowsTheRowsItIsScrol
 TEST_F(LogbookInPlaceTest, ACallNoteChangeKeepsTheRows)
 {
     ModelSignals spies(table().model());
-    log().Notes.SetNote("QQ5E", "met in Dayton");
+    log().SetNote("QQ5E", "met in Dayton");
     expectPlaceKept();
     EXPECT_EQ(spies.reset.count() + spies.inserted.count() + spies.removed.count(), 0);
 }
@@ -354,7 +354,7 @@ TEST_F(LogbookInPlaceTest, RowsFollowChangesInEveryOrderOfTheLayouts)
         TQsoRec edited = *log().Get(50);
         edited.Call = "QQ0MOVED" + std::to_string(round);
         edited.Band = 9;
-        TQsoRec *stored = log().ReplaceQso(edited, log().Get(50));
+        const TQsoRec *stored = log().ReplaceQso(edited, log().Get(50));
         test::QsoBuilder("QQ0ADDED").date(2024, 6, 1).time(1, round).band(3).mode(4).addTo(log());
         log().DeleteQso(log().Get(7));
         // The list in place is the list made anew from the log.

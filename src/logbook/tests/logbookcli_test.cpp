@@ -50,8 +50,14 @@ protected:
         for (int i = 1; i <= 120; ++i)
             test::QsoBuilder("QQ" + std::to_string(i) + "ABC").date(2020, 1, 1).time(i / 60, i % 60).band(5).mode(4)
                 .addTo(log);
-        log.Get(0)->QsoNote.set("Hans, the \"big\" gun from M\xFC" "nchen");
-        log.LogFileName = dir.file("T.VLL");
+        log.ChangeQsos([first = log.Get(0)](TQsoRec &qso) {
+            if (&qso != first)
+                return false;
+            qso.QsoNote.set("Hans, the \"big\" gun from M\xFC"
+                            "nchen");
+            return true;
+        });
+        log.SetLogFileName(dir.file("T.VLL"));
         log.WriteLog(true);
     }
     std::string cli(const std::string &arguments) const

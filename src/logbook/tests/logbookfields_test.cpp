@@ -159,7 +159,7 @@ TEST_F(LogbookFieldsTest, NotesAreCutToTheNoteWidthAndNeverSplitARow)
 {
     TQsoRec *qso = QsoBuilder("QQ1ABC").date(2021, 3, 7).band(5).mode(4).addTo(log);
     qso->QsoNote.set("tab\there, and a\nline break");
-    log.Notes.SetNote("QQ1ABC", "Hans in Berlin");
+    log.SetNote("QQ1ABC", "Hans in Berlin");
     EXPECT_EQ(cells(10).Cell(LogbookField::QsoNotes, *qso, 1), "tab here, ");
     EXPECT_EQ(cells(40).Cell(LogbookField::QsoNotes, *qso, 1), "tab here, and a line break");
     EXPECT_EQ(cells(4).Cell(LogbookField::CallsignNotes, *qso, 1), "Hans");

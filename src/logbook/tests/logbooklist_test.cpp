@@ -60,7 +60,7 @@ TEST_F(LogbookListTest, OnlyWhatTheSelectionOrTheSearchAdmits)
     TSelection groupOne = AllQsosSelection();
     groupOne.GroupActive = 1;
     groupOne.SetGroup(1, true);
-    log.CurSelection = groupOne;
+    log.UseSelection(groupOne);
     LogbookList list;
     list.Build(log, SortKey::Call);
     ASSERT_EQ(list.Count(), 2);

@@ -249,12 +249,12 @@ TEST_F(ExtraDataLog, SavedAndLoadedEveryFieldComesBackAndTheLogFileIsTheSameByte
     EXPECT_TRUE(notifier.shown.empty()) << notifier.shown.front().text;
 
     auto plain = newLog();
-    plain->LogFileName = m_dir.file("SAVE/PLAIN.VLL");
+    plain->SetLogFileName(m_dir.file("SAVE/PLAIN.VLL"));
     fill(*plain, 300, false);
     plain->WriteLog(true);
-    EXPECT_EQ(ReadWholeFile(logFile), ReadWholeFile(plain->LogFileName))
+    EXPECT_EQ(ReadWholeFile(logFile), ReadWholeFile(plain->LogFileName()))
         << "the log file keeps its format: the fields are all in the file beside it";
-    EXPECT_FALSE(std::filesystem::exists(ExtraFileName(plain->LogFileName)));
+    EXPECT_FALSE(std::filesystem::exists(ExtraFileName(plain->LogFileName())));
 }
 
 TEST_F(ExtraDataLog, ALogThatLostItsLastExtendedFieldsDropsTheFileBesideIt)
@@ -278,7 +278,7 @@ TEST_F(ExtraDataLog, SaveAsAndTheBackupWriteTheFieldsBesideTheirOwnFile)
     auto log = newLog();
     fill(*log, 40);
     log->WriteLog(true);
-    log->LogFileName = m_dir.file("SAVE/COPY.VLL");
+    log->SetLogFileName(m_dir.file("SAVE/COPY.VLL"));
     log->WriteLog(true);
     log->WriteLog(false);
     EXPECT_EQ(contents(*load(m_dir.file("SAVE/COPY.VLL"))), contents(*log));
@@ -318,7 +318,7 @@ TEST_F(ExtraDataLog, ALogFileWrittenWithoutItsCompanionIsToldAndMatchedByKey)
     EXPECT_TRUE(warned("found no QSO")) << "and how many entries found no QSO";
     int matched = 0;
     for (const TQsoRec *rec : *loaded) {
-        TQsoRec *original = log->FindQso(*rec);
+        const TQsoRec *original = log->FindQso(*rec);
         if (!original)
             continue;
         EXPECT_EQ(rec->Extra, original->Extra) << rec->Call.str();
@@ -355,12 +355,12 @@ TEST_F(ExtraDataLog, ADamagedCompanionNeverStopsTheLogFromLoading)
 TEST_F(ExtraDataLog, AMergedLogBringsItsQsosExtendedFields)
 {
     auto source = newLog();
-    source->LogFileName = m_dir.file("SAVE/SOURCE.VLL");
+    source->SetLogFileName(m_dir.file("SAVE/SOURCE.VLL"));
     fill(*source, 20);
     source->WriteLog(true);
     auto log = newLog();
     log->AddQso(QsoBuilder("ZZ9ZZ").day(40000).seconds(5).band(3).mode(1).make());
-    ASSERT_TRUE(log->ReadLog(source->LogFileName, LoadMode::Merge, DuplicateMode::Ignore));
+    ASSERT_TRUE(log->ReadLog(source->LogFileName(), LoadMode::Merge, DuplicateMode::Ignore));
     for (const TQsoRec *rec : *source)
         EXPECT_EQ(log->FindQso(*rec)->Extra, rec->Extra) << rec->Call.str();
 }

@@ -119,7 +119,7 @@ std::set<std::string> recover(const std::string &logFile)
     TQsoData log;
     EXPECT_TRUE(log.ReadLog(fromCheckpoint ? pending->Checkpoint : logFile, LoadMode::Load, DuplicateMode::EmptyLog))
         << "no file is ever damaged";
-    log.LogFileName = logFile;
+    log.SetLogFileName(logFile);
     if (pending) {
         EXPECT_NE(pending->Contents.State, JournalState::Damaged) << pending->Contents.Problem;
         ReplayJournal(log, pending->ToReplay);

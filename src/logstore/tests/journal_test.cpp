@@ -29,37 +29,37 @@ std::string logImage(const TQsoData &log)
         out << "Q " << std::string(stored.begin(), stored.end()) << '|' << qso->QsoNote.text() << '|'
             << qso->WpxPfx.view() << '\n';
     }
-    for (const TNoteRec *note : log.Notes)
+    for (const TNoteRec *note : log.Notes())
         out << "N " << note->Call.view() << '|' << note->Text << '\n';
     std::vector<std::uint8_t> swl;
     ByteWriter swlOut(swl);
-    for (const TSwlRec *rec : log.SwlList)
+    for (const TSwlRec *rec : log.SwlList())
         StoreSwl(*rec, swlOut);
     out << "S " << std::string(swl.begin(), swl.end()) << '\n';
-    for (const std::string &name : log.GroupNames)
+    for (const std::string &name : log.GroupNames())
         out << "G " << name << '\n';
     std::array<std::uint8_t, SelectionStoredSize> selection{};
-    for (const TSelection &s : log.Selections) {
+    for (const TSelection &s : log.Selections()) {
         StoreSelection(s, selection);
         out << "L " << std::string(selection.begin(), selection.end()) << '\n';
     }
-    out << "I " << log.CurSelIndex << '\n';
+    out << "I " << log.CurSelIndex() << '\n';
     return out.str();
 }
 
 /// The log as last saved: a few QSOs, a note, an SWL record, groups and selections.
 void fillSavedLog(TQsoData &log)
 {
-    log.Selections = {AllQsosSelection()};
-    log.GroupNames = {"Club", "Contest"};
+    log.SetSelections({AllQsosSelection()});
+    log.SetGroupNames({"Club", "Contest"});
     test::QsoBuilder("DL1ABC").date(2020, 5, 1).time(12, 30).band(5).mode(4).addTo(log);
     test::QsoBuilder("K1XX").date(2020, 5, 2).time(8, 0).band(6).mode(1).group(1).addTo(log);
     test::QsoBuilder("G4AAA").date(2020, 5, 3).time(9, 15).band(5).mode(4).addTo(log);
-    log.Notes.SetNote("K1XX", "Bob");
+    log.SetNote("K1XX", "Bob");
     TSwlRec swl;
     swl.Call = "ONL123";
     swl.Date = 43000;
-    log.SwlList.AddRec(std::make_unique<TSwlRec>(swl));
+    log.AddSwl(swl);
 }
 
 /// A log whose every change is appended to a journal, the way the log will call the writer.
@@ -72,12 +72,12 @@ struct JournaledLog {
         log.AddQso(std::make_unique<TQsoRec>(qso));
         writer.Append(JournalEntry::QsoAdded(qso));
     }
-    void remove(TQsoRec *qso)
+    void remove(const TQsoRec *qso)
     {
         writer.Append(JournalEntry::QsoDeleted(*qso));
         log.DeleteQso(qso);
     }
-    void replace(TQsoRec *old, const TQsoRec &edited)
+    void replace(const TQsoRec *old, const TQsoRec &edited)
     {
         writer.Append(JournalEntry::QsoReplaced(*old, edited));
         log.ReplaceQso(edited, old);
@@ -91,7 +91,7 @@ void changeEveryKind(JournaledLog &j)
     added.QsoNote.set("first QSO of the year");
     j.add(added);
     j.remove(j.log.FindQso(test::QsoBuilder("G4AAA").date(2020, 5, 3).time(9, 15).band(5).mode(4).rec()));
-    TQsoRec *k1 = j.log.FindQso(test::QsoBuilder("K1XX").date(2020, 5, 2).time(8, 0).band(6).mode(1).rec());
+    const TQsoRec *k1 = j.log.FindQso(test::QsoBuilder("K1XX").date(2020, 5, 2).time(8, 0).band(6).mode(1).rec());
     TQsoRec edited = *k1;
     edited.Call = "K1XY";
     edited.Iota = "NA001";
@@ -106,38 +106,38 @@ void changeEveryKind(JournaledLog &j)
     });
     j.writer.Append(JournalEntry::BulkChange(std::move(changes)));
 
-    j.log.Notes.SetNote("JA1ZZZ", "Taro");
+    j.log.SetNote("JA1ZZZ", "Taro");
     j.writer.Append(JournalEntry::NoteSet("JA1ZZZ", "Taro"));
-    j.log.Notes.DeleteNote("K1XX");
+    j.log.DeleteNote("K1XX");
     j.writer.Append(JournalEntry::NoteDeleted("K1XX"));
 
     TSwlRec swl;
     swl.Call = "DE1234";
     swl.Date = 44000;
     swl.Printed = 1;
-    j.log.SwlList.AddRec(std::make_unique<TSwlRec>(swl));
+    j.log.AddSwl(swl);
     j.writer.Append(JournalEntry::SwlAdded(swl));
-    ASSERT_EQ(j.log.SwlList.Get(1)->Call.view(), "ONL123");
-    TSwlRec onl = *j.log.SwlList.Get(1);
-    j.log.SwlList.DeleteRec(1);
+    ASSERT_EQ(j.log.SwlList().Get(1)->Call.view(), "ONL123");
+    TSwlRec onl = *j.log.SwlList().Get(1);
+    j.log.DeleteSwl(1);
     j.writer.Append(JournalEntry::SwlDeleted(onl));
-    TSwlRec unmarked = *j.log.SwlList.Get(0); // the label of DE1234 is to be printed again
+    TSwlRec unmarked = *j.log.SwlList().Get(0); // the label of DE1234 is to be printed again
     unmarked.Printed = 0;
-    j.log.SwlList.Get(0)->Printed = 0;
+    j.log.MarkSwlsPrinted({j.log.SwlList().Get(0)}, false);
     j.writer.Append(JournalEntry::SwlsMarked({unmarked}));
 
     // A name longer than a group name's 25 characters is cut on the way in.
     JournalEntry groups = JournalEntry::GroupNamesSet({"Club", "Contest", "A name far longer than twenty-five"});
-    j.log.GroupNames = groups.GroupNames;
+    j.log.SetGroupNames(groups.GroupNames);
     j.writer.Append(groups);
 
     TSelection mine = AllQsosSelection();
     mine.Name = "Group 2";
     mine.GroupActive = 1;
     mine.SetGroup(2, true);
-    j.log.Selections.push_back(mine);
+    j.log.AddSelection(mine);
     SetCurrentSelection(j.log, 1);
-    j.writer.Append(JournalEntry::SelectionsSet(j.log.Selections, 1));
+    j.writer.Append(JournalEntry::SelectionsSet(j.log.Selections(), 1));
     j.writer.Append(JournalEntry::Checkpoint("/tmp/backup.VLL"));
 }
 
@@ -179,7 +179,7 @@ TEST(JournalRoundTrip, EveryKindReplaysToTheChangedLogAndReplayingAgainChangesNo
     EXPECT_EQ(first.Applied, 11);
     EXPECT_EQ(first.Skipped, 0);
     EXPECT_EQ(logImage(recovered), logImage(j.log));
-    EXPECT_EQ(recovered.CurSelection.Name.view(), "Group 2");
+    EXPECT_EQ(recovered.CurSelection().Name.view(), "Group 2");
 
     ReplayCounts again = ReplayJournal(recovered, contents.Entries);
     EXPECT_EQ(again.Applied, 0);
@@ -196,7 +196,7 @@ TEST(JournalRoundTrip, SwlRecordsAddedAndDeletedByTheLogAreJournaled)
     test::TempDir dir("journal-swl");
     TQsoData log;
     test::QsoBuilder("DL1ABC").date(2021, 1, 1).band(5).mode(4).addTo(log);
-    log.LogFileName = dir.file("LOG.VLL");
+    log.SetLogFileName(dir.file("LOG.VLL"));
     log.WriteLog(true);
     log.StartJournal();
     TSwlRec first;
@@ -207,18 +207,18 @@ TEST(JournalRoundTrip, SwlRecordsAddedAndDeletedByTheLogAreJournaled)
     log.AddSwl(first);
     log.AddSwl(second);
     log.DeleteSwl(0);
-    ASSERT_EQ(log.SwlList.Count(), 1);
+    ASSERT_EQ(log.SwlList().Count(), 1);
     EXPECT_TRUE(log.IsModified());
 
-    JournalContents contents = ReadJournalFile(JournalFileName(log.LogFileName));
+    JournalContents contents = ReadJournalFile(JournalFileName(log.LogFileName()));
     ASSERT_EQ(contents.State, JournalState::Complete) << contents.Problem;
     ASSERT_EQ(contents.Entries.size(), 3u);
     EXPECT_EQ(contents.Entries[2].Kind, JournalKind::SwlDeleted);
     TQsoData recovered;
-    ASSERT_TRUE(recovered.ReadLog(log.LogFileName, LoadMode::Load, DuplicateMode::EmptyLog));
+    ASSERT_TRUE(recovered.ReadLog(log.LogFileName(), LoadMode::Load, DuplicateMode::EmptyLog));
     EXPECT_EQ(ReplayJournal(recovered, contents.Entries).Applied, 3);
-    ASSERT_EQ(recovered.SwlList.Count(), 1);
-    EXPECT_EQ(recovered.SwlList.Get(0)->Call.view(), "ONL2");
+    ASSERT_EQ(recovered.SwlList().Count(), 1);
+    EXPECT_EQ(recovered.SwlList().Get(0)->Call.view(), "ONL2");
     log.StopJournal();
 }
 
@@ -227,7 +227,7 @@ TEST(JournalRoundTrip, ChangesPickedByAddressAndPrintedMarksAreJournaledAndRepla
     test::TempDir dir("journal-marks");
     TQsoData log;
     fillSavedLog(log);
-    log.LogFileName = dir.file("LOG.VLL");
+    log.SetLogFileName(dir.file("LOG.VLL"));
     log.WriteLog(true);
     log.StartJournal();
     // A bulk command that picks its QSOs by address, as label runs and the state fill do.
@@ -239,18 +239,61 @@ TEST(JournalRoundTrip, ChangesPickedByAddressAndPrintedMarksAreJournaledAndRepla
         return true;
     }), 1);
     EXPECT_NE(picked->QslFlags & QslFlag::Mark, 0) << "the log's own record changed";
-    EXPECT_EQ(log.MarkSwlsPrinted({log.SwlList.Get(0)}, true), 1);
-    EXPECT_EQ(log.MarkSwlsPrinted({log.SwlList.Get(0)}, true), 0) << "a mark already set is no change";
+    EXPECT_EQ(log.MarkSwlsPrinted({log.SwlList().Get(0)}, true), 1);
+    EXPECT_EQ(log.MarkSwlsPrinted({log.SwlList().Get(0)}, true), 0) << "a mark already set is no change";
 
-    JournalContents contents = ReadJournalFile(JournalFileName(log.LogFileName));
+    JournalContents contents = ReadJournalFile(JournalFileName(log.LogFileName()));
     ASSERT_EQ(contents.State, JournalState::Complete) << contents.Problem;
     ASSERT_EQ(contents.Entries.size(), 2u);
     EXPECT_EQ(contents.Entries[1].Kind, JournalKind::SwlsMarked);
     TQsoData recovered;
-    ASSERT_TRUE(recovered.ReadLog(log.LogFileName, LoadMode::Load, DuplicateMode::EmptyLog));
+    ASSERT_TRUE(recovered.ReadLog(log.LogFileName(), LoadMode::Load, DuplicateMode::EmptyLog));
     EXPECT_EQ(ReplayJournal(recovered, contents.Entries).Applied, 2);
     EXPECT_EQ(logImage(recovered), logImage(log)) << "a crash after printing keeps the marks";
     EXPECT_EQ(ReplayJournal(recovered, contents.Entries).Applied, 0) << "replayed again: nothing left to do";
+    log.StopJournal();
+}
+
+TEST(JournalRoundTrip, ALabelQueuedBehindAndAnOverwrittenQsoSurviveACrash)
+{
+    test::TempDir dir("journal-label-queue");
+    TQsoData log;
+    const char *calls[] = {"DL1AA", "DL2BB", "DL3CC", "DL4DD"};
+    for (std::uint16_t i = 0; i < 4; ++i) {
+        TQsoRec rec = test::QsoBuilder(calls[i]).date(2021, 1, 1 + i).band(5).mode(4).build();
+        rec.PrtSeqNr = i < 3 ? static_cast<std::uint16_t>(i + 1) : 0; // the last one is not queued
+        log.AddQso(std::make_unique<TQsoRec>(rec));
+    }
+    log.RecountHighestPrtSeqNr();
+    log.SetLogFileName(dir.file("LOG.VLL"));
+    log.WriteLog(true);
+    log.StartJournal();
+
+    // The QSO window queues the unqueued QSO behind label 1: labels 2 and 3 move up.
+    const TQsoRec *unqueued = log.Get(3);
+    const std::uint16_t number = log.QueueForLabel(1);
+    ASSERT_EQ(number, 2);
+    TQsoRec edited = *unqueued;
+    edited.PrtSeqNr = number;
+    log.ReplaceQso(edited, unqueued);
+    // An import replaces a duplicate in place.
+    TQsoRec overwritten = *log.Get(0);
+    overwritten.QslMethod = 3;
+    EXPECT_EQ(log.OverwriteQso(log.Get(0), overwritten), log.Get(0)) << "the record keeps its address";
+
+    std::vector<std::uint16_t> numbers;
+    for (const TQsoRec *qso : log)
+        numbers.push_back(qso->PrtSeqNr);
+    EXPECT_EQ(numbers, (std::vector<std::uint16_t>{1, 3, 4, 2}));
+
+    JournalContents contents = ReadJournalFile(JournalFileName(log.LogFileName()));
+    ASSERT_EQ(contents.State, JournalState::Complete) << contents.Problem;
+    TQsoData recovered;
+    ASSERT_TRUE(recovered.ReadLog(log.LogFileName(), LoadMode::Load, DuplicateMode::EmptyLog));
+    ReplayJournal(recovered, contents.Entries);
+    EXPECT_EQ(logImage(recovered), logImage(log)) << "no label number is given twice after a crash";
+    EXPECT_EQ(recovered.Get(0)->QslMethod, 3);
+    EXPECT_EQ(recovered.HighestPrtSeqNr(), 4) << "the next label queued follows the replayed ones";
     log.StopJournal();
 }
 
@@ -262,19 +305,24 @@ TEST(JournalRoundTrip, QsosDeletedTogetherAreOneEntryAndReachTheFileOnlyWhenSave
     for (int i = 0; i < 300; ++i)
         test::QsoBuilder("DL" + std::to_string(i % 40) + "X").date(2021, 1, 1 + i % 28).time(i % 24, i % 60)
             .band(static_cast<std::uint8_t>(1 + i % 9)).mode(4).addTo(log);
-    log.Get(12)->QsoNote.set("a note goes with its QSO"); // the fifth QSO deleted
-    log.LogFileName = dir.file("LOG.VLL");
+    log.ChangeQsos([twelfth = log.Get(12)](TQsoRec &qso) { // the fifth QSO deleted
+        if (&qso != twelfth)
+            return false;
+        qso.QsoNote.set("a note goes with its QSO");
+        return true;
+    });
+    log.SetLogFileName(dir.file("LOG.VLL"));
     log.WriteLog(true);
-    const std::vector<std::uint8_t> saved = test::ReadFile(log.LogFileName);
+    const std::vector<std::uint8_t> saved = test::ReadFile(log.LogFileName());
     log.StartJournal();
-    std::vector<TQsoRec *> doomed;
+    std::vector<const TQsoRec *> doomed;
     for (std::int32_t i = 0; i < log.Count(); i += 3)
         doomed.push_back(log.Get(i));
     const auto count = static_cast<std::int64_t>(doomed.size());
     ASSERT_EQ(log.DeleteQsos(doomed), count);
-    EXPECT_EQ(test::ReadFile(log.LogFileName), saved) << "nothing reaches the log file before a save";
+    EXPECT_EQ(test::ReadFile(log.LogFileName()), saved) << "nothing reaches the log file before a save";
 
-    JournalContents contents = ReadJournalFile(JournalFileName(log.LogFileName));
+    JournalContents contents = ReadJournalFile(JournalFileName(log.LogFileName()));
     ASSERT_EQ(contents.State, JournalState::Complete) << contents.Problem;
     ASSERT_EQ(contents.Entries.size(), 1u);
     EXPECT_EQ(contents.Entries[0].Kind, JournalKind::QsosDeleted);
@@ -282,7 +330,7 @@ TEST(JournalRoundTrip, QsosDeletedTogetherAreOneEntryAndReachTheFileOnlyWhenSave
     EXPECT_EQ(contents.Entries[0].Qsos[4].QsoNote.text(), "a note goes with its QSO");
 
     TQsoData recovered;
-    ASSERT_TRUE(recovered.ReadLog(log.LogFileName, LoadMode::Load, DuplicateMode::EmptyLog));
+    ASSERT_TRUE(recovered.ReadLog(log.LogFileName(), LoadMode::Load, DuplicateMode::EmptyLog));
     ReplayCounts first = ReplayJournal(recovered, contents.Entries);
     EXPECT_EQ(first.Applied, 1);
     EXPECT_EQ(logImage(recovered), logImage(log));

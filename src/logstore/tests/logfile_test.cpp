@@ -146,21 +146,21 @@ TEST_F(LogFileTest, CurrentFormatLoadsEveryFieldAndSection)
     EXPECT_EQ(r.CustAwd, "DOK");
     EXPECT_EQ(r.CustValue, "B36");
     EXPECT_EQ(r.QsoNote.text(), "first QSO");
-    EXPECT_EQ(log->LogHeaderWord, 0xCAFEBABEu);
+    EXPECT_EQ(log->LogHeaderWord(), 0xCAFEBABEu);
     EXPECT_EQ(log->HighestPrtSeqNr(), 42);
-    EXPECT_EQ(log->GroupNames, (std::vector<std::string>{"", "Contest"}));
-    ASSERT_EQ(log->Selections.size(), 2u);
-    EXPECT_EQ(log->Selections[0].Name, "All QSOs");
-    EXPECT_EQ(log->Selections[1].Name, "Recent");
-    EXPECT_TRUE(log->Selections[1].HasGroup(254));
-    EXPECT_TRUE(log->Selections[1].QrpOnly()) << "group 254 doubles as the QRP filter";
-    EXPECT_FALSE(log->Selections[1].YlOnly());
-    EXPECT_EQ(log->Notes.NoteOf("DL1ABC"), "op Hans");
-    ASSERT_EQ(log->SwlList.Count(), 1);
-    EXPECT_EQ(log->SwlList.Get(0)->Printed, 1);
+    EXPECT_EQ(log->GroupNames(), (std::vector<std::string>{"", "Contest"}));
+    ASSERT_EQ(log->Selections().size(), 2u);
+    EXPECT_EQ(log->Selections()[0].Name, "All QSOs");
+    EXPECT_EQ(log->Selections()[1].Name, "Recent");
+    EXPECT_TRUE(log->Selections()[1].HasGroup(254));
+    EXPECT_TRUE(log->Selections()[1].QrpOnly()) << "group 254 doubles as the QRP filter";
+    EXPECT_FALSE(log->Selections()[1].YlOnly());
+    EXPECT_EQ(log->Notes().NoteOf("DL1ABC"), "op Hans");
+    ASSERT_EQ(log->SwlList().Count(), 1);
+    EXPECT_EQ(log->SwlList().Get(0)->Printed, 1);
     EXPECT_FALSE(log->IsModified());
     EXPECT_FALSE(log->IsOutOfDate());
-    EXPECT_EQ(log->LogFileName, dir.file("log.vll"));
+    EXPECT_EQ(log->LogFileName(), dir.file("log.vll"));
 }
 
 TEST_F(LogFileTest, OlderFormatsAreBroughtForward)
@@ -219,7 +219,7 @@ TEST_F(LogFileTest, OlderFormatsAreBroughtForward)
         auto log = load(dir.file("g.vll"));
         EXPECT_EQ(log->Get(0)->Mode, 14);
         EXPECT_EQ(log->Get(1)->Mode, 13);
-        EXPECT_EQ(log->LogHeaderWord, 77u);
+        EXPECT_EQ(log->LogHeaderWord(), 77u);
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(LogFileTest, FileEndingAfterNotesHasNoSwlRecords)
     b.writeTo(dir.file("short.vll"));
     auto log = load(dir.file("short.vll"));
     EXPECT_EQ(log->Count(), 1);
-    EXPECT_EQ(log->SwlList.Count(), 0);
+    EXPECT_EQ(log->SwlList().Count(), 0);
 }
 
 TEST_F(LogFileTest, HeaderErrorsAndDamagedBodiesAreReportedWithoutCrashing)
@@ -327,9 +327,9 @@ TEST_F(LogFileTest, BytesLoadAndMergeAsAFileDoesAndKeepTheLogName)
     const std::vector<std::uint8_t> bytes = oneQsoFile("K1ABC", "op Al").bytes();
 
     TQsoData log(services());
-    log.LogFileName = "kept.vll";
+    log.SetLogFileName("kept.vll");
     ASSERT_TRUE(ReadLogBytes(log, bytes, "memory", LoadMode::Load, DuplicateMode::EmptyLog)) << lastMessage();
-    EXPECT_EQ(log.LogFileName, "kept.vll");
+    EXPECT_EQ(log.LogFileName(), "kept.vll");
     ASSERT_EQ(log.Count(), 1);
     EXPECT_EQ(log.Get(0)->Call.view(), "K1ABC");
     EXPECT_FALSE(log.IsModified());
@@ -364,8 +364,8 @@ TEST_F(LogFileTest, QsosOutOfOrderInTheFileAreSorted)
     EXPECT_EQ(log->Get(0)->Call, "K1");
     EXPECT_EQ(log->Get(2)->Call, "K3");
     EXPECT_TRUE(log->ViewIndex().Sorted()) << "the Date order browses the master list";
-    EXPECT_EQ(log->Notes.NoteOf("K1"), "a");
-    EXPECT_EQ(log->Notes.NoteOf("K2"), "b");
+    EXPECT_EQ(log->Notes().NoteOf("K1"), "a");
+    EXPECT_EQ(log->Notes().NoteOf("K2"), "b");
 }
 
 class MergeTest : public LogFileTest {
@@ -416,12 +416,12 @@ TEST_F(MergeTest, StopModeKeepsWhatWasMergedBeforeTheDuplicate)
     EXPECT_EQ(merged->Call, "AB1X");
     EXPECT_EQ(merged->PrtSeqNr, 0);
     EXPECT_EQ(merged->Group, 5);
-    EXPECT_EQ(log->Notes.NoteOf("BB1B"), "") << "notes are not read after the stop";
+    EXPECT_EQ(log->Notes().NoteOf("BB1B"), "") << "notes are not read after the stop";
     EXPECT_TRUE(log->IsModified());
     EXPECT_FALSE(log->AwardTablesValid());
-    EXPECT_EQ(log->LogHeaderWord, 555u);
-    EXPECT_EQ(log->GroupNames, (std::vector<std::string>{})) << "merged group names are dropped";
-    EXPECT_EQ(log->LogFileName, dir.file("base.vll"));
+    EXPECT_EQ(log->LogHeaderWord(), 555u);
+    EXPECT_EQ(log->GroupNames(), (std::vector<std::string>{})) << "merged group names are dropped";
+    EXPECT_EQ(log->LogFileName(), dir.file("base.vll"));
 }
 
 TEST_F(MergeTest, ReplaceAndIgnoreModes)
@@ -432,17 +432,17 @@ TEST_F(MergeTest, ReplaceAndIgnoreModes)
     ASSERT_GT(end, 0);
     EXPECT_EQ(log->ByCall().Get(end - 1)->QsoNote.text(), "new note");
     EXPECT_FALSE(log->HasCall("XX9X"));
-    ASSERT_EQ(log->SwlList.Count(), 1);
-    EXPECT_EQ(log->SwlList.Get(0)->Printed, 1) << "the merged SWL record replaced the old";
-    EXPECT_EQ(log->Notes.NoteOf("AA1A"), "op John") << "a text already present is not repeated";
-    EXPECT_EQ(log->Notes.NoteOf("BB1B"), "QSL via buro");
+    ASSERT_EQ(log->SwlList().Count(), 1);
+    EXPECT_EQ(log->SwlList().Get(0)->Printed, 1) << "the merged SWL record replaced the old";
+    EXPECT_EQ(log->Notes().NoteOf("AA1A"), "op John") << "a text already present is not repeated";
+    EXPECT_EQ(log->Notes().NoteOf("BB1B"), "QSL via buro");
 
     log = load(dir.file("base.vll"));
     EXPECT_TRUE(merge(DuplicateMode::Ignore));
     EXPECT_EQ(log->Count(), 5);
     end = log->EndOfCall("BB1B");
     EXPECT_EQ(log->ByCall().Get(end - 1)->QsoNote.text(), "old note");
-    EXPECT_EQ(log->SwlList.Get(0)->Printed, 0);
+    EXPECT_EQ(log->SwlList().Get(0)->Printed, 0);
     // The indexes are in order after a merge.
     for (std::int32_t i = 0; i + 1 < log->ByCall().Count(); ++i)
         EXPECT_LE(CompareCallOrder(log->ByCall().Get(i), log->ByCall().Get(i + 1)), 0);
@@ -450,9 +450,9 @@ TEST_F(MergeTest, ReplaceAndIgnoreModes)
 
 TEST_F(MergeTest, MergedNotesAreJoinedWithASlash)
 {
-    log->Notes.SetNote("BB1B", "op Bob");
+    log->SetNote("BB1B", "op Bob");
     EXPECT_TRUE(merge(DuplicateMode::Ignore));
-    EXPECT_EQ(log->Notes.NoteOf("BB1B"), "op Bob/QSL via buro");
+    EXPECT_EQ(log->Notes().NoteOf("BB1B"), "op Bob/QSL via buro");
 }
 
 TEST_F(LogFileTest, WriteLogRoundTripsByteForByteAndKeepsAGeneration)
@@ -477,7 +477,7 @@ TEST_F(LogFileTest, WriteLogRoundTripsByteForByteAndKeepsAGeneration)
     auto log = std::make_unique<TQsoData>(services());
     test::WriteFile(dir.file("in.vll"), bytes);
     ASSERT_TRUE(log->ReadLog(dir.file("in.vll"), LoadMode::Load, DuplicateMode::EmptyLog));
-    log->LogFileName = dir.file("out.vll");
+    log->SetLogFileName(dir.file("out.vll"));
     log->WriteLog(true);
     auto written = test::ReadFile(dir.file("out.vll"));
     ASSERT_EQ(written.size(), bytes.size());
@@ -510,7 +510,7 @@ TEST_F(LogFileTest, BackupWriteAndFlagsFollowTheStateTable)
     log.CloseLog(true);
     EXPECT_TRUE(std::filesystem::exists(dir.file("SAVE/new.vll")));
     EXPECT_FALSE(log.IsOutOfDate());
-    EXPECT_TRUE(log.LogFileName.empty());
+    EXPECT_TRUE(log.LogFileName().empty());
 }
 
 TEST_F(LogFileTest, SavingAnEmptyLogDeletesTheFile)
@@ -541,7 +541,7 @@ TEST_F(LogFileTest, AFailedSaveLeavesTheOldFileAndTheFlags)
     auto before = test::ReadFile(dir.file("keep.vll"));
     auto log = load(dir.file("keep.vll"));
     log->SetModified();
-    log->LogFileName = dir.file("no-such-dir/keep.vll");
+    log->SetLogFileName(dir.file("no-such-dir/keep.vll"));
     EXPECT_THROW(log->WriteLog(true), EFileError);
     EXPECT_TRUE(log->IsModified());
     EXPECT_EQ(test::ReadFile(dir.file("keep.vll")), before);

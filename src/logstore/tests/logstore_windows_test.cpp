@@ -57,12 +57,12 @@ class LogstoreWindowTest : public ::testing::Test {
 protected:
     LogstoreWindowTest()
     {
-        log.GroupNames = {"", "DXpedition", "Contest"};
+        log.SetGroupNames({"", "DXpedition", "Contest"});
         TSelection recent = AllQsosSelection();
         recent.Name = "Recent";
         recent.DateActive = 1;
         recent.FirstDate = *DayNumber(2024, 1, 1);
-        log.Selections.push_back(recent);
+        log.AddSelection(recent);
         for (int i = 0; i < 3; ++i)
             test::QsoBuilder("DL1AB" + std::string(1, static_cast<char>('A' + i)))
                 .day(40000)
@@ -125,15 +125,15 @@ TEST_F(LogstoreWindowTest, SelectionEditor)
     click(form, "OKBtn");
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.Result(), TSelectionEditor::Outcome::ListChanged);
-    ASSERT_EQ(log.Selections.size(), 3u);
-    const TSelection &made = log.Selections[2];
+    ASSERT_EQ(log.Selections().size(), 3u);
+    const TSelection &made = log.Selections()[2];
     EXPECT_EQ(made.Name, "Contest only");
     EXPECT_TRUE(made.GroupActive);
     EXPECT_TRUE(made.HasGroup(2));
     EXPECT_FALSE(made.HasGroup(1));
     EXPECT_EQ(made.FirstDate, *DayNumber(2024, 5, 2));
     EXPECT_EQ(made.LastDate, 0xFFFF);
-    EXPECT_EQ(log.CurSelIndex, 2);
+    EXPECT_EQ(log.CurSelIndex(), 2);
     EXPECT_TRUE(log.IsModified());
 }
 
@@ -153,7 +153,7 @@ TEST_F(LogstoreWindowTest, SelectionEditorOkWithoutChangeIsCancel)
     EXPECT_TRUE(control<QCheckBox>(choose, "F_DateFilter")->isChecked());
     click(choose, "OKBtn");
     EXPECT_EQ(choose.Result(), TSelectionEditor::Outcome::Switched);
-    EXPECT_EQ(log.CurSelIndex, 1);
+    EXPECT_EQ(log.CurSelIndex(), 1);
     EXPECT_FALSE(log.IsModified());
 }
 
@@ -180,9 +180,9 @@ TEST_F(LogstoreWindowTest, GroupNamesEditor)
     typeInto(form, "F_GroupName", "Portable");
     click(form, "AddBtn");
     EXPECT_EQ(list->currentRow(), 3);
-    EXPECT_EQ(log.GroupNames.size(), 3u) << "nothing reaches the log before OK";
+    EXPECT_EQ(log.GroupNames().size(), 3u) << "nothing reaches the log before OK";
     click(form, "OKBtn");
-    EXPECT_EQ(log.GroupNames, (std::vector<std::string>{"", "DXpedition", "Contest", "Portable"}));
+    EXPECT_EQ(log.GroupNames(), (std::vector<std::string>{"", "DXpedition", "Contest", "Portable"}));
     EXPECT_TRUE(log.IsModified());
 }
 

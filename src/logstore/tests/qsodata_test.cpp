@@ -71,11 +71,11 @@ TEST(TQsoData, SingleChangesTellWhichQsoLeftOrJoinedBeforeTheOneLogChanged)
     ChangeRecorder recorder;
     TQsoData log(observedBy(recorder));
     recorder.log = &log;
-    TQsoRec *first = log.Get(log.AddQso(qso("K1A", 40000)));
+    const TQsoRec *first = log.Get(log.AddQso(qso("K1A", 40000)));
     TQsoRec edited = *first;
     edited.Call = "K1B";
-    TQsoRec *second = log.ReplaceQso(edited, first);
-    log.Notes.SetNote("K1B", "op Bob");
+    const TQsoRec *second = log.ReplaceQso(edited, first);
+    log.SetNote("K1B", "op Bob");
     log.DeleteQso(second);
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"one - K1A", "changed", "one K1A K1B", "changed", "note",
                                                          "changed", "one K1B -", "changed"}));
@@ -105,14 +105,14 @@ TEST(TQsoData, AddDeleteReplaceKeepEveryIndexAndTheChangeFlags)
     EXPECT_EQ(observer.disk.back(), LogObserver::DiskState::ModifiedUnsaved);
 
     for (int i = 0; i < 200; ++i) {
-        TQsoRec *victim = log.Get(static_cast<std::int32_t>(random() % static_cast<unsigned>(log.Count())));
+        const TQsoRec *victim = log.Get(static_cast<std::int32_t>(random() % static_cast<unsigned>(log.Count())));
         if (i % 2) {
             log.DeleteQso(victim);
         } else {
             TQsoRec edited = *victim;
             edited.Call = "W" + std::to_string(random() % 60);
             edited.Zone = static_cast<std::uint8_t>(random() % 40);
-            TQsoRec *fresh = log.ReplaceQso(edited, victim);
+            const TQsoRec *fresh = log.ReplaceQso(edited, victim);
             EXPECT_EQ(fresh->Call, edited.Call);
         }
     }
@@ -122,7 +122,7 @@ TEST(TQsoData, AddDeleteReplaceKeepEveryIndexAndTheChangeFlags)
     EXPECT_TRUE(inOrder(log, CompareDateOrder));
     EXPECT_TRUE(inOrder(log.ByCall(), CompareCallOrder));
     EXPECT_TRUE(inOrder(log.ViewIndex(), CompareZoneOrder));
-    for (TQsoRec *rec : log.ByCall())
+    for (const TQsoRec *rec : log.ByCall())
         ASSERT_GE(log.PositionOf(rec), 0) << "every indexed record is owned by the log";
 }
 
@@ -142,12 +142,12 @@ TEST(TQsoData, CallWalkFindsTheCallsQsosNewestFirst)
     EXPECT_TRUE(log.HasCall("DL1AB"));
     EXPECT_FALSE(log.HasCall("DL1A"));
 
-    log.Notes.SetNote("DL1AB", "op Al");
-    log.Notes.SetNote("DL1XX", "gone");
+    log.SetNote("DL1AB", "op Al");
+    log.SetNote("DL1XX", "gone");
     log.DropNoteIfUnused("DL1AB");
     log.DropNoteIfUnused("DL1XX");
-    EXPECT_EQ(log.Notes.NoteOf("DL1AB"), "op Al");
-    EXPECT_EQ(log.Notes.NoteOf("DL1XX"), "");
+    EXPECT_EQ(log.Notes().NoteOf("DL1AB"), "op Al");
+    EXPECT_EQ(log.Notes().NoteOf("DL1XX"), "");
 }
 
 TEST(TQsoData, SetSortKeyFollowsTheShownQso)
@@ -246,11 +246,11 @@ TEST(TQsoData, EveryObserverIsTold)
     log.AddQso(qso("K1A", 40000));
     EXPECT_EQ(first.changes, 1);
     EXPECT_EQ(second.changes, 1) << "an observer added twice is told once";
-    log.LogFileName = "unsaved.vll";
+    log.SetLogFileName("unsaved.vll");
     log.CloseLog(false);
     EXPECT_EQ(first.countdownStops, 1);
     EXPECT_EQ(second.countdownStops, 1);
-    EXPECT_TRUE(log.LogFileName.empty()) << "a closed log names no file";
+    EXPECT_TRUE(log.LogFileName().empty()) << "a closed log names no file";
 
     // An observer that leaves while it is told: the others are still told.
     class Leaving : public LogObserver {

@@ -56,7 +56,7 @@ TEST(InSelection, FiltersAndTheirEdges)
 TEST(Selection, GroupNamesCountedNounsAndSwitching)
 {
     TQsoData log;
-    log.GroupNames = {"none", "DXpedition", "Contest"};
+    log.SetGroupNames({"none", "DXpedition", "Contest"});
     EXPECT_EQ(GroupName(log, qso(1, 1)), "DXpedition");
     EXPECT_EQ(GroupName(log, qso(1, 0)), "") << "group 0 shows no name";
     EXPECT_EQ(GroupName(log, qso(1, 3)), "") << "a number without a name";
@@ -69,13 +69,13 @@ TEST(Selection, GroupNamesCountedNounsAndSwitching)
 
     TSelection recent = AllQsosSelection();
     recent.Name = "Recent";
-    log.Selections.push_back(recent);
+    log.AddSelection(recent);
     log.MarkAwardTablesValid();
     EXPECT_FALSE(SetCurrentSelection(log, 2));
     EXPECT_TRUE(log.AwardTablesValid());
     EXPECT_TRUE(SetCurrentSelection(log, 1));
-    EXPECT_EQ(log.CurSelIndex, 1);
-    EXPECT_EQ(log.CurSelection.Name, "Recent");
+    EXPECT_EQ(log.CurSelIndex(), 1);
+    EXPECT_EQ(log.CurSelection().Name, "Recent");
     EXPECT_FALSE(log.AwardTablesValid()) << "awards count only admitted QSOs";
     EXPECT_EQ(SelectionIndexOfName(log, "Recent"), 1);
     EXPECT_EQ(SelectionIndexOfName(log, "recent"), -1);
@@ -89,7 +89,7 @@ protected:
         recent.Name = "Recent";
         recent.DateActive = 1;
         recent.FirstDate = 40000;
-        log.Selections.push_back(recent);
+        log.AddSelection(recent);
         log.MarkSaved();
     }
     SelectionFields fields(const std::string &first, const std::string &last)
@@ -155,8 +155,8 @@ TEST_F(SelectionEditorTest, AddDeleteAndCommit)
         switching.Show(1);
         log.MarkAwardTablesValid();
         EXPECT_EQ(switching.Commit(log), TSelectionEditor::Outcome::Switched);
-        EXPECT_EQ(log.CurSelIndex, 1);
-        EXPECT_EQ(log.CurSelection.FirstDate, 40000);
+        EXPECT_EQ(log.CurSelIndex(), 1);
+        EXPECT_EQ(log.CurSelection().FirstDate, 40000);
         EXPECT_FALSE(log.AwardTablesValid());
         EXPECT_FALSE(log.IsModified()) << "choosing a selection is no change of the log";
     }
@@ -175,17 +175,17 @@ TEST_F(SelectionEditorTest, AddDeleteAndCommit)
     editor.Delete();
     EXPECT_EQ(editor.List().size(), 2u) << "All QSOs stays";
     EXPECT_EQ(editor.Commit(log), TSelectionEditor::Outcome::ListChanged);
-    EXPECT_EQ(log.Selections.size(), 2u);
-    EXPECT_EQ(log.CurSelIndex, 0);
+    EXPECT_EQ(log.Selections().size(), 2u);
+    EXPECT_EQ(log.CurSelIndex(), 0);
     EXPECT_TRUE(log.IsModified());
 }
 
 TEST(GroupNameEditor, EditsAndTheNamesQsosShowAfterwards)
 {
     TQsoData log;
-    log.GroupNames = {"", "One", "Two", "Three"};
+    log.SetGroupNames({"", "One", "Two", "Three"});
     log.MarkSaved();
-    TGroupNameEditor editor(log.GroupNames);
+    TGroupNameEditor editor(log.GroupNames());
     EXPECT_EQ(TGroupNameEditor::Row(2, "Two"), "002 Two");
     editor.Select(2);
     editor.Delete();
@@ -201,7 +201,7 @@ TEST(GroupNameEditor, EditsAndTheNamesQsosShowAfterwards)
     editor.Delete();
     EXPECT_EQ(editor.Current(), 3) << "the last row after the last was removed";
     editor.Commit(log);
-    EXPECT_EQ(log.GroupNames, (std::vector<std::string>{"", "One", "Changed", "Three"}));
+    EXPECT_EQ(log.GroupNames(), (std::vector<std::string>{"", "One", "Changed", "Three"}));
     EXPECT_TRUE(log.IsModified());
     EXPECT_EQ(GroupName(log, qso(1, 3)), "Three");
 
@@ -253,7 +253,7 @@ TEST_F(BulkChangeTest, SetGroupTouchesOnlyTheScopeAndKeepsTheGroupOrder)
     TSelection group2 = AllQsosSelection();
     group2.GroupActive = 1;
     group2.SetGroup(2, true);
-    log.CurSelection = group2;
+    log.UseSelection(group2);
     EXPECT_EQ(SetGroupOfQsos(log, 0), 3);
     EXPECT_EQ(CountInScope(log), 0);
     EXPECT_EQ(b->Group, 0);

@@ -148,7 +148,7 @@ TEST_F(LogSessionTest, SaveAsWritesTheLogUnderItsNewNameInANewFolderAndRemembers
     const std::string renamed = dir.file("SAVE/NEW/B.VLL");
     session.SaveAs(renamed);
     EXPECT_TRUE(std::filesystem::exists(renamed));
-    EXPECT_EQ(session.Log()->LogFileName, renamed);
+    EXPECT_EQ(session.Log()->LogFileName(), renamed);
     EXPECT_EQ(std::string(config.LASTLOG.view()), NormalizeStoredPath(renamed).substr(0, 128));
 }
 

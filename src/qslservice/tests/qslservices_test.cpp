@@ -149,14 +149,14 @@ TEST_F(LotwUpload, TheQsosNotUploadedGoIntoTheFile)
     february.DateActive = 1;
     february.FirstDate = day;
     february.LastDate = day + 27;
-    if (log.Selections.empty())
-        log.Selections.push_back(AllQsosSelection());
-    log.Selections.push_back(february);
-    ASSERT_TRUE(SetCurrentSelection(log, static_cast<int>(log.Selections.size()) - 1));
+    if (log.Selections().empty())
+        log.AddSelection(AllQsosSelection());
+    log.AddSelection(february);
+    ASSERT_TRUE(SetCurrentSelection(log, static_cast<int>(log.Selections().size()) - 1));
     EXPECT_EQ(QsosNotUploaded(log, true).size(), 2u) << "the selection leaves the later QSO out";
     EXPECT_EQ(QsosNotUploaded(log, false).size(), 3u);
 
-    std::string adif = UploadAdif(qsos, AdifSources{countries, log.Notes});
+    std::string adif = UploadAdif(qsos, AdifSources{countries, log.Notes()});
     EXPECT_NE(adif.find("XX1NEW"), std::string::npos);
     EXPECT_NE(adif.find("XX1REQ"), std::string::npos);
     EXPECT_EQ(adif.find("XX1OLD"), std::string::npos);

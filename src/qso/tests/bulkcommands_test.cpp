@@ -229,13 +229,13 @@ TEST_F(BulkCommandsTest, ConfirmSwlTwiceOffersToRemoveTheFirstEntry)
     BulkCommands &c = commands();
     ASSERT_TRUE(c.CanConfirmSwl());
     c.ConfirmSwl("onl383-very-long-call");
-    ASSERT_EQ(log->SwlList.Count(), 1);
-    EXPECT_EQ(log->SwlList.Get(0)->Call.view(), "ONL383-VERY-");
-    EXPECT_EQ(log->SwlList.Get(0)->Date, log->Get(0)->Date);
+    ASSERT_EQ(log->SwlList().Count(), 1);
+    EXPECT_EQ(log->SwlList().Get(0)->Call.view(), "ONL383-VERY-");
+    EXPECT_EQ(log->SwlList().Get(0)->Date, log->Get(0)->Date);
     EXPECT_TRUE(log->IsModified());
     c.ConfirmSwl("ONL383-VERY-LONG");
     EXPECT_EQ(message(0), BulkText::SwlExists);
-    EXPECT_EQ(log->SwlList.Count(), 0);
+    EXPECT_EQ(log->SwlList().Count(), 0);
 }
 
 TEST_F(BulkCommandsTest, PrintedSwlRecordsAreDeletedWhenTheUserAgrees)
@@ -244,12 +244,12 @@ TEST_F(BulkCommandsTest, PrintedSwlRecordsAreDeletedWhenTheUserAgrees)
     BulkCommands &c = commands();
     c.ConfirmSwl("ONL1");
     c.ConfirmSwl("ONL2");
-    log->SwlList.Get(0)->Printed = 1;
+    log->MarkSwlsPrinted({log->SwlList().Get(0)}, true);
     EXPECT_EQ(c.AfterLabelRun(LabelKind::Swl, 44000), 1);
-    ASSERT_EQ(log->SwlList.Count(), 1);
-    EXPECT_EQ(log->SwlList.Get(0)->Call.view(), "ONL2");
+    ASSERT_EQ(log->SwlList().Count(), 1);
+    EXPECT_EQ(log->SwlList().Get(0)->Call.view(), "ONL2");
     EXPECT_TRUE(c.ClearSwlLabels());
-    EXPECT_EQ(log->SwlList.Count(), 0);
+    EXPECT_EQ(log->SwlList().Count(), 0);
 }
 
 TEST_F(BulkCommandsTest, WalksOverTheLogShowTheProgressWindow)
@@ -286,14 +286,14 @@ TEST_F(BulkCommandsTest, NoChangeReachesTheLogFileBeforeTheUserSaves)
     test::TempDir dir("bulk");
     add("DL1ABC", 1);
     add("DL2ABC", 2);
-    log->LogFileName = dir.file("TEST.VLL");
+    log->SetLogFileName(dir.file("TEST.VLL"));
     log->WriteLog(true);
-    const std::vector<std::uint8_t> saved = test::ReadFile(log->LogFileName);
+    const std::vector<std::uint8_t> saved = test::ReadFile(log->LogFileName());
     BulkCommands &c = commands();
     c.SetConfirmed();
     c.SetPrintFlags(true);
     c.DeleteQsos();
-    EXPECT_EQ(test::ReadFile(log->LogFileName), saved);
+    EXPECT_EQ(test::ReadFile(log->LogFileName()), saved);
     EXPECT_TRUE(log->IsModified());
 }
 

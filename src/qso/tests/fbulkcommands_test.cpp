@@ -157,11 +157,11 @@ TEST_F(BulkCommandsWindowTest, ConfirmSwlAsksTheListenersCall)
     entry().GoLast();
     SetSwlCallAsker([](QWidget *) { return std::optional<std::string>("onl383"); });
     trigger("ConfirmSWL1");
-    ASSERT_EQ(log().SwlList.Count(), 1);
-    EXPECT_EQ(log().SwlList.Get(0)->Call.view(), "ONL383");
+    ASSERT_EQ(log().SwlList().Count(), 1);
+    EXPECT_EQ(log().SwlList().Get(0)->Call.view(), "ONL383");
     SetSwlCallAsker([](QWidget *) { return std::nullopt; });
     trigger("ConfirmSWL1");
-    EXPECT_EQ(log().SwlList.Count(), 1);
+    EXPECT_EQ(log().SwlList().Count(), 1);
 }
 
 TEST_F(BulkCommandsWindowTest, LabelEditorChangesOnlyCustomLayoutsAndCancelPutsEverythingBack)

@@ -502,7 +502,7 @@ TEST_F(QsoFormTest, TheSelectionInForceDecidesWhatIsShownAndCounted)
     groupTwo.Name = "Group two";
     groupTwo.GroupActive = 1;
     groupTwo.SetGroup(2, true);
-    log().Selections.push_back(groupTwo);
+    log().AddSelection(groupTwo);
     ASSERT_TRUE(SetCurrentSelection(log(), 1));
     entry().GoFirst();
     EXPECT_EQ(entry().ShownQso()->Call, "K1ABC");

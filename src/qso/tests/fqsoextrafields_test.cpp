@@ -49,7 +49,7 @@ protected:
     std::vector<std::string> journaledCalls()
     {
         std::vector<std::string> calls;
-        for (const JournalEntry &entry : ReadJournalFile(JournalFileName(log().LogFileName)).Entries)
+        for (const JournalEntry &entry : ReadJournalFile(JournalFileName(log().LogFileName())).Entries)
             if (entry.Kind == JournalKind::QsoAdded || entry.Kind == JournalKind::QsoReplaced)
                 calls.push_back((entry.Kind == JournalKind::QsoAdded ? "added " : "replaced ") + entry.Qsos.back().Call.str());
         return calls;

@@ -208,9 +208,9 @@ TEST_F(QsoFirstUseTest, SameCallWindowShowsEveryColumnAtItsSizeAndConfirmsSwl)
     table->setFocus();
     swl->trigger();
     SetSwlCallAsker(nullptr);
-    ASSERT_EQ(log().SwlList.Count(), 1);
-    EXPECT_EQ(log().SwlList.Get(0)->Call, "DE1SWL");
-    EXPECT_EQ(log().SwlList.Get(0)->Date, *DayNumber(2020, 1, 1));
+    ASSERT_EQ(log().SwlList().Count(), 1);
+    EXPECT_EQ(log().SwlList().Get(0)->Call, "DE1SWL");
+    EXPECT_EQ(log().SwlList().Get(0)->Date, *DayNumber(2020, 1, 1));
     EXPECT_EQ(form->Mode(), QsoWindowMode::Browse) << "stays on the QSO";
     EXPECT_EQ(entry().ShownQso()->Date, *DayNumber(2020, 1, 1));
 }
@@ -261,7 +261,7 @@ TEST_F(QsoRecoveryTest, AfterARecoveryTheWindowLogsInRealTimeAndTheDiskPanelTell
     SetHomeInBerlin();
     config.DefQSO_BackupInterval = 1;
     StartWithNewLog({RegisterQsoWindows});
-    std::string logFile = main->Log()->LogFileName;
+    std::string logFile = main->Log()->LogFileName();
     for (const char *call : {"DL1ABC", "JA1XYZ"}) {
         auto rec = std::make_unique<TQsoRec>();
         rec->Call = call;
@@ -309,7 +309,7 @@ TEST_F(QsoRecoveryTest, TheBackupSavedAtStartIsOpenedToLogOnInRealTime)
     program.Start({RegisterQsoWindows});
     main->AppIdle();
     ASSERT_NE(main->Log(), nullptr);
-    EXPECT_EQ(main->Log()->LogFileName, program.SaveFile("RESCUED.VLL"));
+    EXPECT_EQ(main->Log()->LogFileName(), program.SaveFile("RESCUED.VLL"));
     EXPECT_EQ(main->Log()->Count(), 1);
     ASSERT_NE(main->QsoWindow(), nullptr);
     EXPECT_EQ(main->QsoWindow()->Mode(), QsoWindowMode::AddRealTime);

@@ -459,9 +459,9 @@ TEST_F(QsoEntryTest, TheStationHearsTheBandOnlyWhileAddingInRealTime)
     EXPECT_TRUE(heard.empty());
     entry->AddRealTime();
     entry->Choose(QsoList::Band, 6);
-    type(QsoField::Freq, "7025");      // the band follows the frequency
-    entry->RadioReport(4, 7030);       // the same band: nothing new to hear
-    entry->RadioReport(4, 21025);      // the radio moves to 15 m
+    type(QsoField::Freq, "7025"); // the band follows the frequency
+    entry->RadioReport(4, 7030);  // the same band: nothing new to hear
+    entry->RadioReport(4, 21025); // the radio moves to 15 m
     EXPECT_EQ(heard, (std::vector<int>{7, BandOfFreq(7025), BandOfFreq(21025)}));
     addOffline("DL1ABC", "", "");
     entry->StartSearch(false);

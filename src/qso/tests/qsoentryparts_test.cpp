@@ -122,9 +122,10 @@ TEST_F(QsoEntryTest, TheLogBrowserStepsOverTheQsosNotShown)
     EXPECT_EQ(browser.Toward(2), 1) << "moving up, on the one before";
     EXPECT_EQ(browser.At(4), nullptr);
     EXPECT_FALSE(browser.Holds(-1));
-    log->LogFileName = "/tmp/field.vll";
+    log->SetLogFileName("/tmp/field.vll");
     browser.SetSortOrder(SortKey::Call);
-    EXPECT_EQ(browser.Caption(), "FIELD sorted by " + std::string(SortOrderTable[static_cast<std::size_t>(SortKey::Call)].name));
+    EXPECT_EQ(browser.Caption(),
+              "FIELD sorted by " + std::string(SortOrderTable[static_cast<std::size_t>(SortKey::Call)].name));
     EXPECT_EQ(browser.At(browser.Position())->Call, "K4DD") << "the position follows its QSO into the new order";
     browser.SetSortOrder(SortKey::CustAwd);
     EXPECT_EQ(browser.StepSorted(-1), std::nullopt) << "the Cust Awd order has no primary key to step by";
@@ -132,7 +133,9 @@ TEST_F(QsoEntryTest, TheLogBrowserStepsOverTheQsosNotShown)
 
 TEST(FormRules, AReportFieldTakesWhatTheModesReportsLookLike)
 {
-    auto takes = [](int length, const char *typed) { return std::regex_match(typed, std::regex(ReportPicture(length))); };
+    auto takes = [](int length, const char *typed) {
+        return std::regex_match(typed, std::regex(ReportPicture(length)));
+    };
     EXPECT_TRUE(takes(2, "59"));
     EXPECT_FALSE(takes(2, "599")) << "SSB reports have two digits";
     EXPECT_FALSE(takes(2, "5A"));

@@ -110,7 +110,7 @@ TEST_F(QsoLogicTest, ProcessingACallFillsCountryZoneAndTheLatestQsosDetails)
     edited.Grid = "FN31pr";
     edited.QslFlags |= QslFlag::YLop;
     log->ReplaceQso(edited, log->Get(0));
-    log->Notes.SetNote("W1AW", "op Hiram");
+    log->SetNote("W1AW", "op Hiram");
     CallInfo w = logic->ProcessCall("W1AW", 45000);
     EXPECT_EQ(w.state, "CT");
     EXPECT_EQ(w.grid, "FN31pr");

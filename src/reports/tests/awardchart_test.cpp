@@ -49,12 +49,12 @@ protected:
         TSelection upTo = AllQsosSelection();
         upTo.DateActive = 1;
         upTo.LastDate = day;
-        log->CurSelection = upTo;
+        log->UseSelection(upTo);
         log->InvalidateAwardTables();
         model.EnsureAwardTables(*log);
         AwardStanding standing = CountStanding(model, *log, award);
         const LevelStanding &counts = level == 0 ? standing.mixed : standing.groups[static_cast<std::size_t>(level)];
-        log->CurSelection = AllQsosSelection();
+        log->UseSelection(AllQsosSelection());
         return {counts[1] + counts[2] + counts[3] + counts[4] + counts[5], counts[3] + counts[4] + counts[5]};
     }
 };
@@ -104,7 +104,7 @@ TEST_F(AwardChartTest, BandYearGridCountsQsosInTheSelection)
     TSelection groupZero = AllQsosSelection();
     groupZero.GroupActive = 1;
     groupZero.SetGroup(0, true);
-    log->CurSelection = groupZero;
+    log->UseSelection(groupZero);
     BandYearGrid grid = ComputeBandYearGrid(*log);
     EXPECT_EQ(grid.firstYear, 2020);
     ASSERT_EQ(grid.years.size(), 3u);

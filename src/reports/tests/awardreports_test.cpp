@@ -176,7 +176,7 @@ TEST_F(AwardReportTest, EmptySelectionShowsOnlyHeadingRows)
     none.DateActive = 1;
     none.FirstDate = Day(2030, 1, 1);
     none.LastDate = Day(2030, 1, 2);
-    log->CurSelection = none;
+    log->UseSelection(none);
     ReportTable summary = MakeSummary(model, *log, SummaryReportKind::Zones, {});
     EXPECT_EQ(summary.lines[0], "Available\t.\t.\t.\t.\t.\t40");
     for (std::size_t i = 1; i < summary.lines.size(); ++i)

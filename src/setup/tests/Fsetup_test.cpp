@@ -315,15 +315,14 @@ TEST_F(SetupDialogTest, SavingStartsWhatTheChangedSettingsNeed)
     std::vector<std::string> steps;
     WindowHost &host = main->Host();
     auto record = [&](const char *name, SetupPhase phase, int order) {
-        host.AddSetupStep(main.get(), {QString::fromLatin1(name), phase, order,
-                                       [&steps, &host, name](const SetupChanges &changes, TConfigRecord &live) {
-                                           EXPECT_EQ(&live, &host.Context().Config());
-                                           steps.push_back(std::string(name) + ":" +
-                                                           std::to_string(live.Hardware_RadioPollRate) +
-                                                           (changes.radio ? " radio" : "") +
-                                                           (changes.rotator ? " rotator" : "") +
-                                                           (changes.awards ? " awards" : ""));
-                                       }});
+        host.AddSetupStep(main.get(),
+                          {QString::fromLatin1(name), phase, order,
+                           [&steps, &host, name](const SetupChanges &changes, TConfigRecord &live) {
+                               EXPECT_EQ(&live, &host.Context().Config());
+                               steps.push_back(std::string(name) + ":" + std::to_string(live.Hardware_RadioPollRate) +
+                                               (changes.radio ? " radio" : "") + (changes.rotator ? " rotator" : "") +
+                                               (changes.awards ? " awards" : ""));
+                           }});
     };
     record("check", SetupPhase::Check, 5);
     record("follow", SetupPhase::Follow, 0);
@@ -331,10 +330,11 @@ TEST_F(SetupDialogTest, SavingStartsWhatTheChangedSettingsNeed)
     record("stop rotator", SetupPhase::Stop, 40);
     record("stop radio", SetupPhase::Stop, 10);
     // The awards followed before the Follow phase: its steps see the tables invalid.
-    host.AddSetupStep(main.get(), {QStringLiteral("awards followed"), SetupPhase::Follow, 0,
-                                   [&](const SetupChanges &, TConfigRecord &) {
-                                       steps.push_back(main->Log()->AwardTablesValid() ? "tables valid" : "tables invalid");
-                                   }});
+    host.AddSetupStep(
+        main.get(),
+        {QStringLiteral("awards followed"), SetupPhase::Follow, 0, [&](const SetupChanges &, TConfigRecord &) {
+             steps.push_back(main->Log()->AwardTablesValid() ? "tables valid" : "tables invalid");
+         }});
     // A choice a check step takes back is what the saved settings hold.
     host.AddSetupStep(main.get(), {QStringLiteral("take back the sound"), SetupPhase::Check, 10,
                                    [](const SetupChanges &, TConfigRecord &live) { live.Packet_DXVoice = 0; }});
@@ -355,9 +355,12 @@ TEST_F(SetupDialogTest, SavingStartsWhatTheChangedSettingsNeed)
     QTest::mouseClick(control<QPushButton>(dialog, "SaveExit"), Qt::LeftButton);
 
     const std::string changed = " radio rotator awards";
-    const std::vector<std::string> order = {"stop radio:5000" + changed, "stop rotator:5000" + changed,
-                                            "start:700" + changed,       "follow:700" + changed,
-                                            "tables invalid",            "check:700" + changed};
+    const std::vector<std::string> order = {"stop radio:5000" + changed,
+                                            "stop rotator:5000" + changed,
+                                            "start:700" + changed,
+                                            "follow:700" + changed,
+                                            "tables invalid",
+                                            "check:700" + changed};
     EXPECT_EQ(steps, order);
     EXPECT_EQ(config.Hardware_RadioPollRate, 700);
     EXPECT_EQ(config.hardware_cwport, 5); // no radio subsystem to say it does not run: the choice stays

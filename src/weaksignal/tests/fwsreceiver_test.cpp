@@ -178,7 +178,7 @@ TEST(ListenCommand, PrintsLoggedQsosAndSpotsWithTheirNeedAndWritesTheLog)
         rec->Band = 5;
         rec->Mode = 16;
         log.AddQso(std::move(rec));
-        log.LogFileName = temp.file("L.VLL");
+        log.SetLogFileName(temp.file("L.VLL"));
         log.WriteLog(true);
     }
     std::uint16_t port = freePort();
