@@ -14,9 +14,6 @@
 #include "config/configrecord.h"
 #include "awards/awardmodel.h"
 #include "awards/customawardfile.h"
-#include "country/Faddress.h"
-#include "country/Fiota.h"
-#include "country/Fmanagers.h"
 #include "country/Freference.h"
 #include "country/countrydata.h"
 #include "country/countryfile.h"
@@ -222,9 +219,6 @@ void TMainForm::buildMenus()
     m_close = item(file, "Close1", QStringLiteral("Close"), &TMainForm::CloseClick);
     QMenu *databases = file->addMenu(QStringLiteral("&Databases"));
     databases->setObjectName(QStringLiteral("DatabasesMenu"));
-    m_iotaItem = item(databases, "IOTA1", QStringLiteral("&IOTA"), &TMainForm::EditIotaClick);
-    m_managersItem = item(databases, "QSLManagers1", QStringLiteral("&QSL Managers"), &TMainForm::EditManagersClick);
-    item(databases, "ManagerAddresses1", QStringLiteral("Manager Addresses"), &TMainForm::EditAddressesClick);
     item(file, "Info1", QStringLiteral("I&nfo"), &TMainForm::InfoClick);
     // Registered items of their own (not in the documented menu) come after the documented ones.
     m_registeredItemsPlace = file->addSeparator();
@@ -731,34 +725,7 @@ void TMainForm::UpdateLogMenus()
 
 void TMainForm::UpdateLevelMenus()
 {
-    bool advanced = m_config.Personal_UserLevel >= 2;
-    m_iotaItem->setEnabled(advanced);
-    m_managersItem->setEnabled(advanced);
-    UpdateRadioMenus(); // the registered items that need a level ("&Countries", "R&adios")
-}
-
-/// Runs one of the reference data editors, modal; it writes the country file itself when saved.
-template <typename Editor>
-static void runReferenceEditor(TMainForm &main, TCountryData &countries, const LogSettings &settings,
-                               ProgressService *progress)
-{
-    ReferenceServices services{main.Notifier(), settings, progress, nullptr};
-    Editor(countries, services, &main).exec();
-}
-
-void TMainForm::EditIotaClick()
-{
-    runReferenceEditor<TEditIOTADialog>(*this, m_countries, m_context->Settings(), m_progress.get());
-}
-
-void TMainForm::EditManagersClick()
-{
-    runReferenceEditor<TEditQSLMgrDialog>(*this, m_countries, m_context->Settings(), m_progress.get());
-}
-
-void TMainForm::EditAddressesClick()
-{
-    runReferenceEditor<TEditAddressDialog>(*this, m_countries, m_context->Settings(), m_progress.get());
+    UpdateRadioMenus(); // the registered items that need a level ("&Countries", "&IOTA", "R&adios")
 }
 
 void TMainForm::UpdateRadioMenus()

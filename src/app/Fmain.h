@@ -120,9 +120,6 @@ public:
     TConfigRecord &ConfigRecord() const { return m_config; }
     TCountryData &Countries() const { return m_countries; }
     /// "&File" / "&Databases" editors; each writes the country file when saved.
-    void EditIotaClick();
-    void EditManagersClick();
-    void EditAddressesClick();
     QLabel *DiskPanel() const { return m_panDisk; }
     int BackupTicksLeft() const { return m_backupTicksLeft; }
     bool BackupRequested() const { return m_backupRequest; }
@@ -176,8 +173,6 @@ private:
     TCountryData &m_countries;
     MainFormOptions m_options;
     CommandLine m_commandLine;
-    QAction *m_iotaItem = nullptr;
-    QAction *m_managersItem = nullptr;
     std::map<QString, QMenu *> m_menus;
     QAction *m_registeredItemsPlace = nullptr; ///< registered "&File" items go before it
     /// The registered items with what decides their enabling, caption and check mark.

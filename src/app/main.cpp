@@ -8,6 +8,7 @@
 #include "calendar/Fcalendar.h"
 #include "callbook/Fextdatalookup.h"
 #include "cluster/Fcluster.h"
+#include "country/Freferencemenu.h"
 #include "ctyeditor/Fctyed.h"
 #include "exchange/Fimportexport.h"
 #include "geo/Fsunwindows.h"
@@ -90,6 +91,7 @@ int main(int argc, char **argv)
     RegisterReportWindows(main.Host());
     RegisterCalendarWindows(main.Host());
     RegisterCountryEditorWindows(main.Host());
+    RegisterReferenceEditors(main.Host());
     RegisterWorldMapWindows(main.Host());
     RegisterGeoWindows(main.Host());
     RegisterCallbookWindows(main.Host());

@@ -6,6 +6,7 @@
 #include "app/testing/Fprogram.h"
 
 #include "app/Fmain.h"
+#include "country/Freferencemenu.h"
 #include "program/serviceregistry.h"
 #include "app/singleinstance.h"
 
@@ -39,12 +40,12 @@ protected:
     MainWindowTest() : ProgramTest(VELLUM_DEFAULT_DATA_DIR, "app") {}
     void SetUp() override { config.DefQSO_BackupInterval = 1; }
 
-    void start(QStringList arguments = {})
+    void start(QStringList arguments = {}, std::vector<test::WindowRegistration> registrations = {})
     {
         MainFormOptions options;
         options.arguments = arguments;
         options.backupTickMs = 20;
-        program.Start({}, options);
+        program.Start(std::move(registrations), options);
     }
 
     void addQso(const std::string &call)
@@ -419,7 +420,7 @@ TEST_F(MainWindowTest, DatabaseEditorsFollowTheUserLevel)
 {
     config.LASTLOG = "<none>";
     config.Personal_UserLevel = 1;
-    start();
+    start({}, {RegisterReferenceEditors});
     EXPECT_FALSE(main->findChild<QAction *>("IOTA1")->isEnabled());
     EXPECT_FALSE(main->findChild<QAction *>("QSLManagers1")->isEnabled());
     EXPECT_TRUE(main->findChild<QAction *>("ManagerAddresses1")->isEnabled());
@@ -528,7 +529,7 @@ TEST_F(MainWindowTest, RegisteredItemsTakeTheirDocumentedPlaceInTheFileMenu)
 {
     config.LASTLOG = "<none>";
     config.Personal_UserLevel = 2;
-    start();
+    start({}, {RegisterReferenceEditors});
     auto add = [this](const char *menu, const char *name) {
         main->Host().AddMenuItem({QString::fromLatin1(menu), QString::fromLatin1(name), QString::fromLatin1(name), {}, [] {}});
     };

@@ -13,6 +13,7 @@
 #include "config/configrules.h"
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"
+#include "country/Freferencemenu.h"
 #include "setup/Fsetup.h"
 #include "setup/tests/setupwidgets.h"
 #include "setup/Fsetupactions.h"
@@ -83,7 +84,10 @@ protected:
         config.Personal_UserLevel = 2; // the screen font group takes input
     }
 
-    void start(MainFormOptions options = {}) { program.Start({RegisterSetupWindows}, std::move(options)); }
+    void start(MainFormOptions options = {})
+    {
+        program.Start({RegisterSetupWindows, RegisterReferenceEditors}, std::move(options));
+    }
 
     template <typename Widget = QWidget>
     Widget *control(TSetupDialog &dialog, const std::string &name)
