@@ -392,7 +392,7 @@ void TMainForm::AppIdle()
     }
     if (m_calendarCheckPending) {
         m_calendarCheckPending = false;
-        m_host->Post(HostMessage::CalendarCheck);
+        m_host->Post(HostMessage::StartupCheck);
     }
     if (!m_commandLine.spotFile.isEmpty()) {
         m_host->FeedCommandLineFile(m_commandLine.spotFile.toStdString()); // ignored when there is no spot list

@@ -251,7 +251,7 @@ void RegisterCalendarWindows(WindowHost &host)
     auto *opener = new CalendarOpener(host);
     host.AddMenuItem({QStringLiteral("&File"), QStringLiteral("Calendar1"), QStringLiteral("Calendar"), {},
                       [opener] { opener->Open(); }});
-    host.Handle(HostMessage::CalendarCheck, opener, [opener] { opener->StartupCheck(); });
+    host.Handle(HostMessage::StartupCheck, opener, [opener] { opener->StartupCheck(); });
 }
 
 } // namespace vellum

@@ -65,6 +65,11 @@ CallbookState::CallbookState(QObject *parent)
 {
 }
 
+void CallbookState::FollowSettings(ProgramContext &context)
+{
+    m_settingsListening = context.ListenToSettings([this](const TConfigRecord &) { ReloadOnlineSettings(); });
+}
+
 void CallbookState::ReloadOnlineSettings()
 {
     // New settings start a new session and an empty cache; the same ones keep both.
@@ -399,7 +404,7 @@ void RegisterCallbookWindows(WindowHost &host)
         return entry ? new TExtDataLookup(*entry, h, *state) : nullptr;
     });
     // The setup dialog may have saved new online settings.
-    host.Handle(HostMessage::SettingsChanged, state, [state] { state->ReloadOnlineSettings(); });
+    state->FollowSettings(host.Context());
     WindowHost *hostPointer = &host;
     host.AddQsoMenuItem({QStringLiteral("&QSO"), QStringLiteral("SearchExternal1"), QStringLiteral("Search External Data"),
                          QKeySequence(Qt::Key_F3), [hostPointer] { searchExternalData(*hostPointer); }, QString(),

@@ -5,6 +5,7 @@
 #include "callbooklookup.h"
 #include "Fonlinecallbook.h"
 
+#include "config/settingschannel.h"
 #include "host/qsowindow.h"
 
 #include <QWidget>
@@ -18,6 +19,7 @@ class QAction;
 
 namespace vellum {
 
+class ProgramContext;
 class QsoEntry;
 class WindowHost;
 
@@ -31,12 +33,16 @@ public:
     OnlineCallbookClient &Online() { return *m_online; }
     /// The online settings file was changed: read it again.
     void ReloadOnlineSettings();
+    /// Reads the online settings again whenever the program's settings change (the
+    /// setup dialog writes that file too).
+    void FollowSettings(ProgramContext &context);
     /// The time limit of the QSL manager program.
     int QslProgramTimeoutMs = 20000;
 
 private:
     CallbookLookup m_sources;
     OnlineCallbookClient *m_online;
+    SettingsChannel::Listening m_settingsListening;
 };
 
 class TExtDataLookup : public QWidget, public CompanionWindow {

@@ -34,6 +34,11 @@ TClusterStation::TClusterStation(WindowHost &host)
             if (terminal)
                 terminal->KeepFixedPitch();
     });
+    // The spot list follows a new capacity and ranks again after new settings.
+    m_settingsListening = host.Context().ListenToSettings([this](const TConfigRecord &) {
+        if (TSpotListService *list = Spots())
+            list->SettingsChanged();
+    });
 }
 
 TClusterStation::~TClusterStation()
@@ -261,10 +266,6 @@ void registerSpotListHooks(WindowHost &host, TClusterStation *cluster)
     };
     for (HostMessage message : {HostMessage::LogChanged, HostMessage::QsoWindowOpened, HostMessage::QsoWindowClosed})
         host.Handle(message, cluster, rerank);
-    host.Handle(HostMessage::SettingsChanged, cluster, [cluster] {
-        if (TSpotListService *list = cluster->Spots())
-            list->SettingsChanged();
-    });
     host.Handle(HostMessage::PeriodicBackup, cluster, [cluster] {
         if (TSpotListService *list = cluster->Spots(); list && cluster->Config().DefQSO_BackupDX)
             list->SaveSpotFile();

@@ -7,6 +7,7 @@
 // program ends. Their windows only show them: closing one keeps the link and the list.
 
 #include "spotservice.h"
+#include "config/settingschannel.h"
 #include "terminalsettings.h"
 
 #include <QObject>
@@ -85,6 +86,7 @@ private:
     void followRadio();
 
     WindowHost &m_host;
+    SettingsChannel::Listening m_settingsListening;
     // Held from the start: the cluster goes while the window host is being taken down.
     ServiceRegistry &m_running;
     QPointer<TPacketW> m_terminals[2];

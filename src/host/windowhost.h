@@ -48,7 +48,7 @@ enum class HostMessage {
     LogChanged,        ///< the open log or its award standing changed
     PeriodicBackup,    ///< the main window's periodic backup ran (data kept beside the log saves with it)
     BackupDue,         ///< saved data other than the log changed: the backup countdown starts
-    CalendarCheck,     ///< first idle step with "Check Calendar at startup" on
+    StartupCheck,      ///< the first idle step, when the settings ask for a check at start-up
 };
 
 /// When a setup step runs while saving new settings puts them in force.

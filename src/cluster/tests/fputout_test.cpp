@@ -190,6 +190,20 @@ TEST_F(SpotListTest, FilledFromTheClusterWithItsClassesAndCaption)
     }
 }
 
+TEST_F(SpotListTest, NewSettingsGiveTheListItsNewCapacity)
+{
+    start();
+    countNodeLines();
+    feedFromNode(nodeLines());
+    ASSERT_EQ(list->List().Count(), 5u);
+    ProgramContext &context = main->Host().Context();
+    context.Config().Packet_max_putout = 3;
+    EXPECT_EQ(list->List().Count(), 5u) << "the list follows settings once they are put in force";
+    context.SettingsChanged();
+    EXPECT_EQ(list->List().Count(), 3u);
+    EXPECT_TRUE(list->Service().Changed()) << "the shorter list is written at exit";
+}
+
 TEST_F(SpotListTest, KeysHandTheSpotToTheQsoWindowAndEditTheList)
 {
     start();
