@@ -5,8 +5,8 @@
 #include "qsobrowser.h"
 
 #include "host/Fprogres.h"
-#include "host/menulayout.h"
-#include "host/namedaction.h"
+#include "host/Fmenulayout.h"
+#include "host/Fnamedaction.h"
 #include "host/windowservices.h"
 #include "program/programcontext.h"
 

@@ -2,7 +2,7 @@
 // The QSO window of a log while the entry form is not there: the log's QSOs in
 // the browse order, read-only.
 
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 
 #include <QAbstractTableModel>
 

@@ -4,7 +4,7 @@
 #include "Fqslprogram.h"
 
 #include "program/programcontext.h"
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "program/setupchanges.h"

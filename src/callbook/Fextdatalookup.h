@@ -6,7 +6,7 @@
 #include "Fonlinecallbook.h"
 
 #include "config/settingschannel.h"
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 
 #include <QWidget>
 

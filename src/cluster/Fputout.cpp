@@ -3,7 +3,7 @@
 #include "Fcluster.h"
 
 #include "program/programcontext.h"
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "host/windowhost.h"
 #include "host/windowservices.h"
 #include "config/configrecord.h"

@@ -5,7 +5,7 @@
 #include "Freceivedview.h"
 #include "Fterminaldialogs.h"
 
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"

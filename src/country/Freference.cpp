@@ -3,7 +3,7 @@
 #include "countryfile.h"
 #include "textimport.h"
 
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "logstore/paths.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "countrymerge.h"
 
 #include "program/programcontext.h"
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "country/countryfile.h"

@@ -1,7 +1,7 @@
 #include "Fsunwindows.h"
 
 #include "program/programcontext.h"
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "country/countrydata.h"

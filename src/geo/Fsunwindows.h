@@ -7,7 +7,7 @@
 #include "bearing.h"
 #include "sun.h"
 
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,7 +4,7 @@
 // panels that subsystems register. Every subsystem's windows meet the program
 // here; none of them includes the main window.
 
-#include "qsowindow.h"
+#include "Fqsowindow.h"
 
 #include "config/companions.h"
 

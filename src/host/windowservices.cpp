@@ -3,7 +3,7 @@
 #include "config/configrecord.h"
 #include "config/configrules.h"
 
-#include "qsowindow.h"
+#include "Fqsowindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>

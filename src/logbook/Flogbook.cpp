@@ -6,7 +6,7 @@
 #include "logbookreport.h"
 
 #include "program/programcontext.h"
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "host/windowhost.h"
 #include "awards/customaward.h"
 #include "config/configrecord.h"

@@ -7,7 +7,7 @@
 #include "logbooklist.h"
 #include "reportdefinitions.h"
 
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 #include "logstore/services.h"
 
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "qsoentry.h"
 
 #include "program/programcontext.h"
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 #include "host/windowhost.h"
 #include "labels/Fprintlabels.h"
 #include "logstore/Fbulkchange.h"

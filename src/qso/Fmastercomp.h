@@ -1,7 +1,7 @@
 #pragma once
 // The master-call window as a companion of the QSO window (entry 9).
 
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 #include "country/Fmaster.h"
 
 #include <memory>

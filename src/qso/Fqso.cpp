@@ -13,7 +13,7 @@
 
 #include "program/programcontext.h"
 #include "logstore/Ftext.h"
-#include "host/menulayout.h"
+#include "host/Fmenulayout.h"
 #include "host/windowhost.h"
 #include "host/windowservices.h"
 #include "config/configrecord.h"

@@ -5,7 +5,7 @@
 
 #include "qsoentry.h"
 
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 
 #include <QHash>
 #include <QKeySequence>

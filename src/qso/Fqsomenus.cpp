@@ -5,8 +5,8 @@
 
 #include "Fqsodialogs.h"
 
-#include "host/menulayout.h"
-#include "host/namedaction.h"
+#include "host/Fmenulayout.h"
+#include "host/Fnamedaction.h"
 #include "program/programcontext.h"
 #include "host/windowhost.h"
 #include "config/configrecord.h"

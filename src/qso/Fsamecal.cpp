@@ -6,7 +6,7 @@
 #include "samecall.h"
 
 #include "program/programcontext.h"
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "host/windowhost.h"
 #include "logstore/Ftext.h"
 #include "logstore/trim.h"

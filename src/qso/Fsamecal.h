@@ -1,7 +1,7 @@
 #pragma once
 // The same-call window "Other QSOs", a companion of the QSO window.
 
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 
 #include <QWidget>
 

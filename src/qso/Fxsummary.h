@@ -3,7 +3,7 @@
 // WPX prefix or county of the QSO in the QSO window, a band-by-mode grid of the
 // best award status reached so far.
 
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 #include "host/windowhost.h"
 
 #include <QWidget>

@@ -6,7 +6,7 @@
 #include "areaindex.h"
 
 #include "program/programcontext.h"
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "host/windowhost.h"
 #include "cluster/spotservice.h"
 #include "config/configrecord.h"

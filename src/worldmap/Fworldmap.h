@@ -7,7 +7,7 @@
 #include "mapdata.h"
 #include "worldmapstate.h"
 
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 
 #include <QWidget>
 

@@ -146,7 +146,7 @@ TEST(VellumApplication, AnExceptionReachingTheEventLoopIsShownAndTheProgramGoesO
 } // namespace
 } // namespace vellum
 
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 #include "config/configrecord.h"
 #include "config/configrules.h"
 

@@ -10,9 +10,9 @@
 #include "station/radioservice.h"
 
 #include "program/programcontext.h"
-#include "host/namedaction.h"
+#include "host/Fnamedaction.h"
 #include "cluster/spotservice.h"
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 #include "host/windowhost.h"
 #include "host/windowservices.h"
 #include "config/configrecord.h"

@@ -7,7 +7,7 @@
 #include "station/macroexpand.h"
 
 #include "program/programcontext.h"
-#include "host/qsowindow.h"
+#include "host/Fqsowindow.h"
 #include "host/windowhost.h"
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"

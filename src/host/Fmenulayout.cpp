@@ -1,4 +1,4 @@
-#include "menulayout.h"
+#include "Fmenulayout.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "namedaction.h"
+#include "Fnamedaction.h"
 
 #include <QAction>
 #include <QMenu>
