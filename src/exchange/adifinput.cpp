@@ -53,34 +53,67 @@ std::size_t findEor(std::string_view bytes, std::size_t from, std::size_t to)
     return npos;
 }
 
-/// The end of `count` UTF-8 characters from start, when they are well-formed,
-/// hold more than ASCII and end where a value may end; npos otherwise.
-std::size_t characterCountEnd(std::string_view bytes, std::size_t start, std::uint64_t count)
+/// The end of `count` characters from start as other programs count them: a
+/// UTF-8 character (when `utf8`) or a line break written as CR LF counts one.
+/// npos unless that ends elsewhere than the byte count and where a value may end.
+std::size_t characterCountEnd(std::string_view bytes, std::size_t start, std::uint64_t count, bool utf8)
 {
     std::size_t at = start;
-    bool wide = false;
+    bool differs = false;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (at >= bytes.size())
             return npos;
-        std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(bytes[at]));
-        if (length == 0 || at + length > bytes.size() || !IsWellFormedUtf8(bytes.substr(at, length)))
+        if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+            at += 2;
+            differs = true;
+            continue;
+        }
+        std::size_t length = utf8 ? Utf8SequenceLength(static_cast<unsigned char>(bytes[at])) : 1;
+        if (length == 0 || at + length > bytes.size() || (length > 1 && !IsWellFormedUtf8(bytes.substr(at, length))))
             return npos;
-        wide = wide || length > 1;
+        differs = differs || length > 1;
         at += length;
     }
-    return wide && endsCleanly(bytes, at) ? at : npos;
+    return differs && endsCleanly(bytes, at) ? at : npos;
 }
 
-/// Copies the value's bytes (LF as "|", CR dropped), at most RawCapacity of them.
+/// The end of `count` bytes from start counted before the file's line breaks were
+/// made a lone LF (a file written with CR LF, converted since): each lone LF
+/// counted two. npos unless the value holds one and then ends where a value may end.
+std::size_t countBeforeLineEndsChanged(std::string_view bytes, std::size_t start, std::uint64_t count)
+{
+    std::size_t at = start;
+    bool differs = false;
+    for (std::uint64_t left = count; left > 0; ++at) {
+        if (at >= bytes.size())
+            return npos;
+        bool loneLf = bytes[at] == '\n' && (at == start || bytes[at - 1] != '\r');
+        if (loneLf && left == 1)
+            break; // the count ends between its CR and LF: the LF is no part of the value
+        left -= loneLf ? 2 : 1;
+        differs = differs || loneLf;
+    }
+    return differs && endsCleanly(bytes, at) ? at : npos;
+}
+
+/// Where a value whose byte count does not end where a value may end ends when
+/// counted as other programs count: the characters of UTF-8 text, a line break
+/// CR LF as one, or line breaks counted as CR LF that are a lone LF now. npos
+/// when no such count ends well either.
+std::size_t otherCountEnd(std::string_view bytes, std::size_t start, std::uint64_t count, AdifText text)
+{
+    std::size_t end = characterCountEnd(bytes, start, count, text == AdifText::Detect);
+    return end != npos ? end : countBeforeLineEndsChanged(bytes, start, count);
+}
+
+/// Copies the value's bytes (line breaks as LF, CR dropped), at most RawCapacity of them.
 void copyRaw(std::string &out, std::string_view raw)
 {
     out.clear();
     for (char c : raw) {
         if (out.size() == RawCapacity)
             break;
-        if (c == '\n')
-            out += '|';
-        else if (c != '\r')
+        if (c != '\r')
             out += c;
     }
 }
@@ -104,8 +137,12 @@ void decodeValue(AdifTag &tag, AdifText text, bool capped)
                 }
             }
         }
-        if (IsWellFormedUtf8(value))
-            value = Utf8ToCp1252(value, &tag.replaced);
+        if (IsWellFormedUtf8(value)) {
+            std::string utf8 = std::move(value);
+            value = Utf8ToCp1252(utf8, &tag.replaced);
+            if (tag.replaced > 0)
+                tag.exact = std::move(utf8);
+        }
     }
     if (value.size() > AdifValueCapacity)
         value.resize(AdifValueCapacity);
@@ -179,19 +216,16 @@ void readValue(AdifInput &input, std::size_t pos, AdifTag &tag)
         input.Seek(end);
     }
     std::size_t afterEor = findEor(bytes, pos, end);
-    if (afterEor != npos) {
+    bool endsWell = afterEor == npos && (input.AtEnd() || endsCleanly(bytes, end));
+    std::size_t counted = endsWell || tag.cutOff ? npos : otherCountEnd(bytes, pos, tag.length, input.text);
+    if (counted != npos) {
+        end = counted;
+        input.Seek(end);
+    } else if (afterEor != npos) {
         tag.swallowedEor = true;
         tag.afterEor = afterEor;
-    } else if (!input.AtEnd() && !endsCleanly(bytes, end)) {
-        // Some programs count the characters of UTF-8 text instead of its bytes.
-        std::size_t byCharacters =
-            input.text == AdifText::Detect ? characterCountEnd(bytes, pos, tag.length) : npos;
-        if (byCharacters != npos) {
-            end = byCharacters;
-            input.Seek(end);
-        } else {
-            tag.runsOn = true;
-        }
+    } else if (!endsWell) {
+        tag.runsOn = true;
     }
     copyRaw(tag.value, bytes.substr(pos, end - pos));
     decodeValue(tag, input.text, end - pos > RawCapacity);
@@ -215,6 +249,7 @@ bool ReadAdifTag(AdifInput &input, AdifTag &tag)
     tag.swallowedEor = false;
     tag.runsOn = false;
     tag.replaced = 0;
+    tag.exact.clear();
     for (;;) {
         std::size_t open = bytes.find('<', pos);
         std::size_t skipped = (open == npos ? bytes.size() : open) - std::min(pos, bytes.size());

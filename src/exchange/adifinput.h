@@ -17,7 +17,7 @@ namespace vellum {
 /// How the bytes of values are taken.
 enum class AdifText {
     Detect, ///< a value that is valid UTF-8 with other than ASCII characters is converted to cp1252
-    Cp1252, ///< values are cp1252 as they stand (files written by this program)
+    Cp1252, ///< values are cp1252 as they stand (a file that is no UTF-8, written by this program before)
 };
 
 /// A read position over the bytes of an ADIF file. A Ctrl-Z (code 26) outside
@@ -33,6 +33,8 @@ public:
     std::string_view Bytes() const { return m_bytes; }
 
     AdifText text = AdifText::Detect;
+    /// The file was written by this program (its header's PROGRAMID).
+    bool ownFile = false;
     /// The file writes the program's own fields (APP_VELLUM_QSL_METHOD, ...) only
     /// where they hold something: a record without one has none, not the import's presets.
     bool ownFieldsWhereSet = false;
@@ -47,7 +49,7 @@ inline constexpr std::size_t AdifValueCapacity = 65535;
 
 struct AdifTag {
     std::string name;           ///< upper case (a..z only); empty at the end of the input
-    std::string value;          ///< cp1252, at most AdifValueCapacity characters; LF made "|", CR dropped
+    std::string value;          ///< cp1252, at most AdifValueCapacity characters; line breaks as LF (CR dropped)
     std::size_t offset = 0;     ///< byte offset of the tag's "<"
     std::uint64_t length = 0;   ///< the length count as written (saturated)
     bool cutOff = false;        ///< the input ended before length bytes of value
@@ -55,6 +57,7 @@ struct AdifTag {
     bool runsOn = false;        ///< other text than blanks follows the value: its length count is too small
     std::size_t afterEor = 0;   ///< with swallowedEor: the position just after that "<EOR>"
     int replaced = 0;           ///< UTF-8 characters cp1252 lacks, each made "?"
+    std::string exact;          ///< with replaced: the value as UTF-8, exactly as read
 };
 
 /// Reads the next tag: skips to "<", reads the name up to ":" or ">" (CR and LF

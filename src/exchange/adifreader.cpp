@@ -8,6 +8,7 @@
 
 #include "config/configrecord.h"
 #include "logstore/compare.h"
+#include "logstore/exacttext.h"
 #include "logstore/qsotables.h"
 #include "logstore/trim.h"
 
@@ -20,10 +21,50 @@ namespace vellum {
 namespace {
 
 enum class Tag {
-    Address, AppAward, AppAwardFlags, AppAwardValue, AppFlags, AppGroup, AppLotwModeGroup, AppMode, AppPrintNumber,
-    AppQslMethod, AppSatellite, ArrlSect, Band, BandRx, Call, Cnty, Comment, ContestId, Cqz, Dxcc, Eor, Freq, Gridsquare,
-    Iota, Mode, Name, Notes, QslRcvd, QslSent, QslVia, QslsDate, QsoDate, Qth, RstRcvd, RstSent, Srx, State, Stx, Submode,
-    TenTen, TimeOff, TimeOn, Unknown
+    Address,
+    AppAward,
+    AppAwardFlags,
+    AppAwardValue,
+    AppFlags,
+    AppGroup,
+    AppImportErrors,
+    AppLotwModeGroup,
+    AppMode,
+    AppPrintNumber,
+    AppQslMethod,
+    AppSatellite,
+    ArrlSect,
+    Band,
+    BandRx,
+    Call,
+    Cnty,
+    Comment,
+    ContestId,
+    Cqz,
+    Dxcc,
+    Eor,
+    Freq,
+    Gridsquare,
+    Iota,
+    Mode,
+    Name,
+    Notes,
+    QslRcvd,
+    QslSent,
+    QslVia,
+    QslsDate,
+    QsoDate,
+    Qth,
+    RstRcvd,
+    RstSent,
+    Srx,
+    State,
+    Stx,
+    Submode,
+    TenTen,
+    TimeOff,
+    TimeOn,
+    Unknown
 };
 
 struct TagName {
@@ -32,21 +73,50 @@ struct TagName {
 };
 
 // Sorted by name for the binary search.
-constexpr std::array<TagName, 42> TagNames = {{
-    {"ADDRESS", Tag::Address}, {"APP_LOTW_MODEGROUP", Tag::AppLotwModeGroup}, {"APP_VELLUM_AWARD", Tag::AppAward},
-    {"APP_VELLUM_AWARD_FLAGS", Tag::AppAwardFlags}, {"APP_VELLUM_AWARD_VALUE", Tag::AppAwardValue}, {"APP_VELLUM_FLAGS", Tag::AppFlags},
-    {"APP_VELLUM_GROUP", Tag::AppGroup}, {"APP_VELLUM_MODE", Tag::AppMode}, {"APP_VELLUM_PRTSEQNR", Tag::AppPrintNumber},
-    {"APP_VELLUM_QSL_METHOD", Tag::AppQslMethod}, {"APP_VELLUM_SATELLITE", Tag::AppSatellite}, {"ARRL_SECT", Tag::ArrlSect},
-    {"BAND", Tag::Band}, {"BAND_RX", Tag::BandRx}, {"CALL", Tag::Call},
-    {"CNTY", Tag::Cnty}, {"COMMENT", Tag::Comment}, {"CONTEST_ID", Tag::ContestId},
-    {"CQZ", Tag::Cqz}, {"DXCC", Tag::Dxcc}, {"EOR", Tag::Eor},
-    {"FREQ", Tag::Freq}, {"GRIDSQUARE", Tag::Gridsquare}, {"IOTA", Tag::Iota},
-    {"MODE", Tag::Mode}, {"NAME", Tag::Name}, {"NOTES", Tag::Notes},
-    {"QSLSDATE", Tag::QslsDate}, {"QSL_RCVD", Tag::QslRcvd}, {"QSL_SENT", Tag::QslSent},
-    {"QSL_VIA", Tag::QslVia}, {"QSO_DATE", Tag::QsoDate}, {"QTH", Tag::Qth},
-    {"RST_RCVD", Tag::RstRcvd}, {"RST_SENT", Tag::RstSent}, {"SRX", Tag::Srx},
-    {"STATE", Tag::State}, {"STX", Tag::Stx}, {"SUBMODE", Tag::Submode},
-    {"TEN_TEN", Tag::TenTen}, {"TIME_OFF", Tag::TimeOff}, {"TIME_ON", Tag::TimeOn},
+constexpr std::array<TagName, 43> TagNames = {{
+    {"ADDRESS", Tag::Address},
+    {"APP_LOTW_MODEGROUP", Tag::AppLotwModeGroup},
+    {"APP_VELLUM_AWARD", Tag::AppAward},
+    {"APP_VELLUM_AWARD_FLAGS", Tag::AppAwardFlags},
+    {"APP_VELLUM_AWARD_VALUE", Tag::AppAwardValue},
+    {"APP_VELLUM_FLAGS", Tag::AppFlags},
+    {"APP_VELLUM_GROUP", Tag::AppGroup},
+    {"APP_VELLUM_IMPORT_ERRORS", Tag::AppImportErrors},
+    {"APP_VELLUM_MODE", Tag::AppMode},
+    {"APP_VELLUM_PRTSEQNR", Tag::AppPrintNumber},
+    {"APP_VELLUM_QSL_METHOD", Tag::AppQslMethod},
+    {"APP_VELLUM_SATELLITE", Tag::AppSatellite},
+    {"ARRL_SECT", Tag::ArrlSect},
+    {"BAND", Tag::Band},
+    {"BAND_RX", Tag::BandRx},
+    {"CALL", Tag::Call},
+    {"CNTY", Tag::Cnty},
+    {"COMMENT", Tag::Comment},
+    {"CONTEST_ID", Tag::ContestId},
+    {"CQZ", Tag::Cqz},
+    {"DXCC", Tag::Dxcc},
+    {"EOR", Tag::Eor},
+    {"FREQ", Tag::Freq},
+    {"GRIDSQUARE", Tag::Gridsquare},
+    {"IOTA", Tag::Iota},
+    {"MODE", Tag::Mode},
+    {"NAME", Tag::Name},
+    {"NOTES", Tag::Notes},
+    {"QSLSDATE", Tag::QslsDate},
+    {"QSL_RCVD", Tag::QslRcvd},
+    {"QSL_SENT", Tag::QslSent},
+    {"QSL_VIA", Tag::QslVia},
+    {"QSO_DATE", Tag::QsoDate},
+    {"QTH", Tag::Qth},
+    {"RST_RCVD", Tag::RstRcvd},
+    {"RST_SENT", Tag::RstSent},
+    {"SRX", Tag::Srx},
+    {"STATE", Tag::State},
+    {"STX", Tag::Stx},
+    {"SUBMODE", Tag::Submode},
+    {"TEN_TEN", Tag::TenTen},
+    {"TIME_OFF", Tag::TimeOff},
+    {"TIME_ON", Tag::TimeOn},
 }};
 
 Tag tagOf(std::string_view name)
@@ -105,6 +175,7 @@ struct PendingFields {
     int bandByName = 0;      ///< from BAND; -1 when BAND was invalid
     int bandByFrequency = 0; ///< from FREQ; -1 when FREQ was invalid
     std::int64_t kHz = 0;    ///< from a valid FREQ
+    std::string badFrequency; ///< a FREQ that lies in no band
 };
 
 /// The index of a name in a table of names (any case), or of a number below its
@@ -135,10 +206,23 @@ enum class Keeping {
 Keeping keepingOf(Tag tag)
 {
     switch (tag) {
-    case Tag::TimeOn: case Tag::Mode: case Tag::Submode: case Tag::AppMode: case Tag::AppAward:
+    case Tag::Mode:
+    case Tag::Submode:
+    case Tag::AppMode:
+    case Tag::AppAward:
     case Tag::AppAwardFlags: case Tag::AppAwardValue: case Tag::AppFlags: case Tag::AppGroup:
-    case Tag::AppPrintNumber: case Tag::AppQslMethod: case Tag::AppSatellite: case Tag::Eor: return Keeping::Record;
-    case Tag::Call: case Tag::QsoDate: case Tag::Dxcc: case Tag::Band: case Tag::RstSent: case Tag::RstRcvd:
+    case Tag::AppPrintNumber:
+    case Tag::AppQslMethod:
+    case Tag::AppImportErrors:
+    case Tag::AppSatellite:
+    case Tag::Eor: return Keeping::Record;
+    case Tag::Call:
+    case Tag::QsoDate:
+    case Tag::TimeOn:
+    case Tag::Dxcc:
+    case Tag::Band:
+    case Tag::RstSent:
+    case Tag::RstRcvd:
     case Tag::Srx: case Tag::Cqz: case Tag::State: case Tag::Cnty: case Tag::Gridsquare: case Tag::Iota:
     case Tag::QslRcvd: case Tag::QslSent: case Tag::QslsDate: case Tag::Comment: case Tag::Notes:
     case Tag::TenTen: return Keeping::Held;
@@ -150,8 +234,9 @@ Keeping keepingOf(Tag tag)
 class RecordFields {
 public:
     RecordFields(ImportedQso &q, ImportFields &fields, const AdifInput &input)
-        : m_q(q), m_fields(fields), m_ownFile(input.text == AdifText::Cp1252)
+        : m_q(q), m_fields(fields), m_ownFile(input.ownFile)
     {
+        m_q.notesKept = true; // NAME, QTH, ADDRESS, COMMENT, NOTES stay whole as fields
         if (input.ownFieldsWhereSet) {
             // Fields the export leaves out hold nothing: no presets.
             m_q.qso.QslMethod = 0;
@@ -182,8 +267,19 @@ private:
     PendingFields m_pending;
 };
 
-void RecordFields::apply(Tag tag, const std::string &value)
+/// A value as a note holds it: its line breaks as "|".
+std::string noteText(std::string_view value)
 {
+    std::string text(value);
+    std::replace(text.begin(), text.end(), '\n', '|');
+    return text;
+}
+
+void RecordFields::apply(Tag tag, const std::string &fileValue)
+{
+    bool noteBound = tag == Tag::Name || tag == Tag::Address || tag == Tag::Qth || tag == Tag::QslVia ||
+                     tag == Tag::Notes || tag == Tag::Comment;
+    const std::string &value = noteBound && fileValue.find('\n') != std::string::npos ? noteText(fileValue) : fileValue;
     if (applyOwn(tag, value)) {
         m_q.hasFields = true;
         return;
@@ -198,12 +294,16 @@ void RecordFields::apply(Tag tag, const std::string &value)
     case Tag::Band: setBand(value); break;
     case Tag::BandRx: setBandRx(value); break;
     case Tag::Freq: setFrequency(value); break;
-    case Tag::RstSent: m_fields.SetReport(m_q, true, value); break;
-    case Tag::RstRcvd: m_fields.SetReport(m_q, false, value); break;
+    case Tag::RstSent: m_fields.SetReport(m_q, true, value, KeptText::Kept); break;
+    case Tag::RstRcvd: m_fields.SetReport(m_q, false, value, KeptText::Kept); break;
     case Tag::Srx: m_q.qso.Recvd = Trim(value); break;
     case Tag::State:
     case Tag::Cnty: setPlace(tag, value); break;
-    case Tag::ArrlSect: m_fields.SetSection(m_q, value); break;
+    case Tag::ArrlSect:
+        // The section's state, like STATE, is no error for a country whose states the data does not cover.
+        m_q.placeKept = true;
+        m_fields.SetSection(m_q, value);
+        break;
     case Tag::Cqz: m_fields.SetZone(m_q, value); break;
     case Tag::TenTen:
         m_q.qso.CustAwd = "1010";
@@ -228,7 +328,7 @@ void RecordFields::apply(Tag tag, const std::string &value)
         if (!Trim(value).empty())
             addCallNote("QSLVIA " + std::string(Trim(value)));
         break;
-    case Tag::Notes: ImportFields::AddNoteField(m_q, 0, value); break;
+    case Tag::Notes: ImportFields::AddNoteField(m_q, 0, value, NoteOverflow::Kept); break;
     case Tag::Comment: addComment(value); break;
     case Tag::AppLotwModeGroup: m_pending.lotwModeGroup = value; return;
     default: return; // kept as an extended field only
@@ -256,6 +356,7 @@ bool RecordFields::applyOwn(Tag tag, const std::string &value)
     case Tag::AppAwardFlags: r.AwdFlags = static_cast<std::uint32_t>(wholeNumber(Trim(value)).value_or(0)); return true;
     case Tag::AppPrintNumber: r.PrtSeqNr = static_cast<std::uint16_t>(wholeNumber(Trim(value)).value_or(0)); return true;
     case Tag::AppFlags: m_pending.flags = value; return true;
+    case Tag::AppImportErrors: m_q.earlierErrors = Trim(value); return true;
     default: return false;
     }
 }
@@ -264,8 +365,9 @@ bool RecordFields::applyOwn(Tag tag, const std::string &value)
 /// call's note; this program's export carries that note whole in NOTES.
 void RecordFields::addCallNote(std::string_view text)
 {
+    // The fields stay whole as extended fields: a note cut at 255 characters loses nothing.
     if (!m_ownFile)
-        ImportFields::AddNoteField(m_q, 0, text);
+        ImportFields::AddNoteField(m_q, 0, text, NoteOverflow::Kept);
 }
 
 /// COMMENT goes to the QSO's note; what the note has no room for is no loss, the
@@ -284,7 +386,7 @@ void RecordFields::setPlace(Tag tag, const std::string &value)
     m_q.placeKept = true;
     std::swap(m_q.errors, m_q.placeErrors);
     if (tag == Tag::State) {
-        m_fields.SetState(m_q, value);
+        m_fields.SetState(m_q, value, KeptText::Kept);
     } else {
         std::string_view text = value;
         m_fields.SetCounty(m_q, text.substr(0, 2), text.substr(std::min<std::size_t>(3, text.size())), text);
@@ -322,7 +424,7 @@ void RecordFields::setFrequency(const std::string &value)
     m_pending.bandByFrequency = kHz ? BandOfFreq(*kHz) : 0;
     if (m_pending.bandByFrequency == 0) {
         m_pending.bandByFrequency = -1;
-        m_q.errors.Add(EntryKind::Error, ImportFieldNames[ImportField::Band].name, value);
+        m_pending.badFrequency = value;
     }
 }
 
@@ -380,11 +482,19 @@ void RecordFields::keepExactMode()
 
 void RecordFields::settleBand()
 {
-    // A valid frequency names the band more exactly than a band name, unless the
-    // named band holds it (13cm lies inside the range of "Sat").
-    int band = m_pending.bandByFrequency > 0 ? m_pending.bandByFrequency : m_pending.bandByName;
-    if (m_pending.bandByFrequency > 0 && BandHoldsFreq(m_pending.bandByName, m_pending.kHz))
-        band = m_pending.bandByName;
+    // The file's BAND stands; FREQ names the band only where BAND is missing or
+    // invalid. A FREQ outside a valid BAND (a program that wrote FREQ in Hz) is
+    // kept as given and counted once for the whole file, not as an error per QSO.
+    int band = m_pending.bandByName > 0         ? m_pending.bandByName
+               : m_pending.bandByFrequency != 0 ? m_pending.bandByFrequency
+                                                : m_pending.bandByName;
+    bool disagree = m_pending.bandByName > 0 && m_pending.bandByFrequency != 0 &&
+                    m_pending.bandByFrequency != m_pending.bandByName &&
+                    !BandHoldsFreq(m_pending.bandByName, m_pending.kHz);
+    if (disagree)
+        m_q.frequencyOutsideBand = true;
+    else if (m_pending.bandByFrequency < 0 && m_pending.bandByName == 0)
+        m_q.errors.Add(EntryKind::Error, ImportFieldNames[ImportField::Band].name, m_pending.badFrequency);
     if (band < 0) {
         int fallback = m_fields.Config().DefQSO_band;
         band = IsBand(fallback) ? fallback : 5;
@@ -409,16 +519,19 @@ AdifHeader SkipAdifHeader(AdifInput &input)
         return AdifHeader::Xml;
     input.Seek(start);
     AdifTag tag;
-    AdifText text = AdifText::Detect;
+    bool ownFile = false;
     bool ownFieldsWhereSet = false;
     while (ReadAdifTag(input, tag)) {
         if (tag.name == "EOH") {
-            input.text = text;
-            input.ownFieldsWhereSet = text == AdifText::Cp1252 && ownFieldsWhereSet;
+            input.ownFile = ownFile;
+            input.ownFieldsWhereSet = ownFile && ownFieldsWhereSet;
+            // This program writes UTF-8; its exports of before were cp1252 throughout.
+            if (ownFile && !IsWellFormedUtf8(bytes.substr(input.Position())))
+                input.text = AdifText::Cp1252;
             return AdifHeader::Skipped;
         }
         if (tag.name == "PROGRAMID" && CompareNoCase(Trim(tag.value), "VELLUM") == 0)
-            text = AdifText::Cp1252;
+            ownFile = true;
         if (tag.name == OwnFieldsHeader && Trim(tag.value) == "N")
             ownFieldsWhereSet = true;
         if (tagFirst && tag.name == "EOR")
@@ -446,6 +559,9 @@ RecordEnd ReadAdifRecord(AdifInput &input, ImportedQso &q, ImportFields &fields)
         }
         if (tag.runsOn)
             q.errors.Add(EntryKind::Error, tag.name, tag.value + "(length " + std::to_string(tag.length) + ")");
+        // What cp1252 cannot hold is kept exactly beside the value.
+        if (tag.replaced > 0)
+            q.qso.Extra.Set(ExactTextFieldName(tag.name), tag.exact);
         Keeping keeping = keepingOf(known);
         if (keeping == Keeping::Extra)
             q.qso.Extra.Set(tag.name, tag.value);
@@ -456,9 +572,6 @@ RecordEnd ReadAdifRecord(AdifInput &input, ImportedQso &q, ImportFields &fields)
         }
         if (known == Tag::Unknown)
             continue;
-        // Text the value lost is shown under the tag's own name.
-        if (tag.replaced > 0)
-            q.errors.Add(EntryKind::Simple, tag.name, tag.value);
         record.apply(known, tag.value);
     }
     return RecordEnd::EndOfInput;

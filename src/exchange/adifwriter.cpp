@@ -8,6 +8,8 @@
 #include "logstore/notes.h"
 #include "logstore/qsotables.h"
 #include "logstore/compare.h"
+#include "logstore/cp1252.h"
+#include "logstore/exacttext.h"
 #include "logstore/report.h"
 #include "logstore/selection.h"
 #include "logstore/trim.h"
@@ -34,13 +36,73 @@ void appendNumber(std::string &out, std::uint64_t value, int width = 0)
     out.append(digits, end);
 }
 
-/// The tags of one record, laid out in lines of less than 80 columns.
+std::string upper(std::string_view name)
+{
+    std::string text(name);
+    for (char &c : text)
+        c = text::Upper(c);
+    return text;
+}
+
+bool hasLoneLf(std::string_view value)
+{
+    for (std::size_t at = value.find('\n'); at != std::string_view::npos; at = value.find('\n', at + 1))
+        if (at == 0 || value[at - 1] != '\r')
+            return true;
+    return false;
+}
+
+/// The value's line breaks as CR LF.
+std::string withCrLf(std::string_view value)
+{
+    std::string text;
+    text.reserve(value.size() + 8);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\n' && (i == 0 || value[i - 1] != '\r'))
+            text += '\r';
+        text += value[i];
+    }
+    return text;
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+/// The tags of one record, laid out in lines of less than 80 columns. Values
+/// come as the QSO holds them (cp1252) and are written as UTF-8: the exact text
+/// kept beside a field where cp1252 could not hold it, else the value converted.
+/// Lengths count bytes.
 class TagLine {
 public:
-    explicit TagLine(std::string &out) : m_out(out), m_lineStart(out.size()) {}
+    TagLine(std::string &out, const ExtraFields &extra) : m_out(out), m_lineStart(out.size()), m_extra(extra)
+    {
+        extra.ForEach(
+            [this](std::string_view name, std::string_view) { m_keepsExact = m_keepsExact || IsExactTextField(name); });
+    }
 
     void field(std::string_view name, std::string_view value, char type = 0)
     {
+        if (m_keepsExact)
+            fieldBytes(name, ExactText(m_extra, upper(name), value), type);
+        else if (isAscii(value))
+            fieldBytes(name, value, type);
+        else
+            fieldBytes(name, Cp1252ToUtf8(value), type);
+    }
+    void end()
+    {
+        place(5);
+        m_out += "<eor>";
+        m_out += LineEnd;
+    }
+
+private:
+    void fieldBytes(std::string_view name, std::string_view value, char type)
+    {
+        if (hasLoneLf(value))
+            return fieldBytes(name, withCrLf(value), type); // a field of several lines, as it came
         std::string length = std::to_string(value.size());
         place(name.size() + length.size() + value.size() + (type ? 4 : 3));
         m_out += '<';
@@ -54,14 +116,7 @@ public:
         m_out += '>';
         m_out.append(value);
     }
-    void end()
-    {
-        place(5);
-        m_out += "<eor>";
-        m_out += LineEnd;
-    }
 
-private:
     /// One blank before a tag, or a new line when the tag would reach column 80.
     void place(std::size_t width)
     {
@@ -78,6 +133,8 @@ private:
 
     std::string &m_out;
     std::size_t m_lineStart;
+    const ExtraFields &m_extra;
+    bool m_keepsExact = false;
 };
 
 std::string timeText(std::int32_t seconds)
@@ -187,14 +244,6 @@ void addOwnFields(FieldList &fields, const TQsoRec &qso, const AdifSources &sour
     fields.addIf(qso.PrtSeqNr != 0, AdifOwnField::PrintNumber, std::to_string(qso.PrtSeqNr));
 }
 
-std::string upper(std::string_view name)
-{
-    std::string text(name);
-    for (char &c : text)
-        c = text::Upper(c);
-    return text;
-}
-
 char firstLetter(std::string_view value)
 {
     value = Trim(value);
@@ -213,20 +262,39 @@ std::string singleBlanks(std::string_view value)
     return out;
 }
 
+/// Whether the report the file gave is still the record's: it reads as the
+/// record's report, or, where the record could not take it at all, the record
+/// holds the default report the import gave instead.
+bool reportRefines(const TQsoRec &qso, std::string_view record, std::string_view extra)
+{
+    std::optional<std::uint16_t> fromRecord = EncodeRst(Trim(record));
+    std::optional<std::uint16_t> fromExtra = RecordedReport(Trim(extra));
+    if (fromExtra)
+        return fromRecord == fromExtra;
+    return fromRecord == DefaultReport(qso.Mode);
+}
+
 /// Whether the extended value of a field the record writes is written instead:
 /// it says the same as the record's value, and more.
-bool extraRefines(std::string_view name, std::string_view record, std::string_view extra)
+bool extraRefines(const TQsoRec &qso, std::string_view name, std::string_view record, std::string_view extra)
 {
+    if (name == "RST_SENT" || name == "RST_RCVD")
+        return reportRefines(qso, record, extra);
     if (name == "NOTES")
         return true; // the QSO's own notes rather than those of its call
-    if (name == "COMMENT") // the note holds the comment with its runs of blanks made one
-        return text::StartsWithNoCase(singleBlanks(extra), singleBlanks(record));
+    if (name == "COMMENT") { // the note holds the comment with its runs of blanks made one, lines split by "|"
+        std::string comment(extra);
+        std::replace(comment.begin(), comment.end(), '\n', '|');
+        return text::StartsWithNoCase(singleBlanks(comment), singleBlanks(record));
+    }
+    if (name == "TIME_ON") // a time of hours and minutes, to which the import gave seconds
+        return Trim(extra).size() == 4 && Trim(record).substr(0, 4) == Trim(extra);
     if (name == "GRIDSQUARE" || name == "SRX")
         return text::StartsWithNoCase(Trim(extra), Trim(record));
     if (name == "QSL_RCVD") // the record's flag: confirmed or not
         return (firstLetter(record) == 'Y') == (firstLetter(extra) == 'Y');
-    if (name == "QSL_SENT") // the record's date: sent or requested
-        return firstLetter(extra) == 'Y' || firstLetter(extra) == 'R';
+    if (name == "QSL_SENT") // the record's date: sent, requested, queued or ignored as of that date
+        return std::string_view("YRQI").find(firstLetter(extra)) != std::string_view::npos;
     return SameAdifValue(record, extra);
 }
 
@@ -277,6 +345,27 @@ std::uint8_t QslFlagsOfLetters(std::string_view letters, std::uint8_t flags)
     return flags;
 }
 
+bool NoteHoldsImportErrors(const TQsoRec &qso)
+{
+    std::string_view errors = qso.Extra.Value(ExtraField::ImportErrors);
+    std::string_view note = qso.QsoNote.text();
+    if (errors.empty() || note.empty())
+        return false;
+    // The note is cut at its capacity: it may hold the beginning of the error text only.
+    if (note.size() <= errors.size())
+        return errors.substr(0, note.size()) == note;
+    return note.substr(0, errors.size()) == errors && note[errors.size()] == '|';
+}
+
+std::string_view QsoNoteComment(const TQsoRec &qso)
+{
+    std::string_view note = qso.QsoNote.text();
+    if (!NoteHoldsImportErrors(qso))
+        return note;
+    std::size_t errors = qso.Extra.Value(ExtraField::ImportErrors).size();
+    return note.size() <= errors + 1 ? std::string_view() : note.substr(errors + 1);
+}
+
 bool SameAdifValue(std::string_view a, std::string_view b)
 {
     a = Trim(a);
@@ -325,7 +414,8 @@ void gatherRecordFields(FieldList &fields, const TQsoRec &qso, const AdifSources
         fields.add("qsl_sent", "Y");
         fields.add("qslsdate", dateText(qso.QslDate), 'd');
     }
-    fields.addIf(!qso.QsoNote.empty(), "comment", std::string(qso.QsoNote.text()));
+    std::string_view comment = QsoNoteComment(qso);
+    fields.addIf(!comment.empty(), "comment", std::string(comment));
     if (sources.notes.Count() > 0) {
         std::int32_t note = sources.notes.IndexOfCall(qso.Call.view());
         if (note >= 0 && !sources.notes.Get(note)->Text.empty())
@@ -358,9 +448,12 @@ void KeepUnwrittenFields(TQsoRec &qso, const std::vector<std::pair<std::string, 
         bool later = std::any_of(held.rbegin(), it, [&name](const auto &field) { return field.first == name; });
         if (later || name == "NOTES")
             continue;
+        // A report's letters are its own: "579a" is not the record's "579A".
+        bool exact = name == "RST_SENT" || name == "RST_RCVD";
         bool same = false;
         for (std::size_t i = 0; i < written.size() && !same; ++i)
-            same = writtenNames[i] == name && SameAdifValue(written[i].value, value);
+            same = writtenNames[i] == name &&
+                   (exact ? Trim(written[i].value) == Trim(value) : SameAdifValue(written[i].value, value));
         if (!same)
             qso.Extra.Set(name, value);
     }
@@ -368,7 +461,7 @@ void KeepUnwrittenFields(TQsoRec &qso, const std::vector<std::pair<std::string, 
 
 void WriteAdifRecord(std::string &out, const TQsoRec &qso, const AdifSources &sources)
 {
-    TagLine line(out);
+    TagLine line(out, qso.Extra);
     if (qso.Extra.empty()) {
         WrittenFields fields(line);
         gatherRecordFields(fields, qso, sources);
@@ -385,7 +478,7 @@ void WriteAdifRecord(std::string &out, const TQsoRec &qso, const AdifSources &so
         if (modeField && extraMode)
             continue;
         std::optional<std::string_view> extra = qso.Extra.Find(name);
-        if (extra && extraRefines(name, field.value, *extra))
+        if (extra && extraRefines(qso, name, field.value, *extra))
             line.field(field.name, *extra, field.type);
         else
             line.field(field.name, field.value, field.type);
@@ -393,7 +486,8 @@ void WriteAdifRecord(std::string &out, const TQsoRec &qso, const AdifSources &so
     }
     qso.Extra.ForEach([&](std::string_view name, std::string_view value) {
         bool mode = name == ExtraField::Mode || name == ExtraField::Submode;
-        if (!mode && std::find(written.begin(), written.end(), name) == written.end())
+        bool ownText = IsExactTextField(name) || (name == ExtraField::ImportErrors && !NoteHoldsImportErrors(qso));
+        if (!mode && !ownText && std::find(written.begin(), written.end(), name) == written.end())
             line.field(name, value);
     });
     line.end();

@@ -40,6 +40,12 @@ std::vector<AdifOutField> AdifRecordFields(const TQsoRec &qso, const AdifSources
 void KeepUnwrittenFields(TQsoRec &qso, const std::vector<std::pair<std::string, std::string>> &held,
                          const AdifSources &sources);
 
+/// Whether the QSO's note begins with the error text of its import
+/// (ExtraField::ImportErrors), which is the note's and not the QSO's comment.
+bool NoteHoldsImportErrors(const TQsoRec &qso);
+/// The QSO's note without the error text of its import: what the QSO's comment is.
+std::string_view QsoNoteComment(const TQsoRec &qso);
+
 /// Whether two values of a field are the same, as ADIF compares them: blanks
 /// around ignored, names of enumerations in any case, numbers by their value.
 bool SameAdifValue(std::string_view a, std::string_view b);

@@ -48,12 +48,12 @@ std::string ImportErrors::List(const EntryRecording &recording) const
     return list;
 }
 
-void AppendNote(ImportedQso &imported, int note, std::string_view text)
+void AppendNote(ImportedQso &imported, int note, std::string_view text, NoteOverflow overflow)
 {
     std::string &buffer = imported.notes[static_cast<std::size_t>(note)];
     std::size_t room = NoteCapacity - std::min(buffer.size(), NoteCapacity);
     buffer.append(text.substr(0, room));
-    if (text.size() > room)
+    if (text.size() > room && overflow == NoteOverflow::Lost)
         imported.errors.Add(EntryKind::Error, ImportFieldNames[ImportField::Note1 + note].name,
                             "more than 255 characters");
 }
@@ -77,6 +77,9 @@ std::string ImportSummaryText(const ImportCounters &c, const DuplicateAbort *abo
     text += CountedNoun(c.countryExceptions, "Country exception") + "processed\r";
     text += CountedNoun(c.duplicates, "Duplicate QSO") + " processed\r";
     text += CountedNoun(c.exceptionRecords, "Exception record") + " added\r\r";
+    if (c.frequencyOutsideBand > 0)
+        text += CountedNoun(c.frequencyOutsideBand, "QSO") +
+                "with a FREQ outside its BAND: the BAND was kept, FREQ as given\r\r";
     if (c.errors == 0)
         text += "No errors found";
     else

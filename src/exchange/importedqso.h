@@ -80,12 +80,26 @@ struct ImportedQso {
     bool placeKept = false;
     /// Whether the reader met any field the import uses (records without one are no QSOs).
     bool hasFields = false;
+    /// The texts of the note buffers are kept whole elsewhere (ADIF: as the file's own
+    /// fields): a note cut at 255 characters loses nothing and is no error.
+    bool notesKept = false;
+    /// The error text of an earlier import, carried by this program's export
+    /// (APP_VELLUM_IMPORT_ERRORS): it goes in front of the QSO note again.
+    std::string earlierErrors;
+    /// The file's FREQ lies outside its BAND: the BAND was taken, FREQ kept as given.
+    bool frequencyOutsideBand = false;
+};
+
+/// What a note buffer's cut at 255 characters means.
+enum class NoteOverflow {
+    Lost, ///< the text cut off is lost: the error "NoteN=more than 255 characters" says so
+    Kept, ///< the whole text is kept elsewhere (the file's own fields): no error
 };
 
 /// Appends text to note buffer `note` (0..2). A buffer that would grow beyond
-/// 255 characters is cut there and the error "Note1="/"Note2="/"Note3=" with
-/// "more than 255 characters" is recorded.
-void AppendNote(ImportedQso &imported, int note, std::string_view text);
+/// 255 characters is cut there; with NoteOverflow::Lost the error
+/// "Note1="/"Note2="/"Note3=" with "more than 255 characters" is recorded.
+void AppendNote(ImportedQso &imported, int note, std::string_view text, NoteOverflow overflow = NoteOverflow::Lost);
 
 /// The counters of one import.
 struct ImportCounters {
@@ -96,6 +110,8 @@ struct ImportCounters {
     std::int64_t duplicates = 0;
     std::int64_t exceptionRecords = 0;
     std::int64_t errors = 0;
+    /// QSOs whose FREQ lies outside their BAND (said once in the summary, not per QSO).
+    std::int64_t frequencyOutsideBand = 0;
 
     /// Counts the entries of one QSO by their kinds.
     void Add(const ImportErrors &errors);

@@ -177,21 +177,23 @@ void ImportFields::SetTimeOfDay(ImportedQso &q, std::string_view text)
         q.errors.Add(EntryKind::Error, ImportFieldNames[ImportField::Time].name, text);
 }
 
-void ImportFields::SetReport(ImportedQso &q, bool sent, std::string_view text) const
+void ImportFields::SetReport(ImportedQso &q, bool sent, std::string_view text, KeptText kept) const
 {
     std::uint16_t &report = sent ? q.qso.RstSent : q.qso.RstRcvd;
     std::string_view value = Trim(text);
-    std::optional<std::uint16_t> parsed = CompareNoCase(value, "5NN") == 0 ? 599 : EncodeRst(value);
+    std::optional<std::uint16_t> parsed = RecordedReport(value);
     report = parsed.value_or(NoReport);
-    if (!parsed)
+    if (!parsed && kept == KeptText::Lost)
         q.errors.Add(EntryKind::Simple, ImportFieldNames[sent ? ImportField::RstS : ImportField::RstR].name, text);
 }
 
-void ImportFields::SetState(ImportedQso &q, std::string_view text) const
+void ImportFields::SetState(ImportedQso &q, std::string_view text, KeptText kept) const
 {
     std::int32_t state = m_countries.StateIndex(UpperAscii(Trim(text)));
     if (state > 0 && state <= 0xFF)
         q.importedState = static_cast<std::uint8_t>(state);
+    else if (kept == KeptText::Kept && UpperAscii(Trim(text)) == "DC")
+        return; // the District of Columbia: an ADIF subdivision of the USA, counted with Maryland for WAS
     else
         q.errors.Add(EntryKind::Simple, ImportFieldNames[ImportField::State].name, text);
 }
@@ -292,11 +294,11 @@ void ImportFields::SetPrefix(ImportedQso &q, std::string_view text) const
     }
 }
 
-void ImportFields::AddNoteField(ImportedQso &q, int note, std::string_view text)
+void ImportFields::AddNoteField(ImportedQso &q, int note, std::string_view text, NoteOverflow overflow)
 {
     if (text.empty())
         return;
-    AppendNote(q, note, std::string(text) + "|");
+    AppendNote(q, note, std::string(text) + "|", overflow);
 }
 
 void ImportFields::Complete(ImportedQso &q) const

@@ -51,6 +51,10 @@ private:
 };
 
 /// The field rules of one import over its settings.
+/// Whether the file's text of a field stays whole beside the record (the ADIF
+/// import keeps every field of the file) or only the record's reading of it.
+enum class KeptText { Lost, Kept };
+
 class ImportFields {
 public:
     ImportFields(const TCountryData &countries, const TConfigRecord &config, const ImportFilter &filter,
@@ -68,9 +72,13 @@ public:
     /// The time of day by the rule of this import; the error Time=text when invalid.
     void SetTimeOfDay(ImportedQso &q, std::string_view text);
     /// "5NN" is 599, else a report ("" gives 0); the simple error rstS=/rstR= when unreadable.
-    void SetReport(ImportedQso &q, bool sent, std::string_view text) const;
+    /// With KeptText::Kept the file's text stays whole beside the record (ADIF):
+    /// a report the record cannot hold ("54554") takes the default without an error.
+    void SetReport(ImportedQso &q, bool sent, std::string_view text, KeptText kept = KeptText::Lost) const;
     /// A state abbreviation becomes the imported state; the simple error State=text when unknown.
-    void SetState(ImportedQso &q, std::string_view text) const;
+    /// A state the country data lacks is a simple error, except the ADIF
+    /// subdivisions of the USA no WAS state is (DC) with KeptText::Kept.
+    void SetState(ImportedQso &q, std::string_view text, KeptText kept = KeptText::Lost) const;
     /// An ARRL section gives its state as the imported state when none is imported yet.
     void SetSection(ImportedQso &q, std::string_view text) const;
     /// The county of a state: the simple error County=whole for an unknown state,
@@ -92,7 +100,8 @@ public:
     /// a prefix map a number names no prefix and is passed over.
     void SetPrefix(ImportedQso &q, std::string_view text) const;
     /// Appends text followed by "|" to a note buffer (0..2), when text is not empty.
-    static void AddNoteField(ImportedQso &q, int note, std::string_view text);
+    static void AddNoteField(ImportedQso &q, int note, std::string_view text,
+                             NoteOverflow overflow = NoteOverflow::Lost);
 
     /// After the record's end: the error entries and defaults of a missing call,
     /// band, mode, date or time, the default group, and the reports' defaults and

@@ -156,7 +156,8 @@ const TQsoRec *ImportSession::StoreImportedQso(ImportedQso &q, const TQsoRec *re
         AddToNote(callNote, text);
         if (callNote.size() > NoteCapacity) {
             callNote.resize(NoteCapacity);
-            q.errors.Add(EntryKind::Error, ImportFieldNames[ImportField::Note1].name, "more than 255 characters");
+            if (!q.notesKept)
+                q.errors.Add(EntryKind::Error, ImportFieldNames[ImportField::Note1].name, "more than 255 characters");
         }
         if (callNote != before)
             m_callNotes.SetNote(r.Call.view(), callNote);
@@ -214,19 +215,22 @@ std::uint8_t ImportSession::groupNumber(const std::string &text)
 /// separated by "|"; a note cut at 255 characters says so in the error text.
 std::string ImportSession::composeQsoNote(ImportedQso &q, const std::string &note) const
 {
+    std::string errors;
     auto compose = [&] {
         std::string list = q.errors.List(m_recording);
-        if (list.empty())
+        errors = list.empty() ? std::string() : "Error:" + list.substr(0, list.size() - 2);
+        if (!q.earlierErrors.empty() && !ContainsNoCase(errors, q.earlierErrors))
+            errors = errors.empty() ? q.earlierErrors : errors + "|" + q.earlierErrors;
+        if (errors.empty() || ContainsNoCase(note, errors))
             return note;
-        std::string error = "Error:" + list.substr(0, list.size() - 2);
-        if (ContainsNoCase(note, error))
-            return note;
-        return note.empty() ? error : error + "|" + note;
+        return note.empty() ? errors : errors + "|" + note;
     };
     std::string text = compose();
-    if (text.size() > NoteCapacity &&
+    if (text.size() > NoteCapacity && !q.notesKept &&
         q.errors.Add(EntryKind::Error, ImportFieldNames[ImportField::Note2].name, "more than 255 characters"))
         text = compose();
+    // The note's error text is remembered as such, so that it never travels as the QSO's comment.
+    q.qso.Extra.Set(ExtraField::ImportErrors, errors);
     return text.substr(0, NoteCapacity);
 }
 
@@ -389,6 +393,8 @@ ImportRun::Next ImportRun::readAndStore(ImportedQso &q)
     if (!q.hasFields)
         return Next::Go; // a record of no field the log uses is no QSO
     ++m_session.Counters().read;
+    if (q.frequencyOutsideBand)
+        ++m_session.Counters().frequencyOutsideBand;
     return store(q);
 }
 

@@ -84,6 +84,9 @@ inline constexpr std::string_view LotwGrid = "APP_VELLUM_LOTW_GRIDSQUARE";
 inline constexpr std::string_view LotwState = "APP_VELLUM_LOTW_STATE";
 inline constexpr std::string_view LotwCounty = "APP_VELLUM_LOTW_CNTY";
 inline constexpr std::string_view LotwIota = "APP_VELLUM_LOTW_IOTA";
+// The error text an import put in front of the QSO's note ("Error:Band=4m, ..."):
+// the note's own part is the QSO's comment, the error text is not.
+inline constexpr std::string_view ImportErrors = "APP_VELLUM_IMPORT_ERRORS";
 } // namespace ExtraField
 
 /// The process-wide table of extended field names: each name a small number,

@@ -50,6 +50,22 @@ std::optional<std::uint16_t> EncodeRst(std::string_view text)
     return static_cast<std::uint16_t>(aurora ? *value + 1000 : *value);
 }
 
+std::optional<std::uint16_t> RecordedReport(std::string_view text)
+{
+    if (text.size() == 3 && (text.substr(1) == "NN" || text.substr(1) == "nn") && text[0] == '5')
+        return 599;
+    if (std::optional<std::uint16_t> report = EncodeRst(text))
+        return report;
+    if (text.size() < 3)
+        return std::nullopt;
+    char letter = text.back();
+    bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+    std::optional<int> digits = isLetter ? digitsValue(text.substr(0, text.size() - 1), 3) : std::nullopt;
+    if (!digits || *digits < 11)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(*digits);
+}
+
 std::string DecodeRst(std::uint16_t value)
 {
     if (value == 0 || value == DbReportGiven)
@@ -70,7 +86,10 @@ bool ReportInRange(std::uint16_t value, int mode)
     if (info.dbReport || IsDbReport(value))
         return info.dbReport && IsDbReport(value) &&
                (value == DbReportGiven || (DbOfReport(value) >= -DbReportLimit && DbOfReport(value) <= DbReportLimit));
-    unsigned v = value >= 1000 ? (value % 1000) * 10 + 9 : value;
+    // An aurora report "57A" (RS 57, tone A) counts as 579 in a mode of three-digit
+    // reports and as 57 in one of two; "579A" is 579.
+    unsigned digits = value >= 1000 ? value % 1000u : value;
+    unsigned v = value >= 1000 && digits < 100 && info.threeDigitReport ? digits * 10 + 9 : digits;
     return info.threeDigitReport ? (v >= 111 && v <= 599) : (v >= 11 && v <= 59);
 }
 

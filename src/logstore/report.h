@@ -24,6 +24,11 @@ inline int DbOfReport(std::uint16_t value) { return static_cast<int>(value) - Db
 /// Parses a report text: digits with an optional trailing "A", or a signed dB report
 /// ("-12", "+05", at most two digits); nothing when the text is not a valid report.
 std::optional<std::uint16_t> EncodeRst(std::string_view text);
+/// The report the record keeps of a report as other programs write it: "5NN" is
+/// 599, then EncodeRst; a report with another letter after its digits than the
+/// aurora "A" ("579K", "579X", "59S") keeps its digits (the letter stays with the
+/// text the file gave). Nothing for other text.
+std::optional<std::uint16_t> RecordedReport(std::string_view text);
 /// The text of a report value (1059 gives "59A", a dB report "-12" or "+05"; 0 and
 /// DbReportGiven give an empty text).
 std::string DecodeRst(std::uint16_t value);

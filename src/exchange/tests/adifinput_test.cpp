@@ -50,9 +50,9 @@ TEST(AdifTag, ValueRules)
     auto tags = readAll("<COMMENT:12>line1\r\nline2<NAME:" + std::to_string(longer) + ">" + std::string(longer, 'x') +
                         "<A:4>a\nb\n");
     ASSERT_EQ(tags.size(), 3u);
-    EXPECT_EQ(tags[0].value, "line1|line2") << "CR dropped, LF made |, both counted";
+    EXPECT_EQ(tags[0].value, "line1\nline2") << "CR dropped, LF kept, both counted";
     EXPECT_EQ(tags[1].value.size(), AdifValueCapacity) << "characters beyond the capacity are read and dropped";
-    EXPECT_EQ(tags[2].value, "a|b|");
+    EXPECT_EQ(tags[2].value, "a\nb\n");
 
     // A "<" inside a name starts the tag afresh; CR and LF inside names are skipped.
     tags = readAll("<<CA\r\nLL:4>K1AB <not a tag <STATE:2>MA");

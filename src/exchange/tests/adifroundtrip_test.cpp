@@ -6,6 +6,8 @@
 #include "importfixture.h"
 
 #include "exchange/adiffields.h"
+#include "exchange/adifinput.h"
+#include "exchange/adifreader.h"
 #include "exchange/adifmodes.h"
 #include "exchange/adifwriter.h"
 #include "exchange/exportlog.h"
@@ -467,6 +469,149 @@ TEST_F(AdifRoundTrip, OldExportsReadAsBefore)
     EXPECT_EQ(dl.QsoNote.text(), "nice sig");
     EXPECT_EQ(log->Notes().NoteOf("DL1ABC"), "Hans");
     EXPECT_TRUE(dl.Extra.empty()) << dl.Extra.size();
+}
+
+// --- text of every script, import notes, ADIF 3.1.6 -------------------------------------
+
+/// Each record's fields with their values as the bytes of the file (line breaks
+/// as LF), for comparing exports byte for byte.
+std::vector<std::map<std::string, std::string>> rawRecords(const std::string &text)
+{
+    AdifInput input(text);
+    SkipAdifHeader(input);
+    input.text = AdifText::Cp1252; // the bytes as they stand
+    std::vector<std::map<std::string, std::string>> records(1);
+    AdifTag tag;
+    while (ReadAdifTag(input, tag)) {
+        if (tag.name == "EOR")
+            records.emplace_back();
+        else
+            records.back()[tag.name] = tag.value;
+    }
+    records.pop_back();
+    return records;
+}
+
+// A logger's UTF-8 file (byte counts) with names, QTHs, comments and a postal
+// address of several lines in Finnish, Spanish, French, Polish, Russian and Japanese.
+const std::string WorldNames =
+    "Log4OM V2 export\r\n<ADIF_VER:5>3.1.4 <PROGRAMID:5>LOG4OM <EOH>\r\n" + tag("CALL", "OH2ABC") +
+    tag("QSO_DATE", "20240401") + tag("TIME_ON", "101500") + tag("BAND", "20m") + tag("MODE", "SSB") +
+    tag("NAME", "Matti Meikäläinen") + tag("QTH", "Petäjävesi") +
+    tag("ADDRESS", "Kirkkotie 1\r\n41900 Petäjävesi\r\nFinland") + "<EOR>\r\n" + tag("CALL", "EA1XYZ") +
+    tag("QSO_DATE", "20240401") + tag("TIME_ON", "102000") + tag("BAND", "20m") + tag("MODE", "SSB") +
+    tag("NAME", "José ORDOÑEZ") + tag("QTH", "A Coruña") + tag("COMMENT", "¡Muchas gracias! 73 · 88") + "<EOR>\r\n" +
+    tag("CALL", "VE2ABC") + tag("QSO_DATE", "20240401") + tag("TIME_ON", "103000") + tag("BAND", "40m") +
+    tag("MODE", "CW") + tag("NAME", "Jean-François") + tag("QTH", "Montréal") + "<EOR>\r\n" + tag("CALL", "SP9ABC") +
+    tag("QSO_DATE", "20240401") + tag("TIME_ON", "104000") + tag("BAND", "40m") + tag("MODE", "CW") +
+    tag("NAME", "Paweł Żółkiewski") + tag("QTH", "Łódź") + "<EOR>\r\n" + tag("CALL", "UA3ABC") +
+    tag("QSO_DATE", "20240401") + tag("TIME_ON", "105000") + tag("BAND", "20m") + tag("MODE", "CW") +
+    tag("NAME", "Иван Петров") + tag("QTH", "Москва") + tag("COMMENT", "Спасибо за QSO") + "<EOR>\r\n" +
+    tag("CALL", "JA1ABC") + tag("QSO_DATE", "20240401") + tag("TIME_ON", "110000") + tag("BAND", "15m") +
+    tag("MODE", "FT8") + tag("NAME", "山田太郎") + tag("QTH", "東京都千代田区") + tag("COMMENT", "ありがとう 73") +
+    "<EOR>\r\n";
+
+TEST_F(AdifRoundTrip, TextOfEveryScriptComesBackByteForByte)
+{
+    importCleanly(WorldNames);
+    ASSERT_EQ(log->Count(), 6);
+    EXPECT_EQ(log->Notes().NoteOf("OH2ABC").substr(0, 17), "Matti Meik\xE4l\xE4inen") << "cp1252 in the record";
+    EXPECT_EQ(find("UA3ABC").QsoNote.text(), "??????? ?? QSO") << "what cp1252 cannot hold shows as ?";
+
+    std::string first = exportAll();
+    EXPECT_NE(first.find("<NAME:21>Иван Петров"), std::string::npos) << "lengths count bytes";
+    EXPECT_EQ(first.find("APP_VELLUM_UTF8"), std::string::npos) << "the kept text is the field's own value";
+    std::vector<std::map<std::string, std::string>> original = rawRecords(WorldNames), exported = rawRecords(first);
+    ASSERT_EQ(exported.size(), original.size());
+    for (const auto &record : original) {
+        auto same = std::find_if(exported.begin(), exported.end(),
+                                 [&](const auto &out) { return out.at("CALL") == record.at("CALL"); });
+        ASSERT_NE(same, exported.end()) << record.at("CALL");
+        for (const auto &[name, value] : record) {
+            bool recordField =
+                name == "CALL" || name == "QSO_DATE" || name == "TIME_ON" || name == "BAND" || name == "MODE";
+            std::string written = same->count(name) ? same->at(name) : "(missing)";
+            EXPECT_TRUE(recordField || written == value) << record.at("CALL") << " " << name << ": " << written;
+        }
+    }
+
+    // The program's own export reads back the same, and an edit of a field makes the kept text stale.
+    freshLog();
+    importCleanly(first);
+    EXPECT_EQ(exportAll(), first);
+    change("UA3ABC", [](TQsoRec &r) { r.QsoNote.set("Moscow"); });
+    EXPECT_NE(exportAll().find("<comment:6>Moscow"), std::string::npos);
+}
+
+TEST_F(AdifRoundTrip, AnOlderExportOfThisProgramIsReadAsCp1252)
+{
+    importCleanly("ADIF export of VELLUM <PROGRAMID:6>VELLUM <PROGRAMVERSION:3>1.0 <EOH>\r\n"
+                  "<qso_date:8:d>20010203 <time_on:6>123456 <call:6>OH2ABC <mode:2>CW <band:3>20m\r\n"
+                  "<comment:10>Pet\xE4j\xE4vesi <notes:5>Matti <eor>\r\n");
+    EXPECT_EQ(find("OH2ABC").QsoNote.text(), "Pet\xE4j\xE4vesi");
+    EXPECT_NE(exportAll().find("<comment:12>Petäjävesi"), std::string::npos) << "written as UTF-8 now";
+}
+
+TEST_F(AdifRoundTrip, ImportNotesNeverTravelAsTheComment)
+{
+    // A postal address of several lines whose count takes each CR LF as one
+    // character, as some loggers write it, and a comment after it.
+    std::string address = "x==============\r\n===============\r\n====";
+    std::string shortCount = "<ADDRESS:" + std::to_string(address.size() - 2) + ">" + address + " ";
+    // A file written with CR LF whose line ends became a lone LF since.
+    std::string converted = "<NOTES:19>line1\nline2\nline3\n";
+    // A field the import cannot take: an error entry in front of the note.
+    ImportResult result =
+        import("<EOH>" + tag("CALL", "K1ABC") + tag("QSO_DATE", "20240401") + tag("TIME_ON", "1200") +
+               tag("BAND", "20m") + tag("MODE", "SSB") + shortCount + tag("COMMENT", "POTA K-8269") + "<EOR>" +
+               tag("CALL", "K1ABD") + tag("QSO_DATE", "20240401") + tag("TIME_ON", "1201") + tag("MODE", "SSB") +
+               tag("BAND", "99m") + converted + tag("COMMENT", "hello") + "<EOR>");
+    EXPECT_EQ(result.counters.errors, 1) << result.summary;
+    EXPECT_EQ(find("K1ABC").QsoNote.text(), "POTA K-8269") << "a valid file gives no error entry";
+    EXPECT_EQ(find("K1ABC").Extra.Value("ADDRESS"), "x==============\n===============\n====");
+    EXPECT_EQ(find("K1ABD").Extra.Value("NOTES"), "line1\nline2\nline3");
+    EXPECT_EQ(find("K1ABD").QsoNote.text(), "Error:Band=99m|hello");
+
+    std::string first = exportAll();
+    EXPECT_NE(first.find("<comment:11>POTA K-8269"), std::string::npos) << first;
+    EXPECT_NE(first.find("<comment:5>hello"), std::string::npos) << "the error text is no comment";
+    EXPECT_EQ(first.find("<comment:20>Error"), std::string::npos);
+    EXPECT_NE(first.find("<APP_VELLUM_IMPORT_ERRORS:14>Error:Band=99m"), std::string::npos);
+    EXPECT_NE(first.find("<ADDRESS:38>x==============\r\n===============\r\n===="), std::string::npos);
+
+    // Read back, the note holds the error text again; exported again, the same file.
+    freshLog();
+    import(first);
+    EXPECT_EQ(find("K1ABD").QsoNote.text(), "Error:Band=99m|hello");
+    EXPECT_EQ(exportAll(), first);
+}
+
+TEST_F(AdifRoundTrip, TheAdif316TestFileComesBackWhole)
+{
+    std::string original = readText(std::string(VELLUM_SOURCE_DIR) + "/src/exchange/tests/data/adif316-test-qsos.adi");
+    // The file as its program writes it, with CR LF, and as it is stored here, with LF.
+    std::string withCrLf;
+    for (char c : original)
+        withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string *file : {&original, &withCrLf}) {
+        freshLog();
+        importCleanly(*file);
+        ASSERT_EQ(log->Count(), 6191);
+        std::vector<std::string> lost = lostFields(*file, exportAll());
+        EXPECT_TRUE(lost.empty()) << lost.size() << " values lost, the first: " << lost.front();
+    }
+    // The modes and reports of ADIF 3.1.6 the record has no exact place for.
+    EXPECT_EQ(ModeOfAdif("FSK", "SCAMP_FAST"), ModeOfName("RTTY"));
+    EXPECT_EQ(ModeOfAdif("MTONE", "SCAMP_OO"), ModeOfName("MFSK"));
+    EXPECT_EQ(ModeOfAdif("HELL", "FSKH245"), ModeOfName("HELL"));
+    EXPECT_EQ(ModeOfAdif("OFDM", "RIBBIT_SMS"), ModeOfAdif("OFDM", ""));
+    EXPECT_NE(ModeOfAdif("OFDM", ""), 0);
+    EXPECT_TRUE(ReportInRange(*EncodeRst("57A"), ModeOfName("SSB")));
+    EXPECT_TRUE(ReportInRange(*EncodeRst("579A"), ModeOfName("CW")));
+    EXPECT_TRUE(ReportInRange(*EncodeRst("57A"), ModeOfName("CW")));
+    EXPECT_EQ(RecordedReport("579K"), 579);
+    EXPECT_EQ(RecordedReport("5nn"), 599);
+    EXPECT_FALSE(RecordedReport("54554"));
 }
 
 } // namespace

@@ -72,19 +72,27 @@ TEST_F(ImportTest, BandsAndFrequencies)
            "<CALL:4>K1AC <QSO_DATE:8>20200101 <TIME_ON:4>0003 <MODE:2>CW <FREQ:8>7,012000 <EOR>"
            "<CALL:4>K1AD <QSO_DATE:8>20200101 <TIME_ON:4>0004 <MODE:2>CW <BAND:4>70CM <EOR>"
            "<CALL:4>K1AE <QSO_DATE:8>20200101 <TIME_ON:4>0005 <MODE:2>CW <BAND:3>40m <FREQ:5>14025 <EOR>"
-           "<CALL:4>K1AF <QSO_DATE:8>20200101 <TIME_ON:4>0006 <MODE:2>CW <BAND:5>1.25m <EOR>");
-    ASSERT_EQ(log->Count(), 6);
+           "<CALL:4>K1AF <QSO_DATE:8>20200101 <TIME_ON:4>0006 <MODE:2>CW <BAND:5>1.25m <EOR>"
+           "<CALL:4>K1AH <QSO_DATE:8>20200101 <TIME_ON:4>0008 <MODE:2>CW <BAND:3>40m <FREQ:7>7038276 <EOR>"
+           "<CALL:4>K1AI <QSO_DATE:8>20200101 <TIME_ON:4>0009 <MODE:2>CW <FREQ:5>14025 <EOR>");
+    ASSERT_EQ(log->Count(), 8);
     EXPECT_EQ(qso(0).Band, BandOfName("4m"));
     EXPECT_TRUE(qso(0).QsoNote.empty());
-    EXPECT_EQ(qso(1).Band, Band20) << "FREQ names the band more exactly than BAND";
-    EXPECT_TRUE(qso(1).QsoNote.empty()) << "the frequency is kept as a field, not in the note";
-    EXPECT_EQ(qso(1).Extra.Value(ExtraField::Freq), "14.025");
+    EXPECT_EQ(qso(1).Band, Band40) << "the file's BAND stands against a FREQ of another band";
+    EXPECT_TRUE(qso(1).QsoNote.empty()) << "no error entry: the file is said once in the summary";
+    EXPECT_EQ(qso(1).Extra.Value(ExtraField::Freq), "14.025") << "FREQ kept as given";
     EXPECT_EQ(qso(2).Band, Band40);
     EXPECT_EQ(qso(3).Band, 13);
     EXPECT_EQ(qso(4).Band, Band40) << "a frequency of no band leaves a valid BAND";
-    EXPECT_EQ(qso(4).QsoNote.text(), "Error:Band=14025");
+    EXPECT_TRUE(qso(4).QsoNote.empty());
     EXPECT_EQ(qso(4).Extra.Value(ExtraField::Freq), "14025");
     EXPECT_EQ(qso(5).Band, 12);
+    EXPECT_EQ(qso(6).Band, Band40) << "FREQ written in Hz (7 THz) does not make the band submm";
+    EXPECT_TRUE(qso(6).QsoNote.empty());
+    EXPECT_EQ(qso(6).Extra.Value(ExtraField::Freq), "7038276");
+    EXPECT_EQ(qso(7).QsoNote.text(), "Error:Band=14025") << "a FREQ of no band without a BAND is an error";
+    const std::string &summary = lastShown(MessageKind::Information);
+    EXPECT_NE(summary.find("3 QSOs with a FREQ outside its BAND: the BAND was kept"), std::string::npos) << summary;
 
     // The sent serial number is a field too.
     import("<EOH><CALL:4>K1AG <QSO_DATE:8>20200101 <TIME_ON:4>0007 <MODE:2>CW <FREQ:6>14.025 <STX:3>001 <EOR>");
@@ -105,8 +113,9 @@ TEST_F(ImportTest, ErrorEntriesAndSummaryTexts)
     EXPECT_EQ(qso(0).Zone, 0);
     EXPECT_EQ(qso(0).RstSent, 59);
     EXPECT_EQ(result.counters.errors, 7);
-    EXPECT_EQ(result.counters.simpleErrors, 2);
-    EXPECT_EQ(result.summary, "Import Finished\r\rOne QSO  read\r2 Simple errors  processed\r"
+    EXPECT_EQ(result.counters.simpleErrors, 1) << "the zone; ADIF's RST is any text, and 5X9 is kept as given";
+    EXPECT_EQ(qso(0).Extra.Value("RST_SENT"), "5X9");
+    EXPECT_EQ(result.summary, "Import Finished\r\rOne QSO  read\rOne Simple error  processed\r"
                               "No Zone exception  processed\rNo Country exception processed\r"
                               "No Duplicate QSO  processed\rNo Exception record  added\r\r"
                               "7 errors found\rLook for Error in Notefield");
@@ -161,12 +170,15 @@ TEST_F(ImportTest, NotesOfTheCallAndOfTheQso)
     EXPECT_EQ(find("F5ABC").Extra.Value(ExtraField::Comment), longComment);
     EXPECT_EQ(result.counters.errors, 0);
 
-    // The call's note that would grow beyond 255 characters is cut and says so.
+    // The call's note that would grow beyond 255 characters is cut, and the file's
+    // NOTES, NAME and ADDRESS stay whole as fields: nothing is lost, no error.
+    std::string address = "x==============================\n=============================\n====";
     result = import("<EOH><CALL:5>F5ABD <QSO_DATE:8>20200105 <TIME_ON:4>1200 <BAND:3>20m <MODE:2>CW " +
-                    tag("NOTES", longComment) + "<EOR>");
+                    tag("NOTES", longComment) + tag("ADDRESS", address) + tag("COMMENT", "POTA K-8269") + "<EOR>");
     EXPECT_EQ(log->Notes().NoteOf("F5ABD"), longComment.substr(0, 255));
-    EXPECT_EQ(find("F5ABD").QsoNote.text(), "Error:Note1=more than 255 characters");
-    EXPECT_EQ(result.counters.errors, 1);
+    EXPECT_EQ(find("F5ABD").QsoNote.text(), "POTA K-8269");
+    EXPECT_EQ(find("F5ABD").Extra.Value("NOTES"), longComment);
+    EXPECT_EQ(result.counters.errors, 0);
 }
 
 TEST_F(ImportTest, StatesCountiesSectionsAndZones)

@@ -28,7 +28,8 @@ TEST_F(RealWorldFiles, ModernAdif3WithApplicationFields)
     ASSERT_EQ(log->Count(), 3);
     EXPECT_EQ(result.counters.read, 3);
     EXPECT_EQ(result.counters.errors, 0);
-    EXPECT_EQ(result.counters.simpleErrors, 1); // a Cyrillic name; counties the data lacks are kept as given
+    EXPECT_EQ(result.counters.simpleErrors, 0)
+        << "a Cyrillic name is kept exactly; counties the data lacks are kept as given";
     EXPECT_EQ(result.counters.countryExceptions, 0) << "DXCC numbers without a prefix map are passed over";
 
     const TQsoRec &dl = find("DL1ABC");
@@ -54,6 +55,7 @@ TEST_F(RealWorldFiles, ModernAdif3WithApplicationFields)
     EXPECT_TRUE(ja.QslFlags & QslFlag::Cnfm);
     EXPECT_EQ(ja.QsoNote.text(), "first JA on 15");
     EXPECT_EQ(log->Notes().NoteOf("JA1XYZ"), "?????") << "characters cp1252 lacks are shown, not garbled";
+    EXPECT_EQ(ja.Extra.Value("APP_VELLUM_UTF8_NAME"), "Горан") << "and kept exactly beside";
 
     const TQsoRec &w = find("W1AW/4");
     EXPECT_EQ(w.Time, 23 * 3600 + 59 * 60);
@@ -156,7 +158,7 @@ TEST_F(RealWorldFiles, Utf8LengthsCountingCharacters)
     ImportResult result = importFile("phone-utf8.adi");
     ASSERT_EQ(log->Count(), 1);
     EXPECT_EQ(result.counters.errors, 0);
-    EXPECT_EQ(result.counters.simpleErrors, 1) << "the emoji";
+    EXPECT_EQ(result.counters.simpleErrors, 0) << "the emoji is kept exactly, no error";
     const TQsoRec &ea = qso(0);
     EXPECT_EQ(ea.Call, "EA8ABC");
     EXPECT_EQ(ea.Time, 10 * 3600 + 10 * 60 + 10);
@@ -164,6 +166,7 @@ TEST_F(RealWorldFiles, Utf8LengthsCountingCharacters)
     EXPECT_EQ(ea.Grid, "IL18qc");
     EXPECT_EQ(ea.Zone, 33);
     EXPECT_EQ(ea.QsoNote.text(), "great signal ? 73");
+    EXPECT_EQ(ea.Extra.Value("APP_VELLUM_UTF8_COMMENT"), "great signal 👍 73");
     EXPECT_EQ(log->Notes().NoteOf("EA8ABC"), "Jos\xE9|Las Palmas de Gran Canaria");
 }
 
