@@ -1,5 +1,7 @@
 #include "qsoextraentry.h"
 
+#include "logstore/exacttext.h"
+
 #include "qsosearch.h"
 
 #include "logstore/trim.h"
@@ -86,6 +88,9 @@ void QsoExtraEntry::Show(const ExtraFields &fields, DateFormat format)
             } else {
                 m_text[static_cast<std::size_t>(*index)] = std::string(value);
             }
+        } else if (IsExactTextField(name) || name == ExtraField::ImportErrors) {
+            // The program's own notes on the fields: kept as they are, never shown as rows.
+            m_unshown.emplace_back(std::string(name), std::string(value));
         } else if (name != ExtraField::Freq) {
             m_rows.emplace_back(std::string(name), std::string(value));
         }
@@ -96,6 +101,7 @@ void QsoExtraEntry::Clear()
 {
     m_text.fill(std::string());
     m_rows.clear();
+    m_unshown.clear();
 }
 
 void QsoExtraEntry::KeepStationFields()
@@ -221,6 +227,8 @@ std::optional<ExtraProblem> QsoExtraEntry::Read(ExtraFields &fields, DateFormat 
         else
             read.Set(ExtraPanelField(i).name, text);
     }
+    for (const auto &[name, value] : m_unshown)
+        read.Set(name, value);
     for (const auto &[name, value] : m_rows)
         if (!name.empty())
             read.Set(name, value);

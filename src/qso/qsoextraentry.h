@@ -121,6 +121,9 @@ private:
 
     std::array<std::string, ExtraPanelFieldCount> m_text;
     std::vector<Row> m_rows;
+    /// Fields the program keeps for itself (the exact text of a field, an import's
+    /// error text): carried through an edit, never shown.
+    std::vector<Row> m_unshown;
 };
 
 } // namespace vellum
