@@ -69,6 +69,7 @@ std::string summaryJson(const QslMergeSummary &summary, const TCountryData &coun
     std::ostringstream out;
     out << "{\"read\":" << summary.read << ",\"matched\":" << summary.matched
         << ",\"newlyConfirmed\":" << summary.newlyConfirmed << ",\"alreadyConfirmed\":" << summary.alreadyConfirmed
+        << ",\"repeated\":" << summary.repeated
         << ",\"notConfirmed\":" << summary.notConfirmed << ",\"unreadable\":" << summary.unreadable
         << ",\"added\":" << summary.added << ",\"unmatched\":" << jsonList(summary.unmatched, unmatchedJson)
         << ",\"newEntities\":"

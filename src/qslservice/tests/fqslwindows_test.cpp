@@ -108,8 +108,8 @@ TEST_F(QslWindowTest, MergeAReportAndAddTheUnmatchedFromTheSummary)
     QDialog *dialog = summary();
     ASSERT_NE(dialog, nullptr);
     QString counts = dialog->findChild<QLabel *>("Counts")->text();
-    EXPECT_TRUE(counts.contains("Matched: 1")) << counts.toStdString();
-    EXPECT_TRUE(counts.contains("Newly confirmed: 1")) << counts.toStdString();
+    EXPECT_TRUE(counts.contains("Matched to a QSO: 1")) << counts.toStdString();
+    EXPECT_TRUE(counts.contains("newly confirmed: 1")) << counts.toStdString();
     EXPECT_TRUE(dialog->findChild<QLabel *>("Credits")->text().contains("New DXCC entities: DL"));
     EXPECT_TRUE(ConfirmedBy(qso("DL1ABC")->Extra, QslService::Lotw));
     EXPECT_FALSE(ConfirmedBy(qso("K1XYZ")->Extra, QslService::Lotw));
