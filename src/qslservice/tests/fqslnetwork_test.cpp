@@ -187,7 +187,8 @@ TEST(TqslRun, NoTimeLimitButACancel)
     // tqsl waits for the certificate's password for as long as the user takes.
     test::TempDir dir("tqsl-wait");
     std::string waiting = dir.file("waiting");
-    std::ofstream(waiting) << "#!/bin/sh\necho $$ > '" << dir.file("pid.txt") << "'\nsleep 60\nexit 0\n";
+    std::ofstream(waiting) << "#!/bin/sh\necho $$ > '" << dir.file("pid.txt")
+                           << "'\ntrap 'kill $! 2>/dev/null; exit 143' TERM\nsleep 60 & wait $!\nexit 0\n";
     ::chmod(waiting.c_str(), 0755);
     TqslRunner runner;
     std::optional<TqslRun> run;

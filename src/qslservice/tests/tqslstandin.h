@@ -36,7 +36,7 @@ inline void WriteTqslStandIn(const std::string &program, const std::string &keep
         << "say() { echo \"10:15:02 AM: $1\" >&2; }\n"
         << "say 'TQSL Version 2.6.5'\n";
     if (tqsl.waitSeconds > 0)
-        out << "sleep " << tqsl.waitSeconds << "\n";
+        out << "trap 'kill $! 2>/dev/null; exit 143' TERM\nsleep " << tqsl.waitSeconds << " & wait $!\n";
     out << "say 'Signing using Callsign DL1XYZ, DXCC Entity FEDERAL REPUBLIC OF GERMANY'\n";
     for (const auto &[call, problem] : tqsl.named)
         out << "line=$(grep -n '>" << call << "' \"$last\" | head -1 | cut -d: -f1)\n"
