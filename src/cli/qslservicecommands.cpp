@@ -69,20 +69,24 @@ std::string summaryJson(const QslMergeSummary &summary, const TCountryData &coun
     std::ostringstream out;
     out << "{\"read\":" << summary.read << ",\"matched\":" << summary.matched
         << ",\"newlyConfirmed\":" << summary.newlyConfirmed << ",\"alreadyConfirmed\":" << summary.alreadyConfirmed
-        << ",\"notConfirmed\":" << summary.notConfirmed << ",\"unreadable\":" << summary.unreadable
-        << ",\"added\":" << summary.added << ",\"unmatched\":" << jsonList(summary.unmatched, unmatchedJson)
-        << ",\"newEntities\":"
-        << jsonList(fresh.entities, [&](std::int16_t c) { return entityJson(countries, c); })
+        << ",\"repeated\":" << summary.repeated << ",\"notConfirmed\":" << summary.notConfirmed
+        << ",\"unreadable\":" << summary.unreadable << ",\"added\":" << summary.added
+        << ",\"unmatched\":" << jsonList(summary.unmatched, unmatchedJson)
+        << ",\"newEntities\":" << jsonList(fresh.entities, [&](std::int16_t c) { return entityJson(countries, c); })
         << ",\"newZones\":" << jsonList(fresh.zones, [](int zone) { return std::to_string(zone); })
         << ",\"newStates\":" << jsonList(fresh.states, [](const std::string &s) { return JsonString(s); })
-        << ",\"newBandSlots\":" << jsonList(fresh.entityBands, [&](const auto &slot) {
-               return "{\"entity\":" + JsonString(countries.CountryPrefix(slot.first)) +
-                      ",\"band\":" + JsonString(BandInfoOf(slot.second).name) + "}";
-           })
-        << ",\"newModeSlots\":" << jsonList(fresh.entityModes, [&](const auto &slot) {
-               return "{\"entity\":" + JsonString(countries.CountryPrefix(slot.first)) +
-                      ",\"group\":" + JsonString(ModeGroupName(slot.second)) + "}";
-           })
+        << ",\"newBandSlots\":"
+        << jsonList(fresh.entityBands,
+                    [&](const auto &slot) {
+                        return "{\"entity\":" + JsonString(countries.CountryPrefix(slot.first)) +
+                               ",\"band\":" + JsonString(BandInfoOf(slot.second).name) + "}";
+                    })
+        << ",\"newModeSlots\":"
+        << jsonList(fresh.entityModes,
+                    [&](const auto &slot) {
+                        return "{\"entity\":" + JsonString(countries.CountryPrefix(slot.first)) +
+                               ",\"group\":" + JsonString(ModeGroupName(slot.second)) + "}";
+                    })
         << "}";
     return out.str();
 }
@@ -120,6 +124,8 @@ int runMerge(CliContext &context, QslService service)
     QslReport report = ReadQslReport(bytes, service);
     if (!report.isAdif)
         throw CliError(reportFile + ": not an ADIF file (the service may have answered with a page)");
+    if (std::string cut = ReportCutOff(report, service, ReportSource::File); !cut.empty())
+        throw CliError(reportFile + ": " + cut + "; nothing was merged");
     mergeIntoLog(context, logFile, report, service, addUnmatched);
     return 0;
 }
@@ -163,27 +169,29 @@ int runUpload(CliContext &context)
         std::cout << "{\"uploaded\":0,\"status\":0,\"message\":\"nothing to upload\"}\n";
         return 0;
     }
-    std::set<QsoKey> keys;
-    for (const TQsoRec *qso : qsos)
-        keys.insert(KeyOf(*qso));
     std::string file = std::filesystem::temp_directory_path().string() + "/lotw-upload-" + std::to_string(::getpid()) + ".adi";
+    UploadFile upload = MakeUploadFile(qsos, AdifSources{*job.countries, job.log->Notes()});
     {
         std::ofstream out(file, std::ios::binary);
-        out << UploadAdif(qsos, AdifSources{*job.countries, job.log->Notes()});
+        out << upload.adif;
+        out.close();
         if (!out)
             throw CliError(file + ": cannot be written");
     }
-    std::string error;
-    int status = WaitForProgram(program, TqslArguments(location, file), settings.timeoutSeconds, error);
+    // No time limit: tqsl may wait for the certificate's password.
+    TqslRun run = WaitForProgram(program, TqslArguments(location, file));
     std::remove(file.c_str());
-    if (status < 0)
-        throw CliError(error);
-    TqslOutcome outcome = TqslResult(status, qsos.size());
-    std::int64_t marked = outcome.markSent ? MarkUploaded(*job.log, keys, TodayDayNumber()) : 0;
+    TqslOutcome outcome = TqslResult(run, upload);
+    if (run.exitCode < 0)
+        throw CliError(outcome.message);
+    std::set<QsoKey> keys;
+    for (std::size_t qso : outcome.markSent)
+        keys.insert(KeyOf(*qsos[qso]));
+    std::int64_t marked = keys.empty() ? 0 : MarkUploaded(*job.log, keys, TodayDayNumber());
     if (marked > 0)
         writeLog(*job.log);
-    std::cout << "{\"uploaded\":" << marked << ",\"status\":" << status << ",\"message\":" << JsonString(outcome.message)
-              << "}\n";
+    std::cout << "{\"uploaded\":" << marked << ",\"status\":" << run.exitCode
+              << ",\"message\":" << JsonString(outcome.message) << ",\"offered\":" << qsos.size() << "}\n";
     return outcome.failed ? 1 : 0;
 }
 

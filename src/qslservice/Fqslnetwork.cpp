@@ -17,6 +17,21 @@ namespace {
 /// The most bytes of an answer that are read (a report of a whole log is large).
 constexpr qint64 MaxAnswerBytes = 256LL * 1024 * 1024;
 
+QslDownload failedDownload(std::string error)
+{
+    QslDownload result;
+    result.error = std::move(error);
+    return result;
+}
+
+QslDownload fetched(std::string bytes)
+{
+    QslDownload result;
+    result.ok = true;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
 } // namespace
 
 QslDownloader::QslDownloader(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
@@ -41,15 +56,28 @@ void QslDownloader::Download(QslService service, const QslServiceSettings &setti
     bool lotw = service == QslService::Lotw;
     if ((lotw ? settings.lotwUser : settings.eqslUser).empty()) {
         std::string name = QslServiceName(service);
-        QTimer::singleShot(0, this, [this, name] {
-            finish({false, name + ": no user name in the QSL services setup", {}});
-        });
+        QTimer::singleShot(0, this,
+                           [this, name] { finish(failedDownload(name + ": no user name in the QSL services setup")); });
         return;
     }
     if (lotw)
         get(settings.LotwUrl(), LotwReportQuery(settings), &QslDownloader::lotwAnswered);
     else
         get(settings.EqslUrl(), EqslInboxQuery(settings), &QslDownloader::eqslPageAnswered);
+}
+
+void QslDownloader::Cancel()
+{
+    if (!m_reply)
+        return;
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply->deleteLater();
+    m_reply = nullptr;
+    QslDownload result;
+    result.cancelled = true;
+    result.error = QslServiceName(m_service) + ": the download was cancelled";
+    finish(std::move(result));
 }
 
 void QslDownloader::get(const std::string &address, const std::vector<std::pair<std::string, std::string>> &items,
@@ -77,11 +105,11 @@ std::optional<std::string> QslDownloader::body()
     reply->deleteLater();
     std::string name = QslServiceName(m_service);
     if (reply->error() == QNetworkReply::OperationCanceledError) {
-        finish({false, name + ": no answer within " + std::to_string(m_timeoutSeconds) + " s", {}});
+        finish(failedDownload(name + ": no answer within " + std::to_string(m_timeoutSeconds) + " s"));
         return std::nullopt;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        finish({false, failure(*reply), {}});
+        finish(failedDownload(failure(*reply)));
         return std::nullopt;
     }
     QByteArray bytes = reply->read(MaxAnswerBytes);
@@ -118,9 +146,9 @@ void QslDownloader::lotwAnswered()
         return;
     std::string problem = AnswerProblem(m_service, *bytes, ReadQslReport(*bytes, m_service));
     if (!problem.empty())
-        finish({false, problem, {}});
+        finish(failedDownload(problem));
     else
-        finish({true, {}, std::move(*bytes)});
+        finish(fetched(std::move(*bytes)));
 }
 
 void QslDownloader::eqslPageAnswered()
@@ -132,9 +160,9 @@ void QslDownloader::eqslPageAnswered()
     std::string link = EqslInboxLink(*bytes);
     if (link.empty()) {
         if (EqslPageSaysEmpty(*bytes))
-            finish({true, {}, {}});
+            finish(fetched({}));
         else
-            finish({false, AnswerProblem(m_service, *bytes, QslReport{}), {}});
+            finish(failedDownload(AnswerProblem(m_service, *bytes, QslReport{})));
         return;
     }
     QUrl file = page.resolved(QUrl(QString::fromStdString(link)));
@@ -146,10 +174,13 @@ void QslDownloader::eqslFileAnswered()
     auto bytes = body();
     if (!bytes)
         return;
-    if (!ReadQslReport(*bytes, m_service).isAdif && !bytes->empty())
-        finish({false, "eQSL: the inbox file is not ADIF", {}});
+    QslReport report = ReadQslReport(*bytes, m_service);
+    if (!report.isAdif && !bytes->empty())
+        finish(failedDownload("eQSL: the inbox file is not ADIF"));
+    else if (std::string problem = AnswerProblem(m_service, *bytes, report); report.isAdif && !problem.empty())
+        finish(failedDownload(problem));
     else
-        finish({true, {}, std::move(*bytes)});
+        finish(fetched(std::move(*bytes)));
 }
 
 void QslDownloader::finish(QslDownload result)
@@ -160,9 +191,13 @@ void QslDownloader::finish(QslDownload result)
         done(result);
 }
 
-TqslRunner::TqslRunner(QObject *parent) : QObject(parent), m_timer(new QTimer(this))
+TqslRunner::TqslRunner(QObject *parent) : QObject(parent), m_killTimer(new QTimer(this))
 {
-    m_timer->setSingleShot(true);
+    m_killTimer->setSingleShot(true);
+    connect(m_killTimer, &QTimer::timeout, this, [this] {
+        if (m_process)
+            m_process->kill();
+    });
 }
 
 TqslRunner::~TqslRunner()
@@ -174,54 +209,77 @@ TqslRunner::~TqslRunner()
     }
 }
 
-void TqslRunner::Run(const std::string &program, const std::vector<std::string> &arguments, int timeoutSeconds,
-                     Done done)
+void TqslRunner::Run(const std::string &program, const std::vector<std::string> &arguments, Done done)
 {
     m_done = std::move(done);
+    m_output.clear();
+    m_cancelled = false;
     QStringList list;
     for (const std::string &argument : arguments)
         list << QString::fromStdString(argument);
     auto *process = new QProcess(this);
     m_process = process;
     process->setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    process->setProcessEnvironment(environment);
+    connect(process, &QProcess::readyRead, this, &TqslRunner::collectOutput);
     connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
         if (process != m_process)
             return;
-        if (status == QProcess::CrashExit)
-            finish(-1, "tqsl ended abnormally");
-        else
-            finish(code, {});
+        collectOutput();
+        TqslRun run;
+        run.output = m_output;
+        run.cancelled = m_cancelled;
+        if (!m_cancelled && status == QProcess::NormalExit)
+            run.exitCode = code;
+        else if (!m_cancelled)
+            run.error = "tqsl ended abnormally";
+        finish(std::move(run));
     });
     connect(process, &QProcess::errorOccurred, this, [this, process, program](QProcess::ProcessError error) {
-        if (process == m_process && error == QProcess::FailedToStart)
-            finish(-1, program + " could not be started (is the package trustedqsl installed?)");
-    });
-    connect(m_timer, &QTimer::timeout, this, [this, process, timeoutSeconds] {
-        if (process != m_process)
+        if (process != m_process || error != QProcess::FailedToStart)
             return;
-        // Stopped: the process object goes once the process has really ended.
-        process->disconnect(this);
-        connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        process->kill();
-        m_process = nullptr;
-        finish(-1, "tqsl did not finish within " + std::to_string(timeoutSeconds) + " s and was stopped");
+        TqslRun run;
+        run.error = program + " could not be started (is the package trustedqsl installed?)";
+        finish(std::move(run));
     });
-    m_timer->start(timeoutSeconds * 1000);
     process->start(QString::fromStdString(program), list);
 }
 
-void TqslRunner::finish(int exitCode, const std::string &error)
+void TqslRunner::Cancel()
 {
-    m_timer->stop();
-    m_timer->disconnect(this);
+    if (!m_process || m_cancelled)
+        return;
+    m_cancelled = true;
+    m_process->terminate();
+    m_killTimer->start(3000);
+}
+
+void TqslRunner::collectOutput()
+{
+    if (!m_process)
+        return;
+    constexpr std::size_t MostKept = 64 * 1024;
+    QByteArray bytes = m_process->readAll();
+    m_output.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (m_output.size() > MostKept)
+        m_output.erase(0, m_output.size() - MostKept);
+}
+
+void TqslRunner::finish(TqslRun run)
+{
+    m_killTimer->stop();
     if (m_process) {
+        m_process->disconnect(this);
         m_process->deleteLater();
         m_process = nullptr;
     }
     Done done = std::move(m_done);
     m_done = nullptr;
     if (done)
-        done(exitCode, error);
+        done(run);
 }
 
 } // namespace vellum

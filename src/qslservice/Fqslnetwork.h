@@ -2,12 +2,14 @@
 // The network and process side of the QSL services: the downloads of the LoTW
 // report and of the eQSL inbox (its answer page first, then the .adi file it
 // links) with QNetworkAccessManager, and tqsl run in batch mode with QProcess.
-// Everything is asynchronous with a time limit; failures come back as one
-// sentence that never holds the request's query (it carries the password).
+// Everything is asynchronous and can be cancelled; the downloads have a time
+// limit; failures come back as one sentence that never holds the request's query
+// (it carries the password).
 
 #include "qslquery.h"
 #include "qslreport.h"
 #include "qslsettings.h"
+#include "lotwupload.h"
 
 #include <QNetworkReply>
 #include <QObject>
@@ -35,6 +37,8 @@ public:
     /// is called once, later. A download still running is dropped without an answer.
     void Download(QslService service, const QslServiceSettings &settings, Done done);
     bool Busy() const { return m_reply != nullptr; }
+    /// Ends the download: done is called with cancelled set.
+    void Cancel();
 
 private:
     void get(const std::string &address, const std::vector<std::pair<std::string, std::string>> &items,
@@ -54,23 +58,30 @@ private:
     Done m_done;
 };
 
-/// Runs tqsl (or any program) with an argument list, without a shell.
+/// Runs tqsl (or any program) with an argument list, without a shell, in the
+/// background and without a time limit: tqsl may wait for the certificate's
+/// password in a dialog of its own for as long as the user takes. Cancel ends it.
+/// Its messages are read in English (LC_ALL C.UTF-8) so that they can be understood.
 class TqslRunner : public QObject {
     Q_OBJECT
 public:
-    /// exitCode: the program's status; -1 when it could not be started, crashed or
-    /// ran out of time (error then says which).
-    using Done = std::function<void(int exitCode, const std::string &error)>;
+    using Done = std::function<void(const TqslRun &run)>;
     explicit TqslRunner(QObject *parent = nullptr);
     ~TqslRunner() override;
-    void Run(const std::string &program, const std::vector<std::string> &arguments, int timeoutSeconds, Done done);
+    /// done is called once, later (also after Cancel).
+    void Run(const std::string &program, const std::vector<std::string> &arguments, Done done);
     bool Busy() const { return m_process != nullptr; }
+    /// Ends the program (SIGTERM, then SIGKILL after a few seconds); done then says cancelled.
+    void Cancel();
 
 private:
-    void finish(int exitCode, const std::string &error);
+    void finish(TqslRun run);
+    void collectOutput();
 
     QPointer<QProcess> m_process;
-    QTimer *m_timer;
+    QTimer *m_killTimer;
+    std::string m_output;
+    bool m_cancelled = false;
     Done m_done;
 };
 

@@ -93,15 +93,25 @@ TQslSummaryDialog::TQslSummaryDialog(const QslMergeSummary &summary, const TCoun
 void TQslSummaryDialog::showCounts()
 {
     const QslMergeSummary &s = m_summary;
-    QString text = QStringLiteral("Records read: %1\nMatched: %2\nNewly confirmed: %3\nAlready confirmed: %4\n"
-                                  "Without a QSO: %5")
+    // Every record read is counted once: read = matched + not confirmations +
+    // without a QSO (those added among them) + unreadable.
+    qlonglong withoutQso = static_cast<qlonglong>(s.unmatched.size()) + s.added;
+    QString text = QStringLiteral("Records read: %1\n"
+                                  "Matched to a QSO: %2 (newly confirmed: %3, already confirmed: %4, "
+                                  "repeats of a QSO another record confirms: %5)\n"
+                                  "Not confirmations: %6\n"
+                                  "Without a QSO: %7\n"
+                                  "Unreadable: %8")
                        .arg(s.read)
                        .arg(s.matched)
                        .arg(s.newlyConfirmed)
                        .arg(s.alreadyConfirmed)
-                       .arg(static_cast<qlonglong>(s.unmatched.size()));
+                       .arg(s.repeated)
+                       .arg(s.notConfirmed)
+                       .arg(withoutQso)
+                       .arg(s.unreadable);
     if (s.added > 0)
-        text += QStringLiteral("\nAdded as new QSOs: %1").arg(s.added);
+        text += QStringLiteral("\nAdded as new QSOs: %1 (of those without a QSO)").arg(s.added);
     m_counts->setText(text);
     QString credits = CreditLines(s.newCredits, m_countries);
     m_credits->setText(credits.isEmpty() ? QStringLiteral("Nothing new for the awards.") : credits);

@@ -47,19 +47,17 @@ QslDownload WaitForQslDownload(QslService service, const QslServiceSettings &set
     return waitFor(result, loop);
 }
 
-int WaitForProgram(const std::string &program, const std::vector<std::string> &arguments, int timeoutSeconds,
-                   std::string &error)
+TqslRun WaitForProgram(const std::string &program, const std::vector<std::string> &arguments)
 {
     ensureApplication();
     TqslRunner runner;
-    std::optional<int> status;
+    std::optional<TqslRun> run;
     QEventLoop loop;
-    runner.Run(program, arguments, timeoutSeconds, [&](int code, const std::string &failure) {
-        status = code;
-        error = failure;
+    runner.Run(program, arguments, [&](const TqslRun &given) {
+        run = given;
         loop.quit();
     });
-    return waitFor(status, loop);
+    return waitFor(run, loop);
 }
 
 } // namespace vellum

@@ -1,6 +1,7 @@
 #include "Fqslwindows.h"
 
 #include "Fqslnetwork.h"
+#include "Fqslrunning.h"
 #include "Fqslsetup.h"
 #include "Fqslsummary.h"
 #include "lotwupload.h"
@@ -16,6 +17,7 @@
 #include "qso/qsoentry.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -67,6 +69,10 @@ public:
             error(file.toStdString() + " is not an ADIF file");
             return;
         }
+        if (std::string cut = ReportCutOff(report, service, ReportSource::File); !cut.empty()) {
+            error(file.toStdString() + ": " + cut + "; nothing was merged");
+            return;
+        }
         merge(service, report);
     }
 
@@ -78,7 +84,12 @@ public:
         }
         QslServiceSettings settings = LoadQslSettings(QslSettingsFileName());
         std::string started = EqslSinceText(TodayDayNumber(), NowUtcSeconds());
+        m_downloadRunning =
+            showRunning(service == QslService::Lotw ? QStringLiteral("Downloading the LoTW confirmations...")
+                                                    : QStringLiteral("Downloading the eQSL inbox..."),
+                        [this] { m_downloader->Cancel(); });
         m_downloader->Download(service, settings, [this, service, started](const QslDownload &result) {
+            endRunning(m_downloadRunning);
             downloaded(service, started, result);
         });
     }
@@ -114,14 +125,29 @@ public:
             return;
         m_uploadDir = std::make_unique<QTemporaryDir>();
         std::string file = m_uploadDir->filePath(QStringLiteral("lotw-upload.adi")).toStdString();
-        std::ofstream(file, std::ios::binary)
-            << UploadAdif(qsos, AdifSources{m_host.Context().Countries(), log->Notes()});
-        std::set<QsoKey> keys;
+        UploadFile upload = MakeUploadFile(qsos, AdifSources{m_host.Context().Countries(), log->Notes()});
+        std::ofstream out(file, std::ios::binary);
+        out << upload.adif;
+        out.close();
+        if (!out) {
+            m_uploadDir.reset();
+            error(file + ": cannot be written");
+            return;
+        }
+        std::vector<QsoKey> keys;
         for (const TQsoRec *qso : qsos)
-            keys.insert(KeyOf(*qso));
+            keys.push_back(KeyOf(*qso));
         std::string logFile = log->LogFileName();
-        m_runner->Run(settings.tqslProgram, TqslArguments(settings.stationLocation, file), settings.timeoutSeconds,
-                      [this, keys, logFile](int code, const std::string &failure) { uploaded(code, failure, keys, logFile); });
+        m_uploadRunning = showRunning(
+            QStringLiteral("tqsl is signing and uploading %1 to LoTW...\n"
+                           "It may ask for the callsign certificate's password in a window of its own.")
+                .arg(QString::fromStdString(CountedNoun(static_cast<std::int64_t>(qsos.size()), "QSO")).trimmed()),
+            [this] { m_runner->Cancel(); });
+        m_runner->Run(settings.tqslProgram, TqslArguments(settings.stationLocation, file),
+                      [this, upload, keys, logFile](const TqslRun &run) {
+                          endRunning(m_uploadRunning);
+                          uploaded(run, upload, keys, logFile);
+                      });
     }
 
     void Setup()
@@ -176,6 +202,8 @@ private:
 
     void downloaded(QslService service, const std::string &started, const QslDownload &result)
     {
+        if (result.cancelled)
+            return;
         if (!result.ok) {
             error(result.error);
             return;
@@ -190,26 +218,43 @@ private:
         }
     }
 
-    void uploaded(int code, const std::string &failure, const std::set<QsoKey> &keys, const std::string &logFile)
+    void uploaded(const TqslRun &run, const UploadFile &upload, const std::vector<QsoKey> &keys,
+                  const std::string &logFile)
     {
         m_uploadDir.reset();
-        if (code < 0) {
-            error(failure);
-            return;
-        }
-        TqslOutcome outcome = TqslResult(code, keys.size());
+        TqslOutcome outcome = TqslResult(run, upload);
         TQsoData *log = m_host.Context().Log();
-        if (outcome.markSent && log && log->LogFileName() == logFile) {
-            MarkUploaded(*log, keys, TodayDayNumber());
+        if (!outcome.markSent.empty() && log && log->LogFileName() == logFile) {
+            std::set<QsoKey> marked;
+            for (std::size_t qso : outcome.markSent)
+                marked.insert(keys[qso]);
+            MarkUploaded(*log, marked, TodayDayNumber());
             logChanged();
         }
         notifier().show(outcome.failed ? MessageKind::Error : MessageKind::Information, outcome.message, Buttons::Ok);
+    }
+
+    /// Shows that a download or an upload runs, with its Cancel.
+    QPointer<TQslRunningDialog> showRunning(const QString &text, std::function<void()> cancel)
+    {
+        auto *running = new TQslRunningDialog(text, std::move(cancel), m_host.MainWindow());
+        running->show();
+        return running;
+    }
+
+    static void endRunning(QPointer<TQslRunningDialog> &running)
+    {
+        if (running)
+            running->Done();
+        running = nullptr;
     }
 
     WindowHost &m_host;
     QslDownloader *m_downloader;
     TqslRunner *m_runner;
     std::unique_ptr<QTemporaryDir> m_uploadDir;
+    QPointer<TQslRunningDialog> m_downloadRunning;
+    QPointer<TQslRunningDialog> m_uploadRunning;
 };
 
 } // namespace

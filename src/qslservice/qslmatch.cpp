@@ -67,43 +67,32 @@ bool QsoMatcher::fits(const TQsoRec &qso, const QslReportRecord &record) const
     return std::llabs(distance) <= MatchWindowSeconds;
 }
 
-const TQsoRec *QsoMatcher::bestOf(const std::vector<const TQsoRec *> &candidates, const QslReportRecord &record,
-                                  bool exactCall, bool &ambiguous) const
+std::vector<MatchCandidate> QsoMatcher::qualifying(const std::vector<const TQsoRec *> &calls,
+                                                   const QslReportRecord &record, bool exactCall) const
 {
-    const TQsoRec *best = nullptr;
-    std::int64_t bestDistance = 0;
-    int found = 0;
-    for (const TQsoRec *qso : candidates) {
+    std::vector<MatchCandidate> found;
+    for (const TQsoRec *qso : calls) {
         bool sameCall = upper(qso->Call.view()) == record.call;
         if (sameCall != exactCall || !fits(*qso, record))
             continue;
-        ++found;
-        std::int64_t distance =
-            std::llabs(absoluteSeconds(qso->Date, qso->Time) - absoluteSeconds(record.date, record.time));
-        bool nearer = !best || distance < bestDistance ||
-                      (distance == bestDistance && ConfirmedBy(best->Extra, m_service) &&
-                       !ConfirmedBy(qso->Extra, m_service));
-        if (nearer) {
-            best = qso;
-            bestDistance = distance;
-        }
+        found.push_back(
+            {qso, std::llabs(absoluteSeconds(qso->Date, qso->Time) - absoluteSeconds(record.date, record.time))});
     }
-    ambiguous = found > 1;
-    return best;
+    return found;
 }
 
-const TQsoRec *QsoMatcher::Find(const QslReportRecord &record) const
+std::vector<MatchCandidate> QsoMatcher::Candidates(const QslReportRecord &record) const
 {
     auto it = m_byBaseCall.find(StationBaseCall(record.call));
     if (it == m_byBaseCall.end())
-        return nullptr;
-    bool ambiguous = false;
-    if (const TQsoRec *exact = bestOf(it->second, record, true, ambiguous))
+        return {};
+    std::vector<MatchCandidate> exact = qualifying(it->second, record, true);
+    if (!exact.empty() || m_service != QslService::Lotw)
         return exact;
-    if (m_service != QslService::Lotw)
-        return nullptr;
-    const TQsoRec *other = bestOf(it->second, record, false, ambiguous);
-    return ambiguous ? nullptr : other;
+    std::vector<MatchCandidate> other = qualifying(it->second, record, false);
+    if (other.size() > 1)
+        other.clear();
+    return other;
 }
 
 } // namespace vellum

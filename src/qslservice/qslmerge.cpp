@@ -1,6 +1,6 @@
 #include "qslmerge.h"
 
-#include "qslmatch.h"
+#include "qslassign.h"
 
 #include "exchange/adifmodes.h"
 #include "logstore/compare.h"
@@ -122,26 +122,23 @@ QslMergeSummary MergeQslReport(TQsoData &log, const QslReport &report, QslServic
 
     // Which record confirms which QSO (by position in the master order, the order
     // ChangeQsos walks).
-    QsoMatcher matcher(log, service);
+    std::vector<RecordMatch> matches = AssignConfirmations(log, report.records, service, options.today);
     std::unordered_map<std::int32_t, const QslReportRecord *> byPosition;
-    for (const QslReportRecord &record : report.records) {
+    for (std::size_t index = 0; index < report.records.size(); ++index) {
+        const QslReportRecord &record = report.records[index];
+        const RecordMatch &match = matches[index];
         if (!record.confirmed) {
             ++summary.notConfirmed;
-            continue;
-        }
-        const TQsoRec *qso = matcher.Find(record);
-        if (!qso) {
+        } else if (match.repeat) {
+            ++summary.matched;
+            ++summary.repeated;
+        } else if (!match.qso) {
             summary.unmatched.push_back(record);
-            continue;
+        } else {
+            ++summary.matched;
+            byPosition.emplace(log.PositionOf(match.qso), &record);
+            ++(ConfirmedBy(match.qso->Extra, service) ? summary.alreadyConfirmed : summary.newlyConfirmed);
         }
-        ++summary.matched;
-        auto [it, fresh] = byPosition.emplace(log.PositionOf(qso), &record);
-        if (!fresh)
-            continue; // a second confirmation of the same QSO adds nothing
-        if (ConfirmedBy(qso->Extra, service))
-            ++summary.alreadyConfirmed;
-        else
-            ++summary.newlyConfirmed;
     }
     if (!byPosition.empty()) {
         std::int32_t position = 0;

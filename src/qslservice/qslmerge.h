@@ -1,6 +1,6 @@
 #pragma once
 // Merging a confirmation report into the open log: each confirmation matched to
-// its QSO (qslmatch.h) sets the service's received state Y and its date, and for
+// its QSO, one record to one QSO (qslassign.h), sets the service's received state Y and its date, and for
 // LoTW the credit fields it confirmed as extended fields of their own; nothing of
 // the QSO's own fields is replaced. All changes are one ChangeQsos step (one
 // journal entry). Confirmations without a QSO are listed, and can be added as
@@ -30,12 +30,14 @@ struct QslMergeOptions {
 struct QslMergeSummary {
     QslService service = QslService::Lotw;
     std::int64_t read = 0;             ///< confirmation records read
-    std::int64_t matched = 0;          ///< of them matched to a QSO
+    std::int64_t matched = 0;          ///< of them matched to a QSO: newly + already confirmed + repeated
     std::int64_t newlyConfirmed = 0;   ///< matched QSOs the service had not confirmed before
     std::int64_t alreadyConfirmed = 0; ///< matched QSOs it had confirmed already
+    std::int64_t repeated = 0;         ///< records of a QSO that other records of the report confirm
     std::int64_t notConfirmed = 0;     ///< records that confirm nothing (uploads not yet matched)
     std::int64_t unreadable = 0;       ///< records without call, band, date or time
     std::int64_t added = 0;            ///< unmatched confirmations added as new QSOs
+    // read = matched + notConfirmed + unmatched (with the added) + unreadable.
     std::vector<QslReportRecord> unmatched; ///< confirmations without a QSO (and not added)
     QslCredits newCredits;             ///< what the new confirmations bring
     std::int64_t detailsUpdated = 0;   ///< already confirmed QSOs whose confirmation details changed

@@ -1,5 +1,7 @@
 #include "qslquery.h"
 
+#include "qsltext.h"
+
 #include "logstore/daytime.h"
 #include "logstore/trim.h"
 
@@ -11,18 +13,10 @@ namespace vellum {
 
 namespace {
 
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 /// The text of the page after "Error:" up to the next tag or line end.
 std::string pageError(std::string_view page)
 {
-    std::string lowered = lower(page);
+    std::string lowered = LowerAscii(page);
     auto at = lowered.find("error:");
     if (at == std::string::npos)
         return {};
@@ -34,7 +28,7 @@ std::string pageError(std::string_view page)
 
 bool speaksOfLogin(std::string_view page)
 {
-    std::string lowered = lower(page);
+    std::string lowered = LowerAscii(page);
     return lowered.find("password") != std::string::npos || lowered.find("username") != std::string::npos ||
            lowered.find("user name") != std::string::npos || lowered.find("login") != std::string::npos;
 }
@@ -66,7 +60,7 @@ QueryItems EqslInboxQuery(const QslServiceSettings &settings)
 
 std::string EqslInboxLink(std::string_view page)
 {
-    std::string lowered = lower(page);
+    std::string lowered = LowerAscii(page);
     for (std::size_t at = lowered.find("href"); at != std::string::npos; at = lowered.find("href", at + 4)) {
         std::size_t start = lowered.find_first_not_of(" \t\r\n=", at + 4);
         if (start == std::string::npos)
@@ -82,7 +76,7 @@ std::string EqslInboxLink(std::string_view page)
         if (end == std::string::npos)
             break;
         std::string_view link = page.substr(start, end - start);
-        std::string linkLower = lower(link);
+        std::string linkLower = LowerAscii(link);
         if (linkLower.size() > 4 && linkLower.compare(linkLower.size() - 4, 4, ".adi") == 0)
             return std::string(Trim(link));
     }
@@ -91,16 +85,19 @@ std::string EqslInboxLink(std::string_view page)
 
 bool EqslPageSaysEmpty(std::string_view page)
 {
-    std::string error = lower(pageError(page));
+    std::string error = LowerAscii(pageError(page));
     return error.find("no ") != std::string::npos &&
            (error.find("record") != std::string::npos || error.find("entries") != std::string::npos);
 }
 
 std::string AnswerProblem(QslService service, std::string_view body, const QslReport &report)
 {
-    if (report.isAdif)
-        return {};
     std::string name = QslServiceName(service);
+    if (report.isAdif) {
+        std::string cut = ReportCutOff(report, service, ReportSource::Service);
+        return cut.empty() ? cut
+                           : name + ": " + cut + "; nothing was merged, the next download starts from the same point";
+    }
     std::string error = pageError(body);
     if (speaksOfLogin(body))
         return name + " refused the login (user name or password)" + (error.empty() ? "" : ": " + error);

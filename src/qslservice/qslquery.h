@@ -22,6 +22,7 @@ struct QslDownload {
     bool ok = false;
     std::string error; ///< with !ok: what failed, for the user
     std::string bytes; ///< with ok: the ADIF (empty for an empty eQSL inbox)
+    bool cancelled = false; ///< the user ended it (error says so)
 };
 
 using QueryItems = std::vector<std::pair<std::string, std::string>>;
@@ -40,7 +41,8 @@ std::string EqslInboxLink(std::string_view page);
 bool EqslPageSaysEmpty(std::string_view page);
 
 /// Why an answer of the service is no report, in a sentence for the user; empty
-/// when the answer is a report. A page instead of ADIF is a refused login when it
+/// when the answer is a whole report. A report cut off (ReportCutOff) is refused:
+/// nothing of it is merged. A page instead of ADIF is a refused login when it
 /// speaks of the password or user name, else the page's own error text, else
 /// "answered with a page instead of ...".
 std::string AnswerProblem(QslService service, std::string_view body, const QslReport &report);

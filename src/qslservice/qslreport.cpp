@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace vellum {
 
@@ -109,6 +110,11 @@ QslReport ReadQslReport(std::string_view bytes, QslService service)
     AdifTag tag;
     Fields fields;
     while (ReadAdifTag(input, tag)) {
+        if (tag.name == "APP_LOTW_EOF") {
+            report.endMarked = true;
+            break;
+        }
+        report.endsInRecord = report.endsInRecord || tag.cutOff;
         if (tag.swallowedEor) {
             // A wrong length count spoils the record it is in: go on after its end.
             input.Seek(tag.afterEor);
@@ -132,9 +138,30 @@ QslReport ReadQslReport(std::string_view bytes, QslService service)
             fields[tag.name] = tag.value;
         }
     }
+    report.endsInRecord = report.endsInRecord || !fields.empty();
     if (!report.isAdif)
         report.unreadable = 0;
     return report;
+}
+
+std::string ReportCutOff(const QslReport &report, QslService service, ReportSource source)
+{
+    std::int64_t held = static_cast<std::int64_t>(report.records.size()) + report.unreadable;
+    std::string whole = std::to_string(held) + " whole record" + (held == 1 ? "" : "s");
+    if (report.endsInRecord)
+        return "the report was cut off inside a record, after " + whole;
+    if (service != QslService::Lotw)
+        return {};
+    auto announced = report.header.find("APP_LOTW_NUMREC");
+    if (announced != report.header.end()) {
+        std::int64_t count = std::strtoll(std::string(Trim(announced->second)).c_str(), nullptr, 10);
+        if (held < count)
+            return "the report was cut off: it holds " + std::to_string(held) + " of the " + std::to_string(count) +
+                   " records it announces";
+    }
+    if (!report.endMarked && (announced != report.header.end() || source == ReportSource::Service))
+        return "the report was cut off: it ends without LoTW's end mark <APP_LoTW_EOF>, after " + whole;
+    return {};
 }
 
 } // namespace vellum

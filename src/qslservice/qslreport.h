@@ -43,6 +43,11 @@ struct QslReport {
     std::int64_t unreadable = 0;
     /// Whether the bytes were ADIF at all (an <EOH> or an <EOR> was found).
     bool isAdif = false;
+    /// Whether LoTW's end mark <APP_LoTW_EOF> was read (what follows it is not read).
+    bool endMarked = false;
+    /// Whether the bytes end inside a record: fields after the last <eor>, or a value
+    /// shorter than its length count.
+    bool endsInRecord = false;
     /// APP_LoTW_LASTQSL of the header (the newest QSL's time), empty when absent.
     std::string LastQsl() const;
 };
@@ -50,5 +55,15 @@ struct QslReport {
 /// Reads the records of a report; survives any bytes (cut tags, binary rubbish, an
 /// HTML page instead of ADIF: then isAdif is false and nothing is read).
 QslReport ReadQslReport(std::string_view bytes, QslService service);
+
+/// Where the report comes from: the service's answer or a file the user chose.
+enum class ReportSource { Service, File };
+
+/// Why the report is not whole, as a sentence for the user; empty when it is.
+/// A report that ends inside a record was cut off. LoTW ends every report with
+/// <APP_LoTW_EOF> and announces its records in APP_LoTW_NUMREC: a report with that
+/// header holds as many records (readable or not) and ends with the mark, and a
+/// report fresh from LoTW ends with the mark in any case.
+std::string ReportCutOff(const QslReport &report, QslService service, ReportSource source);
 
 } // namespace vellum

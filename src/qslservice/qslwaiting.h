@@ -3,6 +3,7 @@
 // (vellum-cli): each call waits until it has ended. No Qt in this header; the
 // network and process side is Fqslnetwork.h.
 
+#include "lotwupload.h"
 #include "qslquery.h"
 #include "qslsettings.h"
 
@@ -16,9 +17,8 @@ namespace vellum {
 /// application object when there is none.
 QslDownload WaitForQslDownload(QslService service, const QslServiceSettings &settings);
 
-/// Runs the program with the arguments and waits for it; its exit status, or -1 with
-/// error set when it could not be started, crashed or ran out of time.
-int WaitForProgram(const std::string &program, const std::vector<std::string> &arguments, int timeoutSeconds,
-                   std::string &error);
+/// Runs the program with the arguments and waits for it, without a time limit (tqsl
+/// may wait for the certificate's password): how it ended and what it printed.
+TqslRun WaitForProgram(const std::string &program, const std::vector<std::string> &arguments);
 
 } // namespace vellum

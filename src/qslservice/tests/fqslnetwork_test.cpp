@@ -9,6 +9,7 @@
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"
 #include "testsupport/qsobuilder.h"
+#include "tqslstandin.h"
 #include "testsupport/tempdir.h"
 
 #include <QProcess>
@@ -19,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 
@@ -28,7 +31,7 @@ namespace {
 const QByteArray LotwReport = "ARRL Logbook of the World Status Report\n"
                               "<APP_LoTW_LASTQSL:19>2024-03-19 08:07:06\n<eoh>\n"
                               "<CALL:5>K1ABC<BAND:3>20M<MODE:2>CW<QSO_DATE:8>20240301<TIME_ON:6>123000"
-                              "<QSL_RCVD:1>Y<QSLRDATE:8>20240319<eor>\n";
+                              "<QSL_RCVD:1>Y<QSLRDATE:8>20240319<eor>\n<APP_LoTW_EOF>\n";
 const QByteArray EqslFile = "eQSL.cc DownloadInBox<EOH>\n<CALL:5>F5ABC<QSO_DATE:8>20240105<TIME_ON:4>1800"
                             "<BAND:3>15M<MODE:3>SSB<EOR>\n";
 
@@ -146,43 +149,105 @@ std::string standIn(const test::TempDir &dir, int status, const std::string &nam
     return file;
 }
 
-int runTqsl(const std::string &program, int timeoutSeconds, std::string *error = nullptr)
+TqslRun runTqsl(const std::string &program)
 {
     TqslRunner runner;
-    std::optional<int> code;
-    std::string failure;
-    runner.Run(program, {"-q", "-l", "Home QTH", "-x", "/tmp/a b.adi"}, timeoutSeconds,
-               [&](int exitCode, const std::string &text) {
-                   code = exitCode;
-                   failure = text;
-               });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return code.has_value(); }, 20000));
-    if (error)
-        *error = failure;
-    return code.value_or(-99);
+    std::optional<TqslRun> run;
+    runner.Run(program, {"-q", "-l", "Home QTH", "-x", "/tmp/a b.adi"}, [&](const TqslRun &given) { run = given; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.has_value(); }, 20000));
+    return run.value_or(TqslRun{});
 }
 
-TEST(TqslRun, ArgumentsGoAsTheyAreAndTheStatusComesBack)
+TEST(TqslRun, ArgumentsGoAsTheyAreAndTheStatusAndMessagesComeBack)
 {
     test::TempDir dir("tqsl-run");
     for (int status : {0, 2, 9, 11}) {
-        std::string error;
-        EXPECT_EQ(runTqsl(standIn(dir, status), 10, &error), status);
-        EXPECT_TRUE(error.empty()) << error;
+        TqslRun run = runTqsl(standIn(dir, status));
+        EXPECT_EQ(run.exitCode, status);
+        EXPECT_TRUE(run.error.empty()) << run.error;
     }
     std::ifstream in(dir.file("arguments.txt"));
     std::string all((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(all, "-q\n-l\nHome QTH\n-x\n/tmp/a b.adi\n") << "no shell splits the words";
 
-    std::string error;
-    EXPECT_EQ(runTqsl(dir.file("no-such-tqsl"), 10, &error), -1);
-    EXPECT_NE(error.find("could not be started"), std::string::npos) << error;
+    TqslRun missing = runTqsl(dir.file("no-such-tqsl"));
+    EXPECT_EQ(missing.exitCode, -1);
+    EXPECT_NE(missing.error.find("could not be started"), std::string::npos) << missing.error;
 
-    std::string sleeper = dir.file("sleeper");
-    std::ofstream(sleeper) << "#!/bin/sh\nsleep 30\n";
-    ::chmod(sleeper.c_str(), 0755);
-    EXPECT_EQ(runTqsl(sleeper, 1, &error), -1);
-    EXPECT_EQ(error, "tqsl did not finish within 1 s and was stopped");
+    std::string talker = dir.file("talker");
+    std::ofstream(talker) << "#!/bin/sh\necho \"to stdout $LC_ALL\"\necho 'to stderr' >&2\nexit 4\n";
+    ::chmod(talker.c_str(), 0755);
+    TqslRun talked = runTqsl(talker);
+    EXPECT_EQ(talked.exitCode, 4);
+    EXPECT_EQ(talked.output, "to stdout C.UTF-8\nto stderr\n") << "its messages, in English";
+}
+
+TEST(TqslRun, NoTimeLimitButACancel)
+{
+    // tqsl waits for the certificate's password for as long as the user takes.
+    test::TempDir dir("tqsl-wait");
+    std::string waiting = dir.file("waiting");
+    std::ofstream(waiting) << "#!/bin/sh\necho $$ > '" << dir.file("pid.txt")
+                           << "'\ntrap 'kill $! 2>/dev/null; exit 143' TERM\nsleep 60 & wait $!\nexit 0\n";
+    ::chmod(waiting.c_str(), 0755);
+    TqslRunner runner;
+    std::optional<TqslRun> run;
+    runner.Run(waiting, {}, [&](const TqslRun &given) { run = given; });
+    QTest::qWait(2500);
+    EXPECT_FALSE(run.has_value()) << "still running";
+    EXPECT_TRUE(runner.Busy());
+    runner.Cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.has_value(); }, 10000));
+    EXPECT_TRUE(run->cancelled);
+    EXPECT_FALSE(runner.Busy());
+    EXPECT_TRUE(test::ProgramEnded(dir.file("pid.txt"))) << "tqsl has ended";
+}
+
+/// The real tqsl, where it can run here: it needs a display (Xvfb) and finds no
+/// station location without a callsign certificate, which it says in its own words.
+TEST(TqslRun, TheRealTqslSaysWhatIsWrong)
+{
+    if (std::system("command -v tqsl >/dev/null && command -v xvfb-run >/dev/null") != 0)
+        GTEST_SKIP() << "tqsl (Debian trustedqsl) or xvfb-run is not installed";
+    test::TempDir dir("tqsl-real");
+    std::string wrapper = dir.file("tqsl-on-xvfb");
+    std::ofstream(wrapper) << "#!/bin/sh\nHOME='" << dir.path() << "' exec xvfb-run -a tqsl \"$@\"\n";
+    ::chmod(wrapper.c_str(), 0755);
+    std::string adif = dir.file("upload.adi");
+    std::ofstream(adif) << "<EOH>\n<CALL:5>K1ABC <BAND:3>20M <MODE:2>CW <QSO_DATE:8>20240301 <TIME_ON:6>123000 <eor>\n";
+
+    TqslRunner runner;
+    std::optional<TqslRun> run;
+    runner.Run(wrapper, TqslArguments("No Such Location", adif), [&](const TqslRun &given) { run = given; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.has_value(); }, 60000));
+    EXPECT_EQ(run->exitCode, 10) << run->output;
+    UploadFile file;
+    file.firstLines = {2};
+    TqslOutcome outcome = TqslResult(*run, file);
+    EXPECT_TRUE(outcome.markSent.empty());
+    EXPECT_NE(outcome.message.find("The selected station location could not be found"), std::string::npos)
+        << outcome.message;
+}
+
+TEST(QslDownload, ACutReportOrACancelBringsNothing)
+{
+    QByteArray cut = LotwReport.left(LotwReport.indexOf("<QSL_RCVD"));
+    test::LocalHttpServer server([&](const QUrlQuery &) { return std::optional<QByteArray>(cut); });
+    QslDownload result = download(QslService::Lotw, settingsFor(server.Url()));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "LoTW: the report was cut off inside a record, after 0 whole records; nothing was merged, "
+                            "the next download starts from the same point");
+
+    test::LocalHttpServer silent([](const QUrlQuery &) { return std::optional<QByteArray>(); });
+    QslDownloader downloader;
+    std::optional<QslDownload> cancelled;
+    downloader.Download(QslService::Lotw, settingsFor(silent.Url()), [&](const QslDownload &r) { cancelled = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.Requests().size() == 1; }, 10000));
+    downloader.Cancel();
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_TRUE(cancelled->cancelled);
+    EXPECT_FALSE(cancelled->ok);
+    EXPECT_FALSE(downloader.Busy());
 }
 
 /// vellum-cli run beside the test's event loop (the local server answers while it waits).
@@ -228,8 +293,16 @@ TEST(QslCliDownload, DownloadsMergesAndKeepsTheStartingPointOnlyOnSuccess)
     EXPECT_EQ(LoadQslSettings(dir.file("SAVE/QSLSERV.CFG")).lotwUrl, "http://127.0.0.1:1/unused")
         << "--url is for this run only";
 
-    body = "<html>password incorrect</html>";
+    body = LotwReport.left(LotwReport.indexOf("<APP_LoTW_EOF>")); // the transfer ended before LoTW's end mark
     SaveQslSettings(settings, dir.file("SAVE/QSLSERV.CFG"));
+    CliRun cut = runCli(arguments);
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.err.find("LoTW: the report was cut off: it ends without LoTW's end mark <APP_LoTW_EOF>"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_EQ(LoadQslSettings(dir.file("SAVE/QSLSERV.CFG")).lotwSince, "2024-01-01") << "the starting point stays";
+
+    body = "<html>password incorrect</html>";
     CliRun refused = runCli(arguments);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "vellum-cli: LoTW refused the login (user name or password)\n");

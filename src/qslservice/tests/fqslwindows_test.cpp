@@ -15,12 +15,14 @@
 #include "logstore/daytime.h"
 #include "testsupport/Fqsowindowtest.h"
 #include "testsupport/qsobuilder.h"
+#include "tqslstandin.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -29,7 +31,10 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 
@@ -59,7 +64,8 @@ protected:
     {
         SetQslFileAsker(nullptr);
         for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == "QslSummary" || widget->objectName() == "QslSetup")
+            if (widget->objectName() == "QslSummary" || widget->objectName() == "QslSetup" ||
+                widget->objectName() == "QslRunning")
                 widget->close();
     }
     TQsoData &log() { return *main->Host().Context().Log(); }
@@ -77,6 +83,21 @@ protected:
             if (widget->objectName() == "QslSummary" && widget->isVisible())
                 return qobject_cast<QDialog *>(widget);
         return nullptr;
+    }
+    static QDialog *running()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "QslRunning" && widget->isVisible())
+                return qobject_cast<QDialog *>(widget);
+        return nullptr;
+    }
+    void cancelRunning()
+    {
+        QDialog *dialog = running();
+        ASSERT_NE(dialog, nullptr);
+        auto *cancel = dialog->findChild<QPushButton *>("Cancel");
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
     }
     const TQsoRec *qso(const std::string &call)
     {
@@ -108,8 +129,8 @@ TEST_F(QslWindowTest, MergeAReportAndAddTheUnmatchedFromTheSummary)
     QDialog *dialog = summary();
     ASSERT_NE(dialog, nullptr);
     QString counts = dialog->findChild<QLabel *>("Counts")->text();
-    EXPECT_TRUE(counts.contains("Matched: 1")) << counts.toStdString();
-    EXPECT_TRUE(counts.contains("Newly confirmed: 1")) << counts.toStdString();
+    EXPECT_TRUE(counts.contains("Matched to a QSO: 1")) << counts.toStdString();
+    EXPECT_TRUE(counts.contains("newly confirmed: 1")) << counts.toStdString();
     EXPECT_TRUE(dialog->findChild<QLabel *>("Credits")->text().contains("New DXCC entities: DL"));
     EXPECT_TRUE(ConfirmedBy(qso("DL1ABC")->Extra, QslService::Lotw));
     EXPECT_FALSE(ConfirmedBy(qso("K1XYZ")->Extra, QslService::Lotw));
@@ -136,7 +157,8 @@ TEST_F(QslWindowTest, MergeAReportAndAddTheUnmatchedFromTheSummary)
 
 TEST_F(QslWindowTest, DownloadKeepsItsStartingPointOnlyWhenItWorked)
 {
-    QByteArray answerBody = "<APP_LoTW_LASTQSL:19>2024-03-19 08:07:06<eoh>" + QByteArray::fromStdString(lotwRecord("K1XYZ", "130500"));
+    QByteArray answerBody = "<APP_LoTW_LASTQSL:19>2024-03-19 08:07:06<eoh>" +
+                            QByteArray::fromStdString(lotwRecord("K1XYZ", "130500")) + "<APP_LoTW_EOF>\n";
     test::LocalHttpServer server([&](const QUrlQuery &) { return std::optional<QByteArray>(answerBody); });
     QslServiceSettings start;
     start.lotwUser = "dl1xyz";
@@ -224,6 +246,61 @@ TEST_F(QslUploadTest, SuccessMarksTheQsosSent)
     EXPECT_EQ(lastMessage(), "Every QSO of the log is uploaded to LoTW already");
 }
 
+TEST_F(QslUploadTest, OnlyWhatTqslUploadedOrHasAlreadyIsMarked)
+{
+    // K1XYZ lies outside the callsign certificate's dates: tqsl leaves it out.
+    test::WriteTqslStandIn(
+        dir.file("bin/tqsl"), dir.path(),
+        {9,
+         {{"K1XYZ", "QSO date is not within the date range specified on your Callsign Certificate"}},
+         {"Attempting to upload one QSO", "Log uploaded successfully with result:", "", "File queued for processing"}});
+    upload();
+    EXPECT_EQ(notifier.shown.back().kind, MessageKind::Information);
+    EXPECT_NE(lastMessage().find("1 of 2 QSOs marked as uploaded"), std::string::npos) << lastMessage();
+    EXPECT_NE(lastMessage().find("Callsign Certificate on line"), std::string::npos) << "tqsl's own words";
+    EXPECT_EQ(QslState(qso("DL1ABC")->Extra, QslService::Lotw, false), 'Y');
+    EXPECT_EQ(QslState(qso("K1XYZ")->Extra, QslService::Lotw, false), 0) << "offered again next time";
+
+    // Next time tqsl has it already (all duplicates, status 8): it is on LoTW and is marked.
+    test::WriteTqslStandIn(dir.file("bin/tqsl"), dir.path(), {8, {}, {"No records to upload"}});
+    upload();
+    EXPECT_EQ(QslState(qso("K1XYZ")->Extra, QslService::Lotw, false), 'Y');
+}
+
+TEST_F(QslUploadTest, TqslIsNeverStoppedWhileItWaitsButCanBeCancelled)
+{
+    // tqsl asks for the certificate's password: it may take longer than any time limit.
+    QslServiceSettings s = settings();
+    s.timeoutSeconds = 1;
+    saveSettings(s);
+    test::TqslStandIn waiting{0, {}, {"Attempting to upload 2 QSOs"}, 3};
+    test::WriteTqslStandIn(dir.file("bin/tqsl"), dir.path(), waiting);
+    std::size_t messages = notifier.shown.size();
+    trigger("UploadLotw1");
+    ASSERT_TRUE(QTest::qWaitFor([] { return running() != nullptr; }, 5000)) << "the upload shows it runs";
+    EXPECT_TRUE(running()->findChild<QLabel *>("Task")->text().contains("password"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.shown.size() > messages + 1; }, 20000));
+    EXPECT_EQ(lastMessage(), "2 QSOs uploaded to LoTW") << "not stopped after the 1 s of the downloads";
+    EXPECT_EQ(running(), nullptr);
+    for (const TQsoRec *q : log())
+        ASSERT_EQ(QslState(q->Extra, QslService::Lotw, false), 'Y');
+
+    test::QsoBuilder("G3ABC").day(Day).time(14, 0).band(5).mode(4).resolvedBy(resolver()).addTo(log());
+    waiting.waitSeconds = 60;
+    test::WriteTqslStandIn(dir.file("bin/tqsl"), dir.path(), waiting);
+    std::remove(dir.file("pid.txt").c_str());
+    messages = notifier.shown.size();
+    trigger("UploadLotw1");
+    ASSERT_TRUE(QTest::qWaitFor([] { return running() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(dir.file("pid.txt")); }, 5000));
+    cancelRunning();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.shown.size() > messages + 1; }, 10000));
+    EXPECT_EQ(lastMessage(), "The upload was cancelled and tqsl ended; no QSO was marked");
+    EXPECT_EQ(QslState(qso("G3ABC")->Extra, QslService::Lotw, false), 0);
+    EXPECT_EQ(running(), nullptr);
+    EXPECT_TRUE(test::ProgramEnded(dir.file("pid.txt"))) << "tqsl has ended";
+}
+
 TEST_F(QslUploadTest, AFailureMarksNothingAndSaysWhy)
 {
     tqslAnswers(2);
@@ -250,6 +327,91 @@ TEST_F(QslUploadTest, AFailureMarksNothingAndSaysWhy)
     EXPECT_EQ(lastMessage(), "Choose the tqsl station location in the QSL services setup first");
     QTest::qWait(200);
     EXPECT_FALSE(std::filesystem::exists(dir.file("arguments.txt"))) << "tqsl did not run";
+}
+
+/// The numbers of the summary's Counts, by their labels.
+std::map<QString, long long> countsOf(QDialog *dialog)
+{
+    std::map<QString, long long> counts;
+    QString text = dialog->findChild<QLabel *>("Counts")->text();
+    QRegularExpression number(QStringLiteral("([A-Za-z][A-Za-z ]*[A-Za-z]): (\\d+)"));
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        QRegularExpressionMatch match = it.next();
+        counts[match.captured(1).trimmed()] = match.captured(2).toLongLong();
+    }
+    return counts;
+}
+
+TEST_F(QslWindowTest, TheSummaryNumbersAddUp)
+{
+    answer = QString::fromStdString(
+        writeFile("mixed.adi", "<eoh>" + lotwRecord("DL1ABC", "121000") + lotwRecord("DL1ABC", "121000") +
+                                   lotwRecord("F5XYZ", "140000") +
+                                   "<CALL:5>K1XYZ<BAND:3>20M<MODE:2>CW<QSO_DATE:8>20240301"
+                                   "<TIME_ON:6>130000<QSL_RCVD:1>N<eor>\n<CALL:5>G3ABC<BAND:3>20M<eor>\n"));
+    trigger("MergeLotwReport1");
+    QDialog *dialog = summary();
+    ASSERT_NE(dialog, nullptr);
+    std::map<QString, long long> counts = countsOf(dialog);
+    EXPECT_EQ(counts["Records read"], 5);
+    EXPECT_EQ(counts["Matched to a QSO"], 2);
+    EXPECT_EQ(counts["newly confirmed"], 1);
+    EXPECT_EQ(counts["repeats of a QSO another record confirms"], 1);
+    EXPECT_EQ(counts["Not confirmations"], 1);
+    EXPECT_EQ(counts["Without a QSO"], 1);
+    EXPECT_EQ(counts["Unreadable"], 1);
+    EXPECT_EQ(counts["Records read"], counts["Matched to a QSO"] + counts["Not confirmations"] +
+                                          counts["Without a QSO"] + counts["Unreadable"]);
+
+    QTest::mouseClick(dialog->findChild<QPushButton *>("AddUnmatched"), Qt::LeftButton);
+    counts = countsOf(dialog);
+    EXPECT_EQ(counts["Added as new QSOs"], 1);
+    EXPECT_EQ(counts["Without a QSO"], 1) << "the added are among those without a QSO";
+    EXPECT_EQ(counts["Records read"], counts["Matched to a QSO"] + counts["Not confirmations"] +
+                                          counts["Without a QSO"] + counts["Unreadable"]);
+
+    answer = QString::fromStdString(writeFile("cut.adi", "<APP_LoTW_NUMREC:1>3<eoh>" + lotwRecord("K1XYZ", "130000")));
+    dialog->close();
+    trigger("MergeLotwReport1");
+    EXPECT_EQ(summary(), nullptr);
+    EXPECT_NE(lastMessage().find("it holds 1 of the 3 records it announces; nothing was merged"), std::string::npos)
+        << lastMessage();
+    EXPECT_FALSE(ConfirmedBy(qso("K1XYZ")->Extra, QslService::Lotw));
+}
+
+TEST_F(QslWindowTest, ADownloadShowsItRunsAndCanBeCancelledOrRefusedWhenCut)
+{
+    std::optional<QByteArray> answerBody; // none: the service keeps silent
+    test::LocalHttpServer server([&](const QUrlQuery &) { return answerBody; });
+    QslServiceSettings start;
+    start.lotwUser = "dl1xyz";
+    start.lotwUrl = server.Url().toStdString();
+    start.lotwSince = "2024-01-01";
+    saveSettings(start);
+
+    std::size_t messages = notifier.shown.size();
+    trigger("DownloadLotw1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests().size() == 1; }, 20000));
+    ASSERT_NE(running(), nullptr) << "the download shows it runs";
+    EXPECT_TRUE(running()->findChild<QLabel *>("Task")->text().contains("LoTW"));
+    cancelRunning();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running() == nullptr; }, 5000));
+    EXPECT_EQ(summary(), nullptr);
+    EXPECT_EQ(notifier.shown.size(), messages) << "a cancel needs no message";
+    EXPECT_EQ(settings().lotwSince, "2024-01-01");
+
+    // A report that lost its last records in the transfer: refused, the starting point kept.
+    answerBody = "<APP_LoTW_LASTQSL:19>2024-03-19 08:07:06<APP_LoTW_NUMREC:1>2<eoh>" +
+                 QByteArray::fromStdString(lotwRecord("K1XYZ", "130500"));
+    trigger("DownloadLotw1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.shown.size() > messages; }, 20000));
+    EXPECT_NE(lastMessage().find("LoTW: the report was cut off: it holds 1 of the 2 records it announces"),
+              std::string::npos)
+        << lastMessage();
+    EXPECT_EQ(running(), nullptr);
+    EXPECT_EQ(summary(), nullptr);
+    EXPECT_FALSE(ConfirmedBy(qso("K1XYZ")->Extra, QslService::Lotw));
+    EXPECT_EQ(settings().lotwSince, "2024-01-01");
 }
 
 TEST_F(QslWindowTest, TheSetupDialogSavesTheSettings)

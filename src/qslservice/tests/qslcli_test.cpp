@@ -8,6 +8,7 @@
 #include "testsupport/command.h"
 #include "testsupport/qsobuilder.h"
 #include "testsupport/tempdir.h"
+#include "tqslstandin.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,89 @@ TEST_F(QslCli, LotwUploadMarksTheQsosOnlyWhenTqslReportsSuccess)
     test::CommandRun again = run("lotw upload " + logFile + " --location 'Home QTH' --tqsl " + standInTqsl(dir, 0));
     EXPECT_NE(again.out.find("\"uploaded\":0,\"status\":0,\"message\":\"nothing to upload\""), std::string::npos)
         << "the marks were saved with the log: " << again.out;
+}
+
+std::string lotwRecord(const std::string &call, const std::string &time, const std::string &band = "20M",
+                       const std::string &mode = "CW")
+{
+    return "<CALL:" + std::to_string(call.size()) + ">" + call + "<BAND:" + std::to_string(band.size()) + ">" + band +
+           "<MODE:" + std::to_string(mode.size()) + ">" + mode + "<QSO_DATE:8>20240301<TIME_ON:6>" + time +
+           "<QSL_RCVD:1>Y<QSLRDATE:8>20240320<eor>\n";
+}
+
+TEST_F(QslCli, ARepeatedReportMergedTwiceChangesNothingTheSecondTime)
+{
+    // DL1ABC uploaded twice but logged once; F5XYZ uploaded twice and not logged:
+    // added, it is logged twice, as the report has it.
+    std::string records = lotwRecord("DL1ABC", "120000") + lotwRecord("F5XYZ", "140000") +
+                          lotwRecord("DL1ABC", "120000") + lotwRecord("K1ABC", "130000", "40M", "SSB") +
+                          lotwRecord("F5XYZ", "140000");
+    std::string report =
+        write("repeated.adi", "ARRL Logbook of the World Status Report\n"
+                              "<APP_LoTW_LASTQSL:19>2024-03-20 10:00:00\n<APP_LoTW_NUMREC:1>5\n<eoh>\n" +
+                                  records + "<APP_LoTW_EOF>\n");
+    test::CommandRun first = run("lotw merge " + logFile + " " + report + " --add-unmatched");
+    ASSERT_EQ(first.status, 0) << errors();
+    EXPECT_NE(first.out.find("\"read\":5,\"matched\":3,\"newlyConfirmed\":2,\"alreadyConfirmed\":0,\"repeated\":1,"
+                             "\"notConfirmed\":0,\"unreadable\":0,\"added\":2,\"unmatched\":[]"),
+              std::string::npos)
+        << first.out;
+
+    for (int merge = 2; merge <= 3; ++merge) {
+        std::string before = logBytes();
+        test::CommandRun again = run("lotw merge " + logFile + " " + report + " --add-unmatched");
+        ASSERT_EQ(again.status, 0) << errors();
+        EXPECT_NE(again.out.find("\"read\":5,\"matched\":5,\"newlyConfirmed\":0,\"alreadyConfirmed\":4,"
+                                 "\"repeated\":1,\"notConfirmed\":0,\"unreadable\":0,\"added\":0"),
+                  std::string::npos)
+            << "merge " << merge << ": " << again.out;
+        EXPECT_EQ(logBytes(), before) << "merge " << merge << " changed nothing, so the log was not written";
+    }
+
+    // The same report cut off in the transfer, or one record short of its count: refused.
+    std::string whole = text(report);
+    std::string cut = write("cut.adi", whole.substr(0, whole.find("<CALL:5>K1ABC") + 30));
+    std::string before = logBytes();
+    test::CommandRun refused = run("lotw merge " + logFile + " " + cut);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(
+        errors().find("cut.adi: the report was cut off inside a record, after 3 whole records; nothing was merged"),
+        std::string::npos)
+        << errors();
+    std::string shortOne = whole;
+    shortOne.erase(shortOne.find("<CALL:5>K1ABC"), lotwRecord("K1ABC", "130000", "40M", "SSB").size());
+    EXPECT_EQ(run("lotw merge " + logFile + " " + write("short.adi", shortOne)).status, 1);
+    EXPECT_NE(errors().find("it holds 4 of the 5 records it announces"), std::string::npos) << errors();
+    EXPECT_EQ(logBytes(), before);
+}
+
+TEST_F(QslCli, LotwUploadMarksWhatTqslUploadedOrHasAlready)
+{
+    // K1ABC lies outside the callsign certificate's dates: tqsl signs DL1ABC alone.
+    std::string tqsl = dir.file("tqsl");
+    test::WriteTqslStandIn(tqsl, dir.path(),
+                           {9,
+                            {{"K1ABC", "QSO date is not within the date range specified on your Callsign Certificate"}},
+                            {"Attempting to upload one QSO", "lotw-upload.adi: Log uploaded successfully with result:",
+                             "", "File queued for processing"}});
+    test::CommandRun some = run("lotw upload " + logFile + " --location Home --tqsl " + tqsl);
+    EXPECT_EQ(some.status, 0) << errors();
+    EXPECT_NE(some.out.find("\"uploaded\":1,\"status\":9,"), std::string::npos) << some.out;
+    EXPECT_NE(some.out.find("1 of 2 QSOs marked as uploaded"), std::string::npos) << some.out;
+    EXPECT_NE(some.out.find("Callsign Certificate on line "), std::string::npos) << "tqsl's own words: " << some.out;
+    EXPECT_NE(some.out.find("\"offered\":2"), std::string::npos) << some.out;
+
+    // The next upload offers K1ABC alone; now tqsl has it already (status 8): it is on LoTW.
+    test::WriteTqslStandIn(tqsl, dir.path(),
+                           {8, {{"K1ABC", "Already Uploaded QSO suppressed"}}, {"No records to upload"}});
+    test::CommandRun duplicate = run("lotw upload " + logFile + " --location Home --tqsl " + tqsl);
+    EXPECT_EQ(duplicate.status, 0) << errors();
+    EXPECT_NE(duplicate.out.find("\"uploaded\":1,\"status\":8,"), std::string::npos) << duplicate.out;
+    std::string offered = text(dir.file("uploaded.adi"));
+    EXPECT_NE(offered.find("K1ABC"), std::string::npos);
+    EXPECT_EQ(offered.find("DL1ABC"), std::string::npos) << offered;
+    EXPECT_NE(run("lotw upload " + logFile + " --location Home --tqsl " + tqsl).out.find("nothing to upload"),
+              std::string::npos);
 }
 
 } // namespace

@@ -171,6 +171,79 @@ TEST_F(QslMerge, NewlyAndAlreadyConfirmedAndNothingOfTheQsoReplaced)
     EXPECT_FALSE(again.Changed()) << "merging the same report twice changes nothing";
 }
 
+std::string notConfirmedRecord(const std::string &call, std::uint16_t date, const std::string &time)
+{
+    std::string text = record(call, "20m", "CW", date, time);
+    return text.replace(text.find("<QSL_RCVD:1>Y"), 13, "<QSL_RCVD:1>N");
+}
+
+TEST_F(QslMerge, OneRecordConfirmsOneQsoAndASecondMergeChangesNothing)
+{
+    // XX1DU logged twice and uploaded three times, XX1SG logged once and uploaded
+    // twice, XX1TW logged twice and confirmed once, XX1NR logged 20 minutes apart
+    // with two records near the first.
+    for (int copy = 0; copy < 2; ++copy) {
+        test::QsoBuilder("XX1DU").day(Day).time(10, 0).band(Band20).mode(ModeCw).addTo(log);
+        test::QsoBuilder("XX1TW").day(Day).time(11, 0).band(Band20).mode(ModeCw).addTo(log);
+    }
+    test::QsoBuilder("XX1SG").day(Day).time(12, 0).band(Band20).mode(ModeCw).addTo(log);
+    const TQsoRec *early = test::QsoBuilder("XX1NR").day(Day).time(13, 0).band(Band20).mode(ModeCw).addTo(log);
+    const TQsoRec *later = test::QsoBuilder("XX1NR").day(Day).time(13, 20).band(Band20).mode(ModeCw).addTo(log);
+    std::string report = lotw(record("XX1DU", "20m", "CW", Day, "1000") + record("XX1SG", "20m", "CW", Day, "1200") +
+                              record("XX1DU", "20m", "CW", Day, "1000") + record("XX1TW", "20m", "CW", Day, "1100") +
+                              record("XX1SG", "20m", "CW", Day, "1200") + record("XX1DU", "20m", "CW", Day, "1000") +
+                              record("XX1NR", "20m", "CW", Day, "1302") + record("XX1NR", "20m", "CW", Day, "1305") +
+                              notConfirmedRecord("XX1UN", Day, "1400") + record("XX1NO", "20m", "CW", Day, "1500") +
+                              "<CALL:5>XX1BD<eor>\n");
+
+    QslMergeSummary first = merge(report);
+    EXPECT_EQ(first.read, 11);
+    EXPECT_EQ(first.matched, 8);
+    EXPECT_EQ(first.newlyConfirmed, 6) << "2 XX1DU, 1 XX1SG, 1 XX1TW, 2 XX1NR";
+    EXPECT_EQ(first.alreadyConfirmed, 0);
+    EXPECT_EQ(first.repeated, 2) << "the third XX1DU and the second XX1SG";
+    EXPECT_EQ(first.notConfirmed, 1);
+    EXPECT_EQ(first.unreadable, 1);
+    ASSERT_EQ(first.unmatched.size(), 1u);
+    EXPECT_EQ(first.unmatched[0].call, "XX1NO");
+    EXPECT_EQ(first.read, first.matched + first.notConfirmed + static_cast<std::int64_t>(first.unmatched.size()) +
+                              first.unreadable);
+    int twins = 0;
+    for (const TQsoRec *qso : log) {
+        if (qso->Call.str() == "XX1TW")
+            twins += lotwConfirmed(qso) ? 1 : 0;
+        else
+            EXPECT_TRUE(lotwConfirmed(qso)) << qso->Call.str() << " " << qso->Time;
+    }
+    EXPECT_EQ(twins, 1) << "one record confirms one of the two QSOs";
+    EXPECT_TRUE(lotwConfirmed(log.Get(log.PositionOf(early))));
+    EXPECT_TRUE(lotwConfirmed(log.Get(log.PositionOf(later)))) << "the nearest QSO not taken yet";
+
+    std::vector<std::string> before;
+    for (const TQsoRec *qso : log)
+        before.push_back(std::string(qso->Extra.Value(ExtraField::LotwRcvd)) +
+                         std::to_string(QslServiceDate(qso->Extra, QslService::Lotw, true)));
+    QslMergeSummary second = merge(report);
+    EXPECT_FALSE(second.Changed());
+    EXPECT_EQ(second.newlyConfirmed, 0);
+    EXPECT_EQ(second.alreadyConfirmed, 6);
+    EXPECT_EQ(second.repeated, 2);
+    EXPECT_EQ(second.matched, first.matched);
+    std::vector<std::string> after;
+    for (const TQsoRec *qso : log)
+        after.push_back(std::string(qso->Extra.Value(ExtraField::LotwRcvd)) +
+                        std::to_string(QslServiceDate(qso->Extra, QslService::Lotw, true)));
+    EXPECT_EQ(after, before) << "the same QSOs, the second XX1TW still unconfirmed";
+
+    QslMergeSummary eqsl =
+        merge("<eoh>" + record("XX1DU", "20m", "CW", Day, "1000") + record("XX1DU", "20m", "CW", Day, "1000") +
+                  record("XX1DU", "20m", "CW", Day, "1000"),
+              QslService::Eqsl);
+    EXPECT_EQ(eqsl.newlyConfirmed, 2) << "eQSL merges take one QSO per record too";
+    EXPECT_EQ(eqsl.repeated, 1);
+    EXPECT_EQ(merge("<eoh>" + record("XX1DU", "20m", "CW", Day, "1000"), QslService::Eqsl).alreadyConfirmed, 1);
+}
+
 TEST_F(QslMerge, TheSummarySaysWhatTheNewConfirmationsBring)
 {
     std::int16_t xx = test::CountryOf(countries, "XX");

@@ -91,5 +91,39 @@ TEST(QslReport, APageOrRubbishIsNoReport)
     EXPECT_LE(cut.records.size(), 1u) << "a record cut before its <eor> is not taken";
 }
 
+TEST(QslReport, AReportCutOffAnywhereIsRefused)
+{
+    const std::string whole = LotwReport + "<APP_LoTW_EOF>\n";
+    EXPECT_EQ(ReportCutOff(ReadQslReport(whole, QslService::Lotw), QslService::Lotw, ReportSource::Service), "");
+    // Every shorter piece of it, as a transfer cut off at any byte leaves it.
+    std::size_t end = whole.find("<APP_LoTW_EOF>") + std::string("<APP_LoTW_EOF>").size();
+    for (std::size_t size = whole.find("<eoh>") + 5; size < end; ++size) {
+        QslReport piece = ReadQslReport(whole.substr(0, size), QslService::Lotw);
+        for (ReportSource source : {ReportSource::Service, ReportSource::File})
+            EXPECT_NE(ReportCutOff(piece, QslService::Lotw, source), "") << size;
+    }
+    QslReport halfway = ReadQslReport(whole.substr(0, whole.find("<QSL_RCVD:1>N")), QslService::Lotw);
+    EXPECT_EQ(ReportCutOff(halfway, QslService::Lotw, ReportSource::File),
+              "the report was cut off inside a record, after 1 whole record");
+
+    // The end mark is there, but a record is missing: fewer than APP_LoTW_NUMREC.
+    std::string missing = whole;
+    missing.erase(missing.find("<CALL:6>JA1ZZZ"), missing.find("<CALL:4>G3AA") - missing.find("<CALL:6>JA1ZZZ"));
+    EXPECT_EQ(ReportCutOff(ReadQslReport(missing, QslService::Lotw), QslService::Lotw, ReportSource::File),
+              "the report was cut off: it holds 2 of the 3 records it announces");
+
+    // A file without LoTW's header is taken as it is; LoTW's own answer always has the mark.
+    std::string plain =
+        "<eoh>\n<CALL:5>K1ABC<BAND:3>20M<MODE:2>CW<QSO_DATE:8>20240301<TIME_ON:4>1230<QSL_RCVD:1>Y<eor>\n";
+    EXPECT_EQ(ReportCutOff(ReadQslReport(plain, QslService::Lotw), QslService::Lotw, ReportSource::File), "");
+    EXPECT_EQ(ReportCutOff(ReadQslReport(plain, QslService::Lotw), QslService::Lotw, ReportSource::Service),
+              "the report was cut off: it ends without LoTW's end mark <APP_LoTW_EOF>, after 1 whole record");
+    EXPECT_EQ(ReportCutOff(ReadQslReport(plain, QslService::Eqsl), QslService::Eqsl, ReportSource::Service), "");
+    EXPECT_NE(ReportCutOff(ReadQslReport(plain.substr(0, plain.size() - 8), QslService::Eqsl), QslService::Eqsl,
+                           ReportSource::Service),
+              "")
+        << "an eQSL file cut inside a record";
+}
+
 } // namespace
 } // namespace vellum

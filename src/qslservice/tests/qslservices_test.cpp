@@ -105,7 +105,11 @@ TEST(QslQuery, APageInsteadOfAReportSaysWhy)
     auto problem = [](QslService service, const std::string &body) {
         return AnswerProblem(service, body, ReadQslReport(body, service));
     };
-    EXPECT_EQ(problem(QslService::Lotw, "ARRL Logbook of the World Status Report<eoh>"), "");
+    EXPECT_EQ(problem(QslService::Lotw, "ARRL Logbook of the World Status Report<eoh><APP_LoTW_EOF>"), "");
+    EXPECT_EQ(problem(QslService::Lotw, "ARRL Logbook of the World Status Report<APP_LoTW_NUMREC:1>2<eoh><CALL:5>K1ABC"
+                                        "<BAND:3>20M<MODE:2>CW<QSO_DATE:8>20240301<TIME_ON:4>1230<eor>"),
+              "LoTW: the report was cut off: it holds 1 of the 2 records it announces; nothing was merged, the next "
+              "download starts from the same point");
     EXPECT_EQ(problem(QslService::Lotw, "<html>Username/password incorrect</html>"),
               "LoTW refused the login (user name or password)");
     EXPECT_EQ(problem(QslService::Eqsl, "<html><body>Error: No such Username/Password found</body></html>"),
@@ -156,7 +160,12 @@ TEST_F(LotwUpload, TheQsosNotUploadedGoIntoTheFile)
     EXPECT_EQ(QsosNotUploaded(log, true).size(), 2u) << "the selection leaves the later QSO out";
     EXPECT_EQ(QsosNotUploaded(log, false).size(), 3u);
 
-    std::string adif = UploadAdif(qsos, AdifSources{countries, log.Notes()});
+    UploadFile upload = MakeUploadFile(qsos, AdifSources{countries, log.Notes()});
+    const std::string &adif = upload.adif;
+    ASSERT_EQ(upload.firstLines.size(), 2u);
+    EXPECT_EQ(upload.QsoAtLine(1), -1) << "the header";
+    EXPECT_EQ(upload.QsoAtLine(upload.firstLines[1] - 1), 0) << "the blank line after the first record";
+    EXPECT_EQ(upload.QsoAtLine(upload.firstLines[1]), 1);
     EXPECT_NE(adif.find("XX1NEW"), std::string::npos);
     EXPECT_NE(adif.find("XX1REQ"), std::string::npos);
     EXPECT_EQ(adif.find("XX1OLD"), std::string::npos);
@@ -169,19 +178,89 @@ TEST_F(LotwUpload, TheQsosNotUploadedGoIntoTheFile)
               (std::vector<std::string>{"-d", "-u", "-a", "compliant", "-x", "-l", "Home QTH", "/tmp/up.adi"}));
 }
 
-TEST_F(LotwUpload, OnlySuccessMarksTheQsosSent)
-{
-    for (int code = 0; code <= 12; ++code) {
-        TqslOutcome outcome = TqslResult(code, 3);
-        EXPECT_EQ(outcome.markSent, code == 0 || code == 9) << code;
-        EXPECT_EQ(outcome.failed, !outcome.markSent) << code;
-        EXPECT_FALSE(outcome.message.empty()) << code;
+/// tqsl's batch messages (its status lines, timestamps included) about an upload file.
+struct TqslSays {
+    const UploadFile &file;
+    std::string output = "10:15:02 AM: Signing using Callsign XX1ME, DXCC Entity XX LAND\n";
+    TqslSays &named(std::size_t qso, const std::string &problem)
+    {
+        output += "10:15:02 AM: Error: " + problem + " on line " + std::to_string(file.firstLines[qso]) +
+                  "\n<CALL:5>XX1QQ <BAND:3>20M <MODE:2>CW <QSO_DATE:8>20240201 <TIME_ON:6>100000 <eor>\n";
+        return *this;
     }
-    EXPECT_EQ(TqslResult(0, 3).message, "3 QSOs uploaded to LoTW");
-    EXPECT_NE(TqslResult(11, 3).message.find("connect"), std::string::npos);
-    EXPECT_NE(TqslResult(8, 3).message.find("duplicate"), std::string::npos);
-    EXPECT_EQ(TqslResult(-1, 3).message, "tqsl ended with the unknown status -1");
+    TqslSays &line(const std::string &text)
+    {
+        output += "10:15:03 AM: " + text + "\n";
+        return *this;
+    }
+    TqslRun ended(int status) const
+    {
+        return {status, {}, output + "10:15:04 AM: Final Status: (" + std::to_string(status) + ")\n", false};
+    }
+};
 
+std::vector<std::size_t> marked(const TqslOutcome &outcome) { return outcome.markSent; }
+
+TEST_F(LotwUpload, ExactlyWhatTqslUploadedOrHasAlreadyIsMarked)
+{
+    UploadFile file;
+    file.firstLines = {3, 5, 7, 9};
+    const std::string DateRange = "QSO date is not within the date range specified on your Callsign Certificate";
+    const std::string Duplicate = "Already Uploaded QSO suppressed";
+
+    TqslOutcome all = TqslResult(TqslSays{file}.line("Attempting to upload 4 QSOs").ended(0), file);
+    EXPECT_EQ(marked(all), (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(all.message, "4 QSOs uploaded to LoTW");
+    EXPECT_FALSE(all.failed);
+
+    // Some left out: the one outside the certificate's dates stays for the next upload,
+    // the duplicate is on LoTW and is marked, the others were uploaded.
+    TqslOutcome some = TqslResult(
+        TqslSays{file}.named(1, DateRange).named(3, Duplicate).line("Attempting to upload 2 QSOs").ended(9), file);
+    EXPECT_EQ(marked(some), (std::vector<std::size_t>{0, 2, 3}));
+    EXPECT_FALSE(some.failed);
+    EXPECT_NE(some.message.find("3 of 4 QSOs marked as uploaded"), std::string::npos) << some.message;
+    EXPECT_NE(some.message.find(DateRange + " on line 5"), std::string::npos) << "tqsl's own words";
+
+    // Nothing new: tqsl shows no duplicates unless asked; what it does not name is on LoTW.
+    TqslOutcome none = TqslResult(TqslSays{file}.line("No records to upload").ended(8), file);
+    EXPECT_EQ(marked(none), (std::vector<std::size_t>{0, 1, 2, 3}));
+    TqslOutcome allOutside = TqslResult(
+        TqslSays{file}.named(0, DateRange).named(1, DateRange).named(2, DateRange).named(3, DateRange).ended(8), file);
+    EXPECT_TRUE(marked(allOutside).empty());
+
+    // Skipped as outside a date range without naming them: only the named duplicates.
+    TqslOutcome counted = TqslResult(TqslSays{file}
+                                         .named(2, Duplicate)
+                                         .line("/tmp/up.adi: 1 QSO records were outside the selected date range")
+                                         .line("Attempting to upload 2 QSOs")
+                                         .ended(9),
+                                     file);
+    EXPECT_EQ(marked(counted), (std::vector<std::size_t>{2}));
+    EXPECT_NE(counted.message.find("without naming them"), std::string::npos) << counted.message;
+
+    // Messages that cannot be read (another language, another program): nothing on 8 and 9.
+    TqslRun foreign{9, {}, "Signieren mit Rufzeichen XX1ME\nFinal Status: Some QSOs suppressed (9)\n", false};
+    EXPECT_TRUE(marked(TqslResult(foreign, file)).empty());
+
+    // Failures mark nothing and show tqsl's own messages.
+    for (int status : {1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 42}) {
+        TqslOutcome failed =
+            TqslResult(TqslSays{file}.line("The selected station location could not be found").ended(status), file);
+        EXPECT_TRUE(failed.markSent.empty()) << status;
+        EXPECT_TRUE(failed.failed) << status;
+        EXPECT_NE(failed.message.find("tqsl said:\n"), std::string::npos) << status;
+        EXPECT_NE(failed.message.find("The selected station location could not be found"), std::string::npos) << status;
+    }
+    EXPECT_NE(TqslResult(TqslRun{11, {}, {}, false}, file).message.find("connect"), std::string::npos);
+    EXPECT_EQ(TqslResult(TqslRun{42, {}, {}, false}, file).message, "tqsl ended with the unknown status 42");
+    TqslOutcome cancelled = TqslResult(TqslRun{-1, {}, "Enter passphrase", true}, file);
+    EXPECT_TRUE(cancelled.markSent.empty());
+    EXPECT_EQ(cancelled.message, "The upload was cancelled and tqsl ended; no QSO was marked");
+}
+
+TEST_F(LotwUpload, MarkingFindsTheQsosByTheirKeys)
+{
     const TQsoRec *first = test::QsoBuilder("XX1AA").day(day).time(10, 0).band(5).mode(4).addTo(log);
     test::QsoBuilder("XX1BB").day(day).time(10, 5).band(5).mode(4).addTo(log);
     std::set<QsoKey> keys = {KeyOf(*first)};
