@@ -5,6 +5,7 @@
 #include "importfilter.h"
 
 #include "logstore/cp1252.h"
+#include "logstore/exacttext.h"
 #include "logstore/qsoextra.h"
 
 #include <algorithm>
@@ -18,14 +19,9 @@ bool ReadsUtf8(const ImportFilter &filter)
 
 std::string KeptUtf8Name(int field)
 {
-    std::string name = "APP_VELLUM_UTF8_";
     if (field < 0 || field >= ImportFieldCount)
-        return name;
-    for (char c : std::string_view(ImportFieldNames[static_cast<std::size_t>(field)].name)) {
-        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        name += !alnum ? '_' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return name;
+        return ExactTextFieldName("");
+    return ExactTextFieldName(ImportFieldNames[static_cast<std::size_t>(field)].name);
 }
 
 ImportedText TextFromUtf8File(std::string_view value)

@@ -3,6 +3,7 @@
 #include "adifreader.h"
 #include "adifwriter.h"
 #include "delimitedline.h"
+#include "delimitedtext.h"
 #include "filterformats.h"
 #include "filterreader.h"
 #include "importfilter.h"
@@ -16,6 +17,7 @@
 #include "country/countrydata.h"
 #include "country/resolver.h"
 #include "logstore/compare.h"
+#include "logstore/cp1252.h"
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
@@ -535,6 +537,14 @@ ImportResult ImportFilterBytes(ImportContext &context, std::string_view bytes, c
         context.log.notifier().error("The filter " + filter.Id.str() + " cannot read " + displayName + ": " +
                                      problems.front() + ". Nothing was imported.");
         return {};
+    }
+    // A file of fixed columns written as UTF-8 counts its columns in characters:
+    // read as the cp1252 it holds (a comma-separated file keeps its UTF-8 per value).
+    std::string columns;
+    if (!ReadsUtf8(filter) && !IsDelimitedFilter(filter) && IsWellFormedUtf8(bytes) &&
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        columns = Utf8ToCp1252(bytes.substr(bytes.starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0));
+        bytes = columns;
     }
     return importRecords(context, displayName, filter, RecordFormat::Filter, bytes.size(),
                          [&](ImportSession &session) {

@@ -84,7 +84,7 @@ QWidget *TQsoExtraPanel::makeControl(int panelField)
         auto *edit = new QLineEdit(this);
         edit->setMaxLength(field.maxLength);
         connect(edit, &QLineEdit::textEdited, this,
-                [this, panelField](const QString &text) { m_entry.EditExtra(panelField, CoreText(text)); });
+                [this, panelField](const QString &text) { m_entry.TypeExtra(panelField, text.toStdString()); });
         connect(edit, &QLineEdit::returnPressed, this, [this] { m_entry.EnterPressed(); }); // as in the form's fields
         control = edit;
     }
@@ -149,7 +149,7 @@ void TQsoExtraPanel::ShowEntry()
     m_showing = true;
     const QsoExtraEntry &extra = m_entry.Extra();
     for (int i = 0; i < ExtraPanelFieldCount; ++i) {
-        QString shown = ScreenText(extra.Text(i));
+        QString shown = QString::fromStdString(extra.ShownText(i));
         QWidget *control = m_controls[static_cast<std::size_t>(i)];
         if (auto *box = qobject_cast<QComboBox *>(control)) {
             int index = box->findText(shown);

@@ -275,6 +275,8 @@ public:
     const QsoExtraEntry &Extra() const { return m_form.Extra(); }
     /// A panel field typed by the user.
     void EditExtra(int panelField, std::string text);
+    /// A panel field as typed on the screen (UTF-8; what cp1252 cannot hold is kept exactly).
+    void TypeExtra(int panelField, std::string_view utf8);
     /// The rows of the other extended fields: an empty one added at the end (its
     /// index returned), one changed, one removed.
     int AddExtraRow();

@@ -92,6 +92,12 @@ void QsoEntry::EditExtra(int panelField, std::string text)
     changed();
 }
 
+void QsoEntry::TypeExtra(int panelField, std::string_view utf8)
+{
+    m_form.Extra().SetTypedText(panelField, utf8);
+    changed();
+}
+
 int QsoEntry::AddExtraRow()
 {
     int row = m_form.Extra().AddRow();

@@ -90,7 +90,7 @@ void QsoExtraEntry::Show(const ExtraFields &fields, DateFormat format)
             }
         } else if (IsExactTextField(name) || name == ExtraField::ImportErrors) {
             // The program's own notes on the fields: kept as they are, never shown as rows.
-            m_unshown.emplace_back(std::string(name), std::string(value));
+            m_unshown.Set(name, value);
         } else if (name != ExtraField::Freq) {
             m_rows.emplace_back(std::string(name), std::string(value));
         }
@@ -101,7 +101,7 @@ void QsoExtraEntry::Clear()
 {
     m_text.fill(std::string());
     m_rows.clear();
-    m_unshown.clear();
+    m_unshown.Clear();
 }
 
 void QsoExtraEntry::KeepStationFields()
@@ -129,6 +129,20 @@ bool QsoExtraEntry::SetText(std::string_view name, std::string text)
     if (index)
         SetText(*index, std::move(text));
     return index.has_value();
+}
+
+std::string QsoExtraEntry::ShownText(int panelField) const
+{
+    return ExactText(m_unshown, ExtraPanelField(panelField).name, Text(panelField));
+}
+
+void QsoExtraEntry::SetTypedText(int panelField, std::string_view utf8)
+{
+    std::string_view name = ExtraPanelField(panelField).name;
+    SetText(panelField, KeepExactText(m_unshown, name, utf8));
+    // The field may have been cut to its length: a kept text it no longer reads as is dropped.
+    if (ExactText(m_unshown, name, Text(panelField)) != utf8)
+        m_unshown.Remove(ExactTextFieldName(name));
 }
 
 int QsoExtraEntry::AddRow()
@@ -227,8 +241,7 @@ std::optional<ExtraProblem> QsoExtraEntry::Read(ExtraFields &fields, DateFormat 
         else
             read.Set(ExtraPanelField(i).name, text);
     }
-    for (const auto &[name, value] : m_unshown)
-        read.Set(name, value);
+    m_unshown.ForEach([&read](std::string_view name, std::string_view value) { read.Set(name, value); });
     for (const auto &[name, value] : m_rows)
         if (!name.empty())
             read.Set(name, value);

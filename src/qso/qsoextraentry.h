@@ -98,6 +98,12 @@ public:
     void SetText(int panelField, std::string text);
     /// Sets a panel field by its ADIF name; false for a name that is no panel field.
     bool SetText(std::string_view name, std::string text);
+    /// A panel field as the screen shows it, in UTF-8: its exact text where the
+    /// QSO keeps one beside the cp1252 field ("Москва"), else the text converted.
+    std::string ShownText(int panelField) const;
+    /// A panel field as typed on the screen, in UTF-8: held in cp1252, and what
+    /// cp1252 cannot hold kept exactly beside it.
+    void SetTypedText(int panelField, std::string_view utf8);
 
     const std::vector<Row> &Rows() const { return m_rows; }
     /// Adds an empty row at the end; returns its index.
@@ -123,7 +129,7 @@ private:
     std::vector<Row> m_rows;
     /// Fields the program keeps for itself (the exact text of a field, an import's
     /// error text): carried through an edit, never shown.
-    std::vector<Row> m_unshown;
+    ExtraFields m_unshown;
 };
 
 } // namespace vellum

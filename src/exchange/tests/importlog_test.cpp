@@ -100,6 +100,20 @@ TEST_F(ImportTest, BandsAndFrequencies)
     EXPECT_EQ(qso(6).Extra.Value(ExtraField::Stx), "001");
 }
 
+TEST_F(ImportTest, AFixedColumnFileWrittenAsUtf8CountsItsColumnsInCharacters)
+{
+    filter = textFilter("Callsign=1,String,12\nDate=13,YYYYMMDD\nTime=22,HHMM\nBand=27,\"160m, 10m lft\"\n"
+                        "Mode=32,\"SSB,AM,FM,PSK3\"\nNote1=37,Store with QSO,20\n");
+    //          1         2         3         4
+    // 1234567890123456789012345678901234567890123456
+    ImportResult result = importText("OH2ABC      20240401 1015 20   SSB  Petäjävesi\r\n"
+                                     "EA1XYZ      20240401 1020 20   SSB  A Coruña\r\n");
+    ASSERT_EQ(log->Count(), 2);
+    EXPECT_EQ(result.counters.errors, 0);
+    EXPECT_EQ(find("OH2ABC").QsoNote.text(), "Pet\xE4j\xE4vesi");
+    EXPECT_EQ(find("EA1XYZ").QsoNote.text(), "A Coru\xF1" "a");
+}
+
 TEST_F(ImportTest, ErrorEntriesAndSummaryTexts)
 {
     const char *bad = "<EOH><QSO_DATE:8>20010230 <TIME_ON:2>12 <MODE:4>VARA <CQZ:2>45 <RST_SENT:3>5X9 <EOR>";

@@ -202,6 +202,34 @@ TEST_F(QsoExtraFieldsTest, ThePanelsFieldsAndOtherFieldsAreStoredThroughTheLog)
     EXPECT_EQ(form->focusWidget(), field("FQso_Call"));
 }
 
+TEST_F(QsoExtraFieldsTest, NamesInAnyScriptAreStoredAndShownExactly)
+{
+    entry().AddOffline();
+    type("FQso_Call", "UA3ABC");
+    leave("FQso_Call");
+    openPanel();
+    QTest::keyClicks(field("FQso_Name"), QStringLiteral("Иван Петров"));
+    QTest::keyClicks(field("FQso_Qth"), QStringLiteral("Petäjävesi"));
+    type("FQso_Date", "2024-03-01");
+    type("FQso_Time", "10:00");
+    enter("FQso_Name");
+    ASSERT_EQ(log().Count(), 1) << lastMessage();
+    EXPECT_EQ(last().Extra.Value(ExtraField::Name), "??????????") << "the field in cp1252";
+    EXPECT_EQ(last().Extra.Value("APP_VELLUM_UTF8_NAME"), "Иван Петров") << "and exactly beside it";
+    EXPECT_EQ(last().Extra.Value(ExtraField::Qth), "Pet\xE4j\xE4vesi") << "cp1252 holds it: nothing beside";
+    EXPECT_FALSE(last().Extra.Has("APP_VELLUM_UTF8_QTH"));
+
+    // Browsed, the name shows as typed and is no row of the other fields; changed, the kept text goes.
+    QTest::keyClick(field("FQso_Call"), Qt::Key_Escape);
+    EXPECT_EQ(field("FQso_Name")->text(), QStringLiteral("Иван Петров"));
+    EXPECT_EQ(table()->rowCount(), 0);
+    field("FQso_Name")->selectAll();
+    QTest::keyClicks(field("FQso_Name"), QStringLiteral("Ivan"));
+    QTest::keyClick(field("FQso_Call"), Qt::Key_F10);
+    EXPECT_EQ(log().Get(0)->Extra.Value(ExtraField::Name), "Ivan");
+    EXPECT_FALSE(log().Get(0)->Extra.Has("APP_VELLUM_UTF8_NAME"));
+}
+
 TEST_F(QsoExtraFieldsTest, SearchByAFrequencyAndAName)
 {
     openPanel();
