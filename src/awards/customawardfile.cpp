@@ -2,6 +2,7 @@
 
 #include "country/textimport.h"
 
+#include "logstore/cp1252.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
 #include "logstore/trim.h"
@@ -113,7 +114,7 @@ private:
     int m_startNumber = 0;
     std::string m_startLine;
     int m_number = 0;
-    std::string_view m_line;
+    std::string m_line; // a copy: the decoded line is gone after Line()
 };
 
 } // namespace
@@ -123,14 +124,20 @@ bool ReadCustomAwards(std::string_view text, TCustAwardList &list, UserNotifier 
 {
     AwardReader reader(list, notifier, sourceName);
     bool complete = true;
-    ForEachImportLine(text, nullptr, [&](int number, std::string_view line) {
-        if (complete)
-            complete = reader.Line(number, Trim(line));
+    LossyLines lossy;
+    ForEachTextFileLine(text, [&](int number, const DecodedText &line) {
+        if (!complete || Trim(line.cp1252).empty())
+            return;
+        if (line.Lossy())
+            lossy.Add(number);
+        complete = reader.Line(number, Trim(line.cp1252));
     });
     if (complete)
         reader.CloseAward();
     else
         reader.DropAward();
+    if (!lossy.Empty())
+        notifier.warning(lossy.Message(sourceName));
     return complete;
 }
 

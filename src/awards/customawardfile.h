@@ -10,7 +10,9 @@
 //   G1=Group one               any other key: a value (key upper-cased, cut to 8) and its long name
 //
 // Lines are trimmed; empty lines and lines without "=" are skipped; keys are
-// compared exactly (lower case).
+// compared exactly (lower case). The file is read as UTF-8 when it is
+// well-formed UTF-8 (a byte-order mark skipped), else as cp1252; the awards
+// hold cp1252, and one warning names the lines whose characters it lacks.
 
 #include "customaward.h"
 

@@ -9,11 +9,13 @@
 #include "config/configrecord.h"
 #include "program/setupchanges.h"
 #include "logstore/Ftext.h"
+#include "logstore/cp1252.h"
 #include "logstore/paths.h"
 #include "logstore/shortstring.h"
 #include "logstore/trim.h"
 #include "qso/Fqsodialogs.h"
 #include "qso/qsoentry.h"
+#include "qso/qsoextraentry.h"
 #include "qso/qsofields.h"
 
 #include <QAction>
@@ -34,7 +36,8 @@ namespace vellum {
 
 namespace {
 
-QString shownText(const std::string &text) { return ScreenText(text); }
+/// A result line (UTF-8) as shown.
+QString lineText(const std::string &line) { return QString::fromStdString(line); }
 
 /// The online callbook's settings, edited in a small dialog and saved to their file.
 void editOnlineSettings(QWidget *parent, CallbookState &state, UserNotifier &notifier)
@@ -167,7 +170,7 @@ QStringList TExtDataLookup::Lines() const
 void TExtDataLookup::add(const CallbookLines &lines)
 {
     for (const std::string &line : lines)
-        m_list->addItem(shownText(line));
+        m_list->addItem(lineText(line));
 }
 
 void TExtDataLookup::LookupTyped()
@@ -207,7 +210,7 @@ void TExtDataLookup::sourceLines(const std::string &call, std::function<void()> 
     if (chosen == static_cast<int>(CallbookSource::None)) {
         then();
     } else if (chosen == static_cast<int>(CallbookSource::Online)) {
-        m_list->addItem(QStringLiteral("Looking up %1 ...").arg(shownText(call)));
+        m_list->addItem(QStringLiteral("Looking up %1 ...").arg(ScreenText(call)));
         QListWidgetItem *waiting = m_list->item(m_list->count() - 1);
         // The client outlives the window; a window closed while waiting cancels the lookup.
         m_state.Online().Lookup(call, [this, waiting, then, call](const OnlineAnswer &answer) {
@@ -239,11 +242,12 @@ void TExtDataLookup::afterCallLines(const std::string &call)
     }
     CallbookLines shown;
     for (const QString &line : Lines())
-        shown.push_back(CoreText(line));
+        shown.push_back(line.toStdString());
+    // A manager is capital letters, digits and "/": the same in UTF-8 and cp1252.
     std::string manager = ManagerFromLines(shown, call);
-    m_manager->setText(shownText(manager));
+    m_manager->setText(lineText(manager));
     if (source() != 0 && !manager.empty()) {
-        m_list->addItem(shownText("----Address for " + manager));
+        m_list->addItem(lineText("----Address for " + manager));
         sourceLines(manager, [this] { finished(); });
         return;
     }
@@ -274,10 +278,46 @@ const OnlineFound *TExtDataLookup::foundForQso() const
     return qsoCall && m_entry.Mode() != QsoWindowMode::SearchEntry ? &m_found : nullptr;
 }
 
+namespace {
+
+/// A callbook text for a panel field of the QSO: in cp1252, as the QSO holds it.
+struct TextForQso {
+    std::string_view field; ///< the ADIF name of the panel field
+    DecodedText text;
+    bool wasEmpty = false; ///< the field was empty before: the text may fill it
+};
+
+TextForQso textForQso(const QsoEntry &entry, std::string_view field, const std::string &utf8)
+{
+    return {field, DecodeTextAs(utf8, TextEncoding::Utf8), Trim(entry.Extra().Text(*ExtraPanelIndex(field))).empty()};
+}
+
+/// Keeps the exact UTF-8 of a text the field took but cp1252 could not hold all of,
+/// in the QSO's extended field APP_VELLUM_UTF8_<field> (a row of the other fields).
+void keepExactText(QsoEntry &entry, const TextForQso &taken)
+{
+    bool filled = taken.wasEmpty && Trim(entry.Extra().Text(*ExtraPanelIndex(taken.field))) == Trim(taken.text.cp1252);
+    if (!taken.text.Lossy() || !filled)
+        return;
+    const std::string name = KeptUtf8FieldName(taken.field);
+    const auto &rows = entry.Extra().Rows();
+    auto kept = std::find_if(rows.begin(), rows.end(), [&name](const auto &row) { return row.first == name; });
+    int row = kept == rows.end() ? entry.AddExtraRow() : static_cast<int>(kept - rows.begin());
+    entry.EditExtraRow(row, name, std::string(Trim(taken.text.utf8)));
+}
+
+} // namespace
+
 void TExtDataLookup::TakeFound()
 {
-    if (const OnlineFound *found = foundForQso())
-        m_entry.TakeCallbookData({found->name, found->qth, found->grid});
+    const OnlineFound *found = foundForQso();
+    if (!found)
+        return;
+    const TextForQso name = textForQso(m_entry, ExtraField::Name, found->name);
+    const TextForQso qth = textForQso(m_entry, ExtraField::Qth, found->qth);
+    m_entry.TakeCallbookData({name.text.cp1252, qth.text.cp1252, found->grid});
+    keepExactText(m_entry, name);
+    keepExactText(m_entry, qth);
 }
 
 void TExtDataLookup::SetQslManager()
@@ -314,10 +354,10 @@ void TExtDataLookup::CopyToManagerAddress()
         return;
     QStringList shown;
     for (const std::string &line : *lines)
-        shown << shownText(line);
+        shown << ScreenText(line);
     for (const QString &line : QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         shown << line;
-    TEditNote editor(QStringLiteral("Address for ") + shownText(std::string(Trim(m_entry.Text(QsoField::Manager)))),
+    TEditNote editor(QStringLiteral("Address for ") + ScreenText(std::string(Trim(m_entry.Text(QsoField::Manager)))),
                      shown.join('|'), QString(), this);
     if (editor.exec() != QDialog::Accepted)
         return;

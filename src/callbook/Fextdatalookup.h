@@ -58,6 +58,8 @@ public:
     void SetQslManager();
     /// Fills the QSO's empty name, QTH and grid with what the online callbook found
     /// for its call; "Automatic Update" does so by itself while a QSO is being added.
+    /// The QSO holds cp1252: a name or QTH with characters cp1252 lacks is kept
+    /// exactly, in UTF-8, beside it in APP_VELLUM_UTF8_NAME or APP_VELLUM_UTF8_QTH.
     void TakeFound();
     void CopyToClipboard();
     void CopyToManagerAddress();

@@ -17,9 +17,11 @@ bool isSection(QStringView name, QStringView section) { return name.compare(sect
 
 } // namespace
 
-std::optional<OnlineFields> ParseOnlineAnswer(const QByteArray &xml)
+std::optional<OnlineFields> ParseOnlineAnswer(const QByteArray &answer)
 {
-    QXmlStreamReader reader(xml);
+    // The answer is decoded once, here: QString in, UTF-8 out.
+    QXmlStreamReader reader(QByteArray::fromStdString(
+        OnlineAnswerUtf8(std::string_view(answer.constData(), static_cast<std::size_t>(answer.size())))));
     if (!reader.readNextStartElement())
         return std::nullopt;
     if (reader.name() != QLatin1String("QRZDatabase") && reader.name() != QLatin1String("HamQTH"))

@@ -18,9 +18,9 @@ class QNetworkAccessManager;
 
 namespace vellum {
 
-/// The fields of an XML answer of either service; nothing when it is not
-/// well-formed XML of one of them.
-std::optional<OnlineFields> ParseOnlineAnswer(const QByteArray &xml);
+/// The fields of an XML answer of either service, its bytes decoded as
+/// OnlineAnswerUtf8 says; nothing when it is not well-formed XML of one of them.
+std::optional<OnlineFields> ParseOnlineAnswer(const QByteArray &answer);
 
 class OnlineCallbookClient : public QObject {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "Fqslprogram.h"
 
+#include "logstore/cp1252.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +16,7 @@ void RunQslProgram(const std::string &program, std::string_view call, int timeou
     QFileInfo info(QString::fromStdString(program));
     QString resultFile = info.absoluteDir().filePath(QStringLiteral("manager.res"));
     QFile::remove(resultFile);
-    lines.push_back("----QSL info from: " + program);
+    lines.push_back("----QSL info from: " + Cp1252ToUtf8(program)); // the configured path is cp1252
     if (!SafeCallForProgram(call)) {
         lines.emplace_back("Error in QSL lookup = the call may hold only letters, digits and \"/\"");
         return;
@@ -45,7 +47,8 @@ void RunQslProgram(const std::string &program, std::string_view call, int timeou
     }
     // The result of one call is short; a runaway program's output is not read whole.
     QByteArray text = result.read(1 << 20);
-    AddQslProgramResult(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), call, lines);
+    std::string utf8 = DecodeTextFile(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))).utf8;
+    AddQslProgramResult(utf8, call, lines);
 }
 
 } // namespace vellum

@@ -2,6 +2,7 @@
 
 #include "qslmanagerfile.h"
 
+#include "logstore/cp1252.h"
 #include "logstore/paths.h"
 
 #include <dlfcn.h>
@@ -106,13 +107,31 @@ void CallbookLookup::Lookup(int source, std::string_view configuredPath, std::st
     if (!load(source, lines))
         return;
     std::string path = CallbookDataPath(configuredPath);
+    CallbookLines answer;
     switch (kind) {
-    case CallbookSource::Amsoft: amsoft(path, call, lines); break;
-    case CallbookSource::Buckmaster: buckmaster(path + "HAM0/", call, lines); break;
-    case CallbookSource::FlyingHorse: flyingHorse(path, call, lines); break;
-    case CallbookSource::Qrz: qrz(path, call, lines); break;
-    default: octavia(path, call, lines); break;
+    case CallbookSource::Amsoft: amsoft(path, call, answer); break;
+    case CallbookSource::Buckmaster: buckmaster(path + "HAM0/", call, answer); break;
+    case CallbookSource::FlyingHorse: flyingHorse(path, call, answer); break;
+    case CallbookSource::Qrz: qrz(path, call, answer); break;
+    default: octavia(path, call, answer); break;
     }
+    AddLinesInUtf8(answer, lines);
+}
+
+void AddLinesInUtf8(const CallbookLines &answer, CallbookLines &lines)
+{
+    TextEncoding encoding = TextEncoding::Ascii;
+    for (const std::string &line : answer) {
+        TextEncoding own = TextEncodingOf(line);
+        if (own == TextEncoding::Cp1252) {
+            encoding = own;
+            break;
+        }
+        if (own == TextEncoding::Utf8)
+            encoding = own;
+    }
+    for (const std::string &line : answer)
+        lines.push_back(DecodeTextAs(line, encoding).utf8);
 }
 
 namespace {

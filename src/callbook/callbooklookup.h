@@ -41,6 +41,11 @@ std::string CallbookLibraryName(int source);
 /// separator, "/" when empty, always ending in "/".
 std::string CallbookDataPath(std::string_view configured);
 
+/// Appends the lines of one answer of a source library in UTF-8: read as UTF-8
+/// when every line is well-formed UTF-8, else all of them as cp1252 (the
+/// libraries of other makers answer in the Windows code page).
+void AddLinesInUtf8(const CallbookLines &answer, CallbookLines &lines);
+
 /// A loaded shared library.
 class SharedLibrary {
 public:
@@ -65,7 +70,7 @@ public:
     ~CallbookLookup();
 
     /// Appends the result lines for call from the source, with the data at dataPath
-    /// (as configured). Messages of failures are lines too.
+    /// (as configured), in UTF-8 (AddLinesInUtf8). Messages of failures are lines too.
     void Lookup(int source, std::string_view configuredPath, std::string_view call, CallbookLines &lines);
     /// The file name of the library loaded now (empty when none).
     const std::string &LoadedName() const { return m_loadedName; }

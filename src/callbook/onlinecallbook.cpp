@@ -1,5 +1,6 @@
 #include "onlinecallbook.h"
 
+#include "logstore/cp1252.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
 #include "logstore/trim.h"
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace vellum {
@@ -85,9 +87,13 @@ std::string OnlineSettingsFileName() { return SaveDir() + "/CALLBOOK.CFG"; }
 void ReadSettingLines(const std::string &fileName,
                       const std::function<void(std::string_view key, const std::string &value)> &visit)
 {
-    std::ifstream in(fileName);
+    std::ifstream file(fileName, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream in(DecodeTextFile(bytes).utf8);
     std::string line;
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         auto equals = line.find('=');
         if (equals != std::string::npos)
             visit(Trim(std::string_view(line).substr(0, equals)),
@@ -139,6 +145,57 @@ std::string operatorName(bool qrz, const OnlineFields &fields)
 }
 
 } // namespace
+
+namespace {
+
+/// Where the value of the encoding declaration of an XML text is: offset and length; nothing without one.
+std::optional<std::pair<std::size_t, std::size_t>> declaredEncoding(std::string_view xml)
+{
+    if (!xml.starts_with("<?xml"))
+        return std::nullopt;
+    const std::string_view declaration = xml.substr(0, xml.find("?>"));
+    std::size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    at = declaration.find_first_not_of(" \t\r\n", at + 8);
+    if (at == std::string_view::npos || declaration[at] != '=')
+        return std::nullopt;
+    at = declaration.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string_view::npos || (declaration[at] != '"' && declaration[at] != '\''))
+        return std::nullopt;
+    const std::size_t end = declaration.find(declaration[at], at + 1);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    return std::make_pair(at + 1, end - at - 1);
+}
+
+bool singleByteEncoding(const std::string &name)
+{
+    for (const char *known : {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1", "us-ascii", "ascii",
+                              "windows-1252", "cp1252", "x-cp1252"})
+        if (name == known)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string OnlineAnswerUtf8(std::string_view xml)
+{
+    const auto declared = declaredEncoding(xml);
+    const std::string name = declared ? lower(std::string(xml.substr(declared->first, declared->second))) : "utf-8";
+    bool utf8 = name == "utf-8" || name == "utf8";
+    if (!utf8 && !singleByteEncoding(name))
+        return std::string(xml); // UTF-16 and the like: the XML reader knows them
+    if (utf8 && IsWellFormedUtf8(xml))
+        return std::string(xml);
+    std::string text = Cp1252ToUtf8Exact(xml);
+    if (declared) // the declaration is ASCII: it stands at the same place in the converted text
+        text.replace(declared->first, declared->second, "UTF-8");
+    return text;
+}
+
+std::string KeptUtf8FieldName(std::string_view adifName) { return "APP_VELLUM_UTF8_" + std::string(adifName); }
 
 OnlineFound OnlineFoundData(OnlineService service, const OnlineFields &fields)
 {

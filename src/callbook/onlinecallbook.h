@@ -41,7 +41,8 @@ std::string ServiceName(OnlineService service);
 void WritePrivateFile(const std::string &name, const std::string &text);
 
 /// Calls visit(key, value) for every "key=value" line of a settings file (the key
-/// trimmed, the value without trailing blanks); nothing for a missing file.
+/// trimmed, the value without trailing blanks) in UTF-8: a file that is no UTF-8
+/// is read as cp1252. Nothing for a missing file.
 void ReadSettingLines(const std::string &fileName,
                       const std::function<void(std::string_view key, const std::string &value)> &visit);
 
@@ -53,20 +54,31 @@ OnlineCallbookSettings LoadOnlineSettings(const std::string &fileName);
 /// Throws EFileError when the file cannot be written.
 void SaveOnlineSettings(const OnlineCallbookSettings &settings, const std::string &fileName);
 
-/// The fields of one answer: element name (lower case) to text, of the record of
-/// the call, plus "error" and "session" of the session part.
+/// The fields of one answer: element name (lower case) to text (UTF-8), of the
+/// record of the call, plus "error" and "session" of the session part.
 using OnlineFields = std::map<std::string, std::string>;
+
+/// The bytes of an XML answer in UTF-8, with a declaration that says so. An answer
+/// declared ISO-8859-1, Latin-1, US-ASCII or windows-1252 is read as cp1252 (as web
+/// browsers read all of these); one declared UTF-8, or not at all, is UTF-8 when it
+/// is well-formed UTF-8, else cp1252. An answer declared in another encoding
+/// (UTF-16, ...) is left for the XML reader.
+std::string OnlineAnswerUtf8(std::string_view xml);
 
 /// The lines of a found call: call, name, address, country, grid, QSL manager
 /// ("CALL via MGR", so the manager is found in it), LoTW and eQSL.
 CallbookLines OnlineResultLines(OnlineService service, const OnlineFields &fields);
 
 /// What the answer for a found call says of its operator, for the QSO: the name,
-/// the QTH (the town) and the grid locator.
+/// the QTH (the town) and the grid locator, in UTF-8.
 struct OnlineFound {
     std::string name, qth, grid;
 };
 OnlineFound OnlineFoundData(OnlineService service, const OnlineFields &fields);
+
+/// The name of the QSO's extended field that keeps the exact UTF-8 of a field
+/// whose cp1252 form lost characters: "APP_VELLUM_UTF8_" + the ADIF name.
+std::string KeptUtf8FieldName(std::string_view adifName);
 
 /// How a lookup ended.
 enum class OnlineOutcome { Found, NotFound, Failed };

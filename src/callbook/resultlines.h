@@ -1,6 +1,9 @@
 #pragma once
 // What the callbook sources answer, turned into the text lines of the lookup
-// window, and what is read back out of those lines (the QSL manager).
+// window, and what is read back out of those lines (the QSL manager). The
+// functions here take the bytes as a source hands them over; the lines the
+// lookups give (CallbookLookup, the QSL manager program, the online callbook)
+// are UTF-8.
 
 #include <cstdint>
 #include <span>

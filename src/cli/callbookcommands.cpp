@@ -3,7 +3,8 @@
 // manager's address, as JSON. Options name the online service, its address and
 // user for scripting; the password comes from VELLUM_CALLBOOK_PASSWORD or the
 // stored settings and is never printed. A call not found and every failure are
-// one line on stderr and exit status 1.
+// one line on stderr and exit status 1. The lines are UTF-8 as the lookups give
+// them (an online answer decoded once, a source library's cp1252 converted).
 
 #include "cli.h"
 
@@ -91,12 +92,12 @@ int lookUpAndPrint(const std::string &call, int source, const std::string &servi
         CallbookLines address = lookup(manager).lines;
         lines.insert(lines.end(), address.begin(), address.end());
     }
-    std::cout << "{\"call\":" << JsonString(call) << ",\"source\":" << source;
+    std::cout << "{\"call\":" << JsonUtf8String(call) << ",\"source\":" << source; // an argument: UTF-8
     if (!service.empty())
         std::cout << ",\"service\":" << JsonString(service);
-    std::cout << ",\"manager\":" << JsonString(manager) << ",\"lines\":[";
+    std::cout << ",\"manager\":" << JsonUtf8String(manager) << ",\"lines\":[";
     for (std::size_t i = 0; i < lines.size(); ++i)
-        std::cout << (i ? "," : "") << JsonString(lines[i]);
+        std::cout << (i ? "," : "") << JsonUtf8String(lines[i]); // the lookups give UTF-8
     std::cout << "]}\n";
     return 0;
 }

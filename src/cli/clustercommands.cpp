@@ -87,7 +87,7 @@ int httpCommand(CliContext &context)
     HttpPageReader reader(address);
     TerminalText text;
     text.SetWidth(100000);
-    text.OnLine([](const std::string &line) { std::cout << line << "\n"; });
+    text.OnLine([](const DecodedText &line) { std::cout << line.utf8 << "\n"; });
     std::unique_ptr<ByteChannel> page;
     std::string error;
     HttpStep step = reader.Start();

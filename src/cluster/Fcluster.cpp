@@ -11,6 +11,7 @@
 #include "host/Fwindowhost.h"
 #include "host/Fwindowservices.h"
 #include "config/configrecord.h"
+#include "logstore/Ftext.h"
 #include "logstore/services.h"
 #include "logstore/trim.h"
 #include "logstore/paths.h"
@@ -243,7 +244,7 @@ bool TClusterStation::AnnounceDx()
         if (FakeMode())
             SpotLine(text); // fake mode: the announcement is a spot as if received
         else
-            terminal->TypeText(QString::fromLatin1(text.c_str()) + QChar('\r'));
+            terminal->TypeText(ScreenText(text) + QChar('\r')); // the announcement is cp1252
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "host/Fwindowhost.h"
 #include "host/Fwindowservices.h"
 #include "config/configrecord.h"
+#include "logstore/Ftext.h"
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"
 #include "logstore/qsotables.h"
@@ -78,11 +79,11 @@ QString SpotTableModel::text(const TSpotRecord &spot, int column) const
 {
     switch (column) {
     case 0: return kiloHertz(spot.Freq, true);
-    case 1: return QString::fromLatin1(spot.Call.data(), static_cast<int>(spot.Call.size()));
+    case 1: return ScreenText(spot.Call.view());
     case 2: return QString::fromStdString(FormatTime(spot.Time.get() * 60, false));
     case 3: return spot.Qsx.get() == 0 ? QString() : kiloHertz(spot.Qsx, false);
-    case 4: return QString::fromLatin1(spot.Remarks.data(), static_cast<int>(spot.Remarks.size()));
-    case 5: return QString::fromLatin1(spot.Spotter.data(), static_cast<int>(spot.Spotter.size()));
+    case 4: return ScreenText(spot.Remarks.view()); // cp1252, as the spot record holds it
+    case 5: return ScreenText(spot.Spotter.view());
     case 6: {
         auto format = static_cast<DateFormat>(std::clamp<int>(m_config.Personal_DateFormat, 1, 3));
         return QString::fromStdString(FormatDate(spot.Date, format, true));
@@ -148,7 +149,7 @@ void TFTalkMessages::ShowLines()
 {
     m_lines->clear();
     for (const std::string &line : m_intake.TalkList())
-        m_lines->addItem(QString::fromLatin1(line.c_str()));
+        m_lines->addItem(ScreenText(line));
     m_lines->scrollToBottom();
 }
 

@@ -84,7 +84,7 @@ void TReceivedView::paintEvent(QPaintEvent *)
         if (selected)
             painter.fillRect(band, palette().highlight());
         painter.setPen(selected ? palette().highlightedText().color() : palette().text().color());
-        painter.drawText(2, row * height + ascent, ScreenText(line.text));
+        painter.drawText(2, row * height + ascent, QString::fromStdString(line.text)); // UTF-8
     }
 }
 

@@ -7,6 +7,7 @@
 #include "program/programcontext.h"
 #include "host/Fwindowhost.h"
 #include "config/configrecord.h"
+#include "logstore/cp1252.h"
 #include "logstore/daytime.h"
 #include "logstore/paths.h"
 #include "logstore/services.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 
 namespace vellum {
 
@@ -100,12 +102,9 @@ void TSpotListService::FeedFile(const std::string &fileName)
         m_notifier.error("The spot file " + fileName + " could not be read");
         return;
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        Receive(line);
-    }
+    // A text file like any other: UTF-8 when it is well-formed UTF-8, else cp1252; the spot list takes cp1252.
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ForEachTextFileLine(bytes, [this](int, const DecodedText &line) { Receive(line.cp1252); });
 }
 
 void TSpotListService::ProcessQueue()

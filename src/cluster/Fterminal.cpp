@@ -59,7 +59,7 @@ TPacketW::TPacketW(TerminalKind kind, TClusterStation &station, QWidget *parent)
     setObjectName(kind == TerminalKind::Packet ? QStringLiteral("PacketWindow") : QStringLiteral("RttyWindow"));
     m_text.SetCapacity(static_cast<std::size_t>(m_settings.maxLines));
     m_text.SetHandLinesOn(m_settings.checkSpots);
-    m_text.OnLine([this](const std::string &line) { m_station.SpotLine(line); });
+    m_text.OnLine([this](const DecodedText &line) { m_station.SpotLine(line.cp1252); });
     m_text.OnBell([this] {
         if (m_settings.bell)
             QApplication::beep();
@@ -565,7 +565,10 @@ void TPacketW::CopyToClipboard()
     copyReceived();
 }
 
-void TPacketW::copyReceived() { QApplication::clipboard()->setText(ScreenText(m_text.CopyText(Holding()))); }
+void TPacketW::copyReceived()
+{
+    QApplication::clipboard()->setText(QString::fromStdString(m_text.CopyText(Holding())));
+}
 
 void TPacketW::ClearText()
 {

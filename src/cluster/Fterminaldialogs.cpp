@@ -36,7 +36,7 @@ TAddressDialog::TAddressDialog(const std::string &addressFile, UserNotifier &not
             std::vector<std::uint8_t> bytes = ReadWholeFile(addressFile);
             for (const std::string &line :
                  AddressListLines(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size())))
-                m_list->addItem(ScreenText(line));
+                m_list->addItem(QString::fromStdString(line)); // UTF-8
         } catch (const std::exception &) {
             // an unreadable list is an empty one: the user sees no addresses
         }
@@ -103,7 +103,7 @@ void TAddressDialog::save()
 {
     std::vector<std::string> lines;
     for (int row = 0; row < m_list->count(); ++row)
-        lines.push_back(CoreText(m_list->item(row)->text()));
+        lines.push_back(m_list->item(row)->text().toStdString()); // the file keeps the text exactly, in UTF-8
     std::string text = AddressListText(lines);
     try {
         WriteWholeFile(m_file, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), false);

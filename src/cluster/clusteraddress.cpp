@@ -1,5 +1,6 @@
 #include "clusteraddress.h"
 
+#include "logstore/cp1252.h"
 #include "logstore/trim.h"
 
 namespace vellum {
@@ -47,15 +48,33 @@ ClusterAddress ParseClusterAddress(std::string_view line)
     return address;
 }
 
-std::vector<std::string> AddressListLines(std::string_view text)
+namespace {
+
+/// At most 255 bytes of UTF-8 text, cut before a character that would not fit whole.
+std::string_view cutLine(std::string_view line)
 {
+    constexpr std::size_t MaxLine = 255;
+    if (line.size() <= MaxLine)
+        return line;
+    std::size_t cut = MaxLine;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;
+    return line.substr(0, cut);
+}
+
+} // namespace
+
+std::vector<std::string> AddressListLines(std::string_view bytes)
+{
+    const std::string utf8 = DecodeTextFile(bytes).utf8;
+    std::string_view text = utf8;
     std::vector<std::string> lines;
     while (!text.empty() && lines.size() < 1000) {
         std::size_t end = text.find('\n');
         std::string_view line = Trim(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty())
-            lines.emplace_back(line.substr(0, 255));
+            lines.emplace_back(cutLine(line));
     }
     return lines;
 }
@@ -65,7 +84,7 @@ std::string AddressListText(const std::vector<std::string> &lines)
     std::string text;
     for (const std::string &line : lines)
         if (std::string_view kept = Trim(line); !kept.empty())
-            text.append(kept.substr(0, 255)).append("\r\n");
+            text.append(cutLine(kept)).append("\r\n");
     return text;
 }
 

@@ -23,10 +23,12 @@ struct ClusterAddress {
 
 /// An address line as the address list holds it.
 ClusterAddress ParseClusterAddress(std::string_view line);
-/// The lines of an address list text (blank lines left out, at most 1000, each cut to 255 characters).
+/// The lines of an address list file in UTF-8 (blank lines left out, at most 1000,
+/// each cut to 255 bytes, never inside a character); the file is read as UTF-8 when
+/// it is well-formed UTF-8, else as cp1252.
 std::vector<std::string> AddressListLines(std::string_view text);
-/// The address list file's text of the lines: one a line, ended by CR LF, as
-/// AddressListLines reads them back (blank lines left out, each cut to 255 characters).
+/// The address list file's text of the lines (UTF-8): one a line, ended by CR LF, as
+/// AddressListLines reads them back (blank lines left out, each cut to 255 bytes).
 std::string AddressListText(const std::vector<std::string> &lines);
 
 } // namespace vellum

@@ -7,16 +7,47 @@ namespace vellum {
 namespace {
 constexpr std::string_view BreakCharacters = " (),.:;";
 constexpr std::size_t CopyLineLimit = 252;
+
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+/// The byte offset where character number count of UTF-8 text starts (the size when it has fewer).
+std::size_t characterOffset(std::string_view text, std::size_t count)
+{
+    std::size_t seen = 0;
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (!isContinuation(text[at]) && seen++ == count)
+            return at;
+    return text.size();
+}
+
+/// Removes the last character of UTF-8 text.
+void popCharacter(std::string &text)
+{
+    while (!text.empty() && isContinuation(text.back()))
+        text.pop_back();
+    if (!text.empty())
+        text.pop_back();
+}
 } // namespace
+
+std::size_t Utf8Characters(std::string_view text)
+{
+    std::size_t count = 0;
+    for (char c : text)
+        count += isContinuation(c) ? 0 : 1;
+    return count;
+}
 
 std::size_t WrapPoint(std::string_view text, std::size_t width)
 {
-    if (text.size() <= width)
+    const std::size_t limit = characterOffset(text, width);
+    if (limit >= text.size())
         return text.size();
-    for (std::size_t i = width; i > 0; --i)
+    // The break characters are ASCII: no byte of a longer UTF-8 character is one.
+    for (std::size_t i = limit; i > 0; --i)
         if (BreakCharacters.find(text[i - 1]) != std::string_view::npos)
             return i; // the break character stays on the first part
-    return width;
+    return limit;
 }
 
 std::string ReadCommandFor(std::string_view line)
@@ -62,29 +93,59 @@ std::size_t TerminalText::Receive(std::span<const std::uint8_t> bytes)
             --m_swallow;
             continue;
         }
-        if (b == 7) {
-            if (m_onBell)
-                m_onBell();
-        } else if (b == 8) {
-            backspace();
-        } else if (b == 13) {
-            lineEnd();
-        } else if (b >= 32) {
-            appendByte(static_cast<char>(b));
-        }
+        receiveByte(b);
     }
     return trim();
 }
 
-void TerminalText::appendByte(char c)
+void TerminalText::receiveByte(std::uint8_t b)
 {
-    if (m_logical.size() >= MaxLogicalLine) {
-        ++m_dropped; // a line that never ends is cut, not grown without bound
+    if (!m_pending.empty()) {
+        if (isContinuation(static_cast<char>(b))) {
+            m_pending += static_cast<char>(b);
+            if (m_pending.size() == Utf8SequenceLength(static_cast<unsigned char>(m_pending.front()))) {
+                const std::string character = std::move(m_pending);
+                m_pending.clear();
+                appendCharacter(character, character.size());
+            }
+            return;
+        }
+        flushPending();
+    }
+    if (b >= 0x80) {
+        if (Utf8SequenceLength(b) > 1)
+            m_pending = static_cast<char>(b);
+        else
+            appendCharacter(Cp1252ToUtf8Exact(std::string(1, static_cast<char>(b))), 1);
+    } else if (b == 7) {
+        if (m_onBell)
+            m_onBell();
+    } else if (b == 8) {
+        backspace();
+    } else if (b == 13) {
+        lineEnd();
+    } else if (b >= 32) {
+        appendCharacter(std::string(1, static_cast<char>(b)), 1);
+    }
+}
+
+void TerminalText::flushPending()
+{
+    const std::string bytes = std::move(m_pending);
+    m_pending.clear();
+    for (char c : bytes)
+        appendCharacter(Cp1252ToUtf8Exact(std::string_view(&c, 1)), 1);
+}
+
+void TerminalText::appendCharacter(std::string_view utf8, std::size_t rawBytes)
+{
+    if (m_logical.size() + utf8.size() > MaxLogicalLine) {
+        m_dropped += rawBytes; // a line that never ends is cut, not grown without bound
         return;
     }
-    m_logical += c;
-    m_lines.back().text += c;
-    if (m_lines.back().text.size() > m_width)
+    m_logical += utf8;
+    m_lines.back().text += utf8;
+    if (Utf8Characters(m_lines.back().text) > m_width)
         wrapLast();
 }
 
@@ -93,17 +154,16 @@ void TerminalText::backspace()
     // A TNC erases with BS, blank, BS: one character goes, the next two bytes are swallowed.
     while (m_lines.size() > 1 && m_lines.back().text.empty())
         m_lines.pop_back();
-    if (!m_lines.back().text.empty())
-        m_lines.back().text.pop_back();
-    if (!m_logical.empty())
-        m_logical.pop_back();
+    popCharacter(m_lines.back().text);
+    popCharacter(m_logical);
     m_swallow = 2;
 }
 
 void TerminalText::lineEnd()
 {
+    flushPending();
     if (m_handLinesOn && m_onLine)
-        m_onLine(m_logical);
+        m_onLine(DecodeTextAs(m_logical, TextEncoding::Utf8));
     m_logical.clear();
     wrapLast();
     m_lines.emplace_back();
@@ -111,7 +171,7 @@ void TerminalText::lineEnd()
 
 void TerminalText::FlushPartialLine()
 {
-    if (m_logical.empty() && m_lines.back().text.empty())
+    if (m_logical.empty() && m_pending.empty() && m_lines.back().text.empty())
         return;
     lineEnd();
     trim();
@@ -119,7 +179,7 @@ void TerminalText::FlushPartialLine()
 
 void TerminalText::wrapLast()
 {
-    while (m_lines.back().text.size() > m_width) {
+    while (Utf8Characters(m_lines.back().text) > m_width) {
         std::string &text = m_lines.back().text;
         std::size_t cut = WrapPoint(text, m_width);
         std::string rest = text.substr(cut);
@@ -148,6 +208,7 @@ void TerminalText::Clear()
     m_lines.clear();
     m_lines.emplace_back();
     m_logical.clear();
+    m_pending.clear();
     m_swallow = 0;
 }
 
@@ -197,7 +258,7 @@ std::string TerminalText::CopyText(bool selectedOnly) const
             continue;
         if (!out.empty())
             out += "\r\n";
-        out += text.substr(0, CopyLineLimit);
+        out += text.substr(0, characterOffset(text, CopyLineLimit));
     }
     return out;
 }

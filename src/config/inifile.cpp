@@ -61,14 +61,16 @@ const TIniFile::Section *TIniFile::findSection(std::string_view name) const
     return it == m_sections.end() ? nullptr : &it->second;
 }
 
-TIniFile::Section &TIniFile::sectionFor(std::string_view name)
+TIniFile::Section &TIniFile::sectionFor(const Field &name)
 {
-    name = name.substr(0, MaxNameLength);
-    auto it = m_sections.find(name);
+    const std::string_view cut = std::string_view(name.text).substr(0, MaxNameLength);
+    auto it = m_sections.find(cut);
     if (it != m_sections.end())
         return it->second;
     m_dirty = true;
-    return m_sections.emplace(std::string(name), Section{}).first->second;
+    Section &section = m_sections.emplace(std::string(cut), Section{}).first->second;
+    section.keptUtf8Name = name.keptUtf8;
+    return section;
 }
 
 const std::string *TIniFile::findValue(std::string_view section, std::string_view key) const
@@ -77,29 +79,33 @@ const std::string *TIniFile::findValue(std::string_view section, std::string_vie
     if (!s)
         return nullptr;
     auto at = s->positions.find(key.substr(0, MaxNameLength));
-    return at == s->positions.end() ? nullptr : &s->pairs[at->second].second;
+    return at == s->positions.end() ? nullptr : &s->pairs[at->second].value.text;
 }
 
-void TIniFile::store(Section &section, std::string_view key, std::string_view value)
+void TIniFile::store(Section &section, Field key, Field value)
 {
-    key = key.substr(0, MaxNameLength);
-    value = value.substr(0, MaxValueLength);
-    if (auto at = section.positions.find(key); at != section.positions.end()) {
-        std::string &stored = section.pairs[at->second].second;
-        if (stored != value) {
-            stored.assign(value);
+    if (key.text.size() > MaxNameLength)
+        key.text.resize(MaxNameLength);
+    if (value.text.size() > MaxValueLength)
+        value.text.resize(MaxValueLength);
+    if (auto at = section.positions.find(key.text); at != section.positions.end()) {
+        Field &stored = section.pairs[at->second].value;
+        if (stored.text != value.text) {
+            stored = std::move(value);
             m_dirty = true;
+        } else if (!value.keptUtf8.empty()) {
+            stored.keptUtf8 = std::move(value.keptUtf8); // a repeated key: the text of its last line
         }
         return;
     }
-    section.positions.emplace(std::string(key), section.pairs.size());
-    section.pairs.emplace_back(std::string(key), std::string(value));
+    section.positions.emplace(key.text, section.pairs.size());
+    section.pairs.push_back({std::move(key), std::move(value)});
     m_dirty = true;
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    store(sectionFor(section), key, value);
+    store(sectionFor(section), Field{std::string(key), {}}, Field{std::string(value), {}});
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value)
@@ -162,7 +168,7 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const
     std::vector<std::string> keys;
     if (const Section *s = findSection(section))
         for (const auto &pair : s->pairs)
-            keys.push_back(pair.first);
+            keys.push_back(pair.key.text);
     return keys;
 }
 
@@ -179,21 +185,52 @@ void ForEachIniLine(std::string_view text, const std::function<void(int, std::st
     }
 }
 
+void TIniFile::readLine(int number, std::string_view line, TextEncoding encoding, Section *&current,
+                        std::string &currentName)
+{
+    // The "[", "]" and "=" that split a line are ASCII, so each part is decoded on its own.
+    auto field = [encoding](std::string_view bytes, bool &lossy) {
+        DecodedText decoded = DecodeTextAs(bytes, encoding);
+        lossy = lossy || decoded.Lossy();
+        return Field{std::move(decoded.cp1252), decoded.Lossy() ? std::move(decoded.utf8) : std::string()};
+    };
+    bool lossy = false;
+    if (IsIniSectionLine(line)) {
+        Field name = field(line.substr(1, line.size() - 2), lossy);
+        current = &sectionFor(name);
+        currentName = name.text.substr(0, MaxNameLength);
+        if (lossy)
+            m_losses.push_back({number, currentName, {}});
+        return;
+    }
+    if (!current)
+        return; // lines before the first section are dropped
+    const std::size_t equals = line.find('=');
+    Field key = field(line.substr(0, equals), lossy);
+    Field value = field(equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1), lossy);
+    if (lossy)
+        m_losses.push_back({number, currentName, key.text.substr(0, MaxNameLength)});
+    store(*current, std::move(key), std::move(value));
+}
+
 void TIniFile::LoadText(std::string_view text)
 {
     m_sections.clear();
-    Section *current = nullptr; // lines before the first section are dropped
-    ForEachIniLine(text, [&](int, std::string_view line) {
-        if (IsIniSectionLine(line)) {
-            current = &sectionFor(line.substr(1, line.size() - 2));
-        } else if (current) {
-            const std::size_t equals = line.find('=');
-            const std::string_view key = line.substr(0, equals);
-            const std::string_view value = equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
-            store(*current, key, value);
-        }
-    });
+    m_losses.clear();
+    text = WithoutByteOrderMark(text);
+    const TextEncoding encoding = TextEncodingOf(text);
+    Section *current = nullptr;
+    std::string currentName;
+    ForEachIniLine(text,
+                   [&](int number, std::string_view line) { readLine(number, line, encoding, current, currentName); });
     m_dirty = false;
+}
+
+std::string TIniFile::fileForm(const std::string &text, const std::string &keptUtf8)
+{
+    if (!keptUtf8.empty() && Utf8ToCp1252(keptUtf8) == text)
+        return keptUtf8;
+    return Cp1252ToUtf8Exact(text);
 }
 
 std::string TIniFile::Text() const
@@ -202,9 +239,10 @@ std::string TIniFile::Text() const
     for (const auto &[name, section] : m_sections) {
         if (!text.empty())
             text += '\n';
-        text += '[' + name + "]\n";
-        for (const auto &[key, value] : section.pairs)
-            text += key + '=' + value + '\n';
+        text += '[' + fileForm(name, section.keptUtf8Name) + "]\n";
+        for (const Pair &pair : section.pairs)
+            text += fileForm(pair.key.text, pair.key.keptUtf8) + '=' + fileForm(pair.value.text, pair.value.keptUtf8) +
+                    '\n';
     }
     return text;
 }

@@ -11,7 +11,15 @@
 //   proportion to it however many sections and keys it holds;
 // - reading trims values of surrounding blanks; numbers that do not convert
 //   give the caller's default;
-// - the file is rewritten only when something changed.
+// - the file is rewritten only when something changed;
+// - text: a file is read as UTF-8 when it is well-formed UTF-8 (a byte-order
+//   mark skipped), else as cp1252; names and values are held in cp1252, the
+//   program's text, and a name or value with characters cp1252 lacks reads as
+//   "?" for them (Losses() names its line). The file is written in UTF-8, and
+//   such a name or value is written again exactly as it was read as long as
+//   nobody changed it, so rewriting a file loses none of its text.
+
+#include "logstore/cp1252.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +43,14 @@ inline bool IsIniSectionLine(std::string_view line)
 
 /// Whether rewriting a file keeps its previous generation ("~" extension).
 enum class KeepGeneration { No, Yes };
+
+/// A line of an INI text whose section name, key or value held characters
+/// cp1252 lacks: the program reads them as "?".
+struct IniTextLoss {
+    int line = 0;
+    std::string section; ///< as the program reads it
+    std::string key;     ///< empty for a section line
+};
 
 class TIniFile {
 public:
@@ -81,12 +97,17 @@ public:
     /// The keys of a section in their order; empty when the section is missing.
     std::vector<std::string> ReadSection(std::string_view section) const;
 
-    /// Replaces the contents by the sections of text, read as from a file; the
-    /// file counts as unchanged afterwards.
+    /// Replaces the contents by the sections of text, the bytes of a file (UTF-8
+    /// or cp1252, see above), read as from a file; the file counts as unchanged
+    /// afterwards.
     void LoadText(std::string_view text);
-    /// The text a rewrite writes: per section "[name]" and one "key=value" line
-    /// per pair, an empty line between sections and none after the last.
+    /// The text a rewrite writes, in UTF-8: per section "[name]" and one
+    /// "key=value" line per pair, an empty line between sections and none after
+    /// the last.
     std::string Text() const;
+    /// The lines of the text last read whose characters cp1252 could not all hold,
+    /// in their order.
+    const std::vector<IniTextLoss> &Losses() const { return m_losses; }
 
     /// Rewrites the file from Text() when it changed, through a temporary file
     /// renamed into place. Throws EFileError on failure; the file then stays
@@ -100,19 +121,34 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;
     };
+    /// A name or value in cp1252, and the UTF-8 it was read as when cp1252 could not hold all of it.
+    struct Field {
+        std::string text;
+        std::string keptUtf8;
+    };
+    struct Pair {
+        Field key;
+        Field value;
+    };
     struct Section {
-        std::vector<std::pair<std::string, std::string>> pairs;
+        std::string keptUtf8Name;
+        std::vector<Pair> pairs;
         std::map<std::string, std::size_t, NoCaseLess> positions; ///< of each key in pairs
     };
     const Section *findSection(std::string_view name) const;
-    Section &sectionFor(std::string_view name);
+    Section &sectionFor(const Field &name);
+    Section &sectionFor(std::string_view name) { return sectionFor(Field{std::string(name), {}}); }
     const std::string *findValue(std::string_view section, std::string_view key) const;
-    void store(Section &section, std::string_view key, std::string_view value);
+    void store(Section &section, Field key, Field value);
+    void readLine(int number, std::string_view line, TextEncoding encoding, Section *&current,
+                  std::string &currentName);
+    static std::string fileForm(const std::string &text, const std::string &keptUtf8);
 
     std::string m_fileName;
     KeepGeneration m_keep = KeepGeneration::No;
     std::map<std::string, Section, NoCaseLess> m_sections; // by name, ignoring the case of a..z
     bool m_dirty = false;
+    std::vector<IniTextLoss> m_losses;
 };
 
 } // namespace vellum

@@ -1,5 +1,6 @@
 #include "cp1252.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vellum {
@@ -32,11 +33,13 @@ int toCp1252(char32_t cp)
     for (int i = 0; i < 32; ++i)
         if (HighControls[i] == cp && cp != 0)
             return 0x80 + i;
+    // The control characters of the bytes cp1252 leaves undefined (Cp1252ToUtf8Exact).
+    if (cp >= 0x80 && cp < 0xA0 && HighControls[cp - 0x80] == 0)
+        return static_cast<int>(cp);
     return -1;
 }
-} // namespace
 
-std::string Cp1252ToUtf8(std::string_view text)
+std::string toUtf8(std::string_view text, char32_t undefined)
 {
     std::string out;
     out.reserve(text.size());
@@ -45,12 +48,25 @@ std::string Cp1252ToUtf8(std::string_view text)
         if (b < 0x80)
             out += c;
         else if (b < 0xA0)
-            appendUtf8(out, HighControls[b - 0x80] ? HighControls[b - 0x80] : 0xFFFD);
+            appendUtf8(out, HighControls[b - 0x80] ? HighControls[b - 0x80] : undefined ? undefined : b);
         else
             appendUtf8(out, b);
     }
     return out;
 }
+
+bool isAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+} // namespace
+
+std::string Cp1252ToUtf8(std::string_view text) { return toUtf8(text, 0xFFFD); }
+
+std::string Cp1252ToUtf8Exact(std::string_view text) { return toUtf8(text, 0); }
 
 std::string Utf8ToCp1252(std::string_view text, int *replaced)
 {
@@ -112,6 +128,76 @@ bool IsWellFormedUtf8(std::string_view text)
         i += length;
     }
     return true;
+}
+
+TextEncoding TextEncodingOf(std::string_view bytes)
+{
+    if (isAscii(bytes))
+        return TextEncoding::Ascii;
+    return IsWellFormedUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+}
+
+std::string_view WithoutByteOrderMark(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    return bytes;
+}
+
+DecodedText DecodeTextAs(std::string_view bytes, TextEncoding encoding)
+{
+    DecodedText decoded;
+    decoded.encoding = TextEncodingOf(bytes);
+    if (decoded.encoding == TextEncoding::Utf8 && encoding == TextEncoding::Cp1252)
+        decoded.encoding = TextEncoding::Cp1252; // a file read as cp1252 stays cp1252 in every line
+    switch (decoded.encoding) {
+    case TextEncoding::Ascii: decoded.cp1252 = decoded.utf8 = std::string(bytes); break;
+    case TextEncoding::Utf8:
+        decoded.utf8 = std::string(bytes);
+        decoded.cp1252 = Utf8ToCp1252(bytes, &decoded.lost);
+        break;
+    case TextEncoding::Cp1252:
+        decoded.cp1252 = std::string(bytes);
+        decoded.utf8 = Cp1252ToUtf8Exact(bytes);
+        break;
+    }
+    return decoded;
+}
+
+DecodedText DecodeText(std::string_view bytes) { return DecodeTextAs(bytes, TextEncodingOf(bytes)); }
+
+DecodedText DecodeTextFile(std::string_view bytes) { return DecodeText(WithoutByteOrderMark(bytes)); }
+
+void ForEachTextFileLine(std::string_view bytes, const std::function<void(int number, const DecodedText &text)> &line)
+{
+    bytes = WithoutByteOrderMark(bytes);
+    const TextEncoding encoding = TextEncodingOf(bytes);
+    int number = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        std::string_view current = bytes.substr(start, end - start);
+        if (!current.empty() && current.back() == '\r')
+            current.remove_suffix(1);
+        line(++number, DecodeTextAs(current, encoding));
+        start = end + 1;
+    }
+}
+
+void LossyLines::Add(int line)
+{
+    if (m_lines.size() < ShownLines)
+        m_lines.push_back(line);
+    ++m_count;
+}
+
+std::string LossyLines::Message(std::string_view fileName) const
+{
+    std::string text = std::string(fileName) + ": characters cp1252 cannot hold are read as \"?\" in line";
+    for (std::size_t i = 0; i < m_lines.size(); ++i)
+        text += (i ? ", " : " ") + std::to_string(m_lines[i]);
+    if (m_count > m_lines.size())
+        text += " and " + std::to_string(m_count - m_lines.size()) + " more lines";
+    return text;
 }
 
 } // namespace vellum

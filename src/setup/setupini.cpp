@@ -4,6 +4,7 @@
 
 #include "config/configrules.h"
 #include "config/inifile.h"
+#include "logstore/cp1252.h"
 #include "logstore/fileio.h"
 #include "logstore/qsotables.h"
 #include "logstore/trim.h"
@@ -339,6 +340,15 @@ private:
     bool m_sections = false;
 };
 
+/// The keys the merge takes whose values hold characters the settings (cp1252) cannot hold.
+void noteLosses(const TIniFile &ini, const LineIndex &lines, IniMergeReport &report)
+{
+    for (const IniTextLoss &loss : ini.Losses())
+        if (!loss.key.empty() && lines.Where(loss.section, loss.key) == LineIndex::lineText(loss.line))
+            note(report, LineIndex::lineText(loss.line) + "[" + loss.section + "] " + loss.key +
+                             ": characters the settings cannot hold (cp1252) are taken as \"?\"");
+}
+
 /// Why a text cannot be an INI file, or nothing.
 std::string damageOf(std::string_view text, const LineIndex &lines)
 {
@@ -620,7 +630,8 @@ void WriteSetupIniFile(const TConfigRecord &record, const std::vector<SetupPage>
 IniMergeReport MergeSetupIni(TConfigRecord &record, const std::vector<SetupPage> &pages, std::string_view text)
 {
     IniMergeReport report;
-    const LineIndex lines(text, knownKeys(pages), report);
+    // Sections and keys are found in the text as the program reads it: a UTF-8 file in cp1252.
+    const LineIndex lines(DecodeTextFile(text).cp1252, knownKeys(pages), report);
     report.damage = damageOf(text, lines);
     if (!report.damage.empty()) {
         report.notes.clear();
@@ -629,6 +640,7 @@ IniMergeReport MergeSetupIni(TConfigRecord &record, const std::vector<SetupPage>
     }
     TIniFile ini;
     ini.LoadText(text);
+    noteLosses(ini, lines, report);
     TConfigRecord merged = record;
     SetupIniMerger merger(merged, ini, lines, report);
     for (const SetupPage &page : pages)

@@ -1,5 +1,6 @@
 #include "macroexpand.h"
 
+#include "logstore/cp1252.h"
 #include "logstore/paths.h"
 #include "logstore/services.h"
 #include "logstore/trim.h"
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 
 namespace vellum {
 
@@ -34,27 +36,28 @@ std::string macroFilePath(const std::string &saveDir, std::string name)
     return FindFileNoCase(saveDir, name);
 }
 
-/// The lines of a text file joined with carriage returns; nothing when it cannot be read.
-std::optional<std::string> fileLines(const std::string &path)
+/// A "%f" file as the macro sends it: its lines in cp1252, joined with carriage returns.
+struct MacroFile {
+    std::string text;
+    LossyLines lossy;
+};
+
+/// Reads a "%f" file (UTF-8 or cp1252, as every text file); nothing when it cannot be read.
+std::optional<MacroFile> readMacroFile(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::string joined;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        std::size_t stop = end == std::string::npos ? bytes.size() : end;
-        std::string_view line(bytes.data() + start, stop - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (start > 0)
-            joined += '\r';
-        joined += line;
-        start = stop + 1;
-    }
-    return joined;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    MacroFile read;
+    ForEachTextFileLine(bytes, [&read](int number, const DecodedText &line) {
+        if (line.Lossy())
+            read.lossy.Add(number);
+        if (number > 1)
+            read.text += '\r';
+        read.text += line.cp1252;
+    });
+    return read;
 }
 
 class Expander {
@@ -135,13 +138,15 @@ private:
             m_filesCut = true;
             return;
         }
-        std::optional<std::string> lines = fileLines(path);
-        if (!lines) {
+        std::optional<MacroFile> file = readMacroFile(path);
+        if (!file) {
             m_notifier.error("File to send not found:\r" + path);
             return;
         }
+        if (!file->lossy.Empty() && m_warnedLossy.insert(path).second)
+            m_notifier.warning(file->lossy.Message(path));
         ++m_fileDepth;
-        expand(*lines);
+        expand(file->text);
         --m_fileDepth;
     }
 
@@ -202,6 +207,7 @@ private:
     bool m_enter = false;
     int m_fileDepth = 0;
     bool m_filesCut = false; ///< the depth was exceeded: every later "%f" is left out
+    std::set<std::string> m_warnedLossy; ///< files whose lost characters were told of in this expansion
     std::string m_out;
 };
 

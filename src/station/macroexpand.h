@@ -37,7 +37,10 @@ struct MacroExpansion {
 /// a second use warns "Recursion for register " + its number and the rest of the text is
 /// kept unexpanded. A missing "%f" file is the error "File to send not found:\r" + path;
 /// a file nested more than MacroFileDepth deep warns once, naming it, and from then on every
-/// further "%f" of this expansion is left out (the other codes are still expanded).
+/// further "%f" of this expansion is left out (the other codes are still expanded). A "%f"
+/// file is read as UTF-8 when it is well-formed UTF-8, else as cp1252, the text the
+/// expansion gives; characters cp1252 lacks are sent as "?" after one warning per file
+/// naming its lines.
 MacroExpansion MacroExpand(int key, const FunctionKeys &keys, const MacroEnvironment &environment,
                            UserNotifier &notifier);
 

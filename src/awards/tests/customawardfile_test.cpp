@@ -159,5 +159,38 @@ TEST(CustomAwardFile, TheExampleFileReadsWithoutMessages)
     EXPECT_FALSE(read.list.At(tenTen).AppliesToBand(10));
 }
 
+TEST(CustomAwardFile, AUtf8FileReadsAsTheCp1252OfACp1252File)
+{
+    // The same award in a UTF-8 file with a byte-order mark and in a cp1252 file.
+    Read utf8("\xEF\xBB\xBF[DLD]\nawdname=D\xC3\xB6rfer \xE2\x82\xAC\nK01=K\xC3\xB6ln\n");
+    Read cp1252("[DLD]\nawdname=D\xF6rfer \x80\nK01=K\xF6ln\n");
+    for (const Read *read : {&utf8, &cp1252}) {
+        ASSERT_TRUE(read->complete);
+        ASSERT_EQ(read->list.Count(), 1);
+        EXPECT_EQ(read->list.At(0).Ident, "DLD") << "the byte-order mark is no part of the identifier";
+        EXPECT_EQ(read->list.At(0).Name, "D\xF6rfer \x80");
+        ASSERT_EQ(read->list.At(0).Values().size(), 1u);
+        EXPECT_EQ(read->list.At(0).Values()[0].longName, "K\xF6ln");
+        EXPECT_TRUE(read->messages().empty());
+    }
+}
+
+TEST(CustomAwardFile, CharactersCp1252LacksAreNamedByLineInOneWarning)
+{
+    // Moscow's districts in Cyrillic: the award holds cp1252, so they read as "?".
+    Read read("[RDA]\n"
+              "awdname=Russian districts\n"
+              "MA01=\xD0\x90\xD1\x80\xD0\xB1\xD0\xB0\xD1\x82\n"
+              "MA02=Basmanny\n"
+              "MA03=\xD0\xA2\xD0\xB2\xD0\xB5\xD1\x80\xD1\x81\xD0\xBA\xD0\xBE\xD0\xB9\n"); // Арбат, Тверской
+    ASSERT_TRUE(read.complete);
+    ASSERT_EQ(read.list.At(0).Values().size(), 3u);
+    EXPECT_EQ(read.list.At(0).Values()[0].longName, "?????");
+    EXPECT_EQ(read.list.At(0).Values()[2].longName, "????????");
+    ASSERT_EQ(read.notes.shown.size(), 1u);
+    EXPECT_EQ(read.notes.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(read.notes.shown[0].text, "VELLUM.AWD: characters cp1252 cannot hold are read as \"?\" in line 3, 5");
+}
+
 } // namespace
 } // namespace vellum

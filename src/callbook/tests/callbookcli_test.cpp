@@ -164,5 +164,39 @@ TEST_F(CallbookCliTest, CdRomSourceAndItsFailures)
     expectFailure(cli({"callbook", "QX2CD"}), "callbook: QX2CD not found");
 }
 
+TEST_F(CallbookCliTest, AnswersAreDecodedOnceWhateverTheyDeclare)
+{
+    // The session-key service declares UTF-8; the free one ISO-8859-1 (sent as bytes of that code page).
+    LocalHttpServer qrz([](const QUrlQuery &query) -> std::optional<QByteArray> {
+        if (query.hasQueryItem("username"))
+            return QrzAnswer("<Session><Key>k1</Key></Session>");
+        return QrzAnswer(
+            "<Callsign><call>DL1ABC</call><fname>Jos\xC3\xA9</fname><name>M\xC3\xBCller</name>"
+            "<addr2>\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 / \xE6\x9D\xB1\xE4\xBA\xAC</addr2></Callsign>");
+    });
+    LocalHttpServer hamqth([](const QUrlQuery &query) -> std::optional<QByteArray> {
+        if (query.hasQueryItem("u"))
+            return HamQthAnswer("<session><session_id>id7</session_id></session>");
+        return QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<HamQTH version=\"2.8\">"
+                          "<search><callsign>ea1xyz</callsign><adr_name>I\xF1"
+                          "aki P\xE9rez</adr_name>"
+                          "<adr_city>A Coru\xF1"
+                          "a</adr_city></search></HamQTH>\n");
+    });
+    storeSettings(qrz.Url(), Password);
+    CliRun run = cli({"callbook", "DL1ABC", "--online"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toUtf8(),
+              QByteArray("{\"call\":\"DL1ABC\",\"source\":6,\"service\":\"QRZ.com\",\"manager\":\"\","
+                         "\"lines\":[\"DL1ABC\",\"Jos\xC3\xA9 M\xC3\xBCller\",\"\xD0\x9C\xD0\xBE\xD1\x81"
+                         "\xD0\xBA\xD0\xB2\xD0\xB0 / \xE6\x9D\xB1\xE4\xBA\xAC\"]}\n"));
+    run = cli({"callbook", "EA1XYZ", "--service", "hamqth", "--url", hamqth.Url(), "--user", "bob"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toUtf8(), QByteArray("{\"call\":\"EA1XYZ\",\"source\":6,\"service\":\"HamQTH\",\"manager\":\"\","
+                                           "\"lines\":[\"EA1XYZ\",\"I\xC3\xB1"
+                                           "aki P\xC3\xA9rez\",\"A Coru\xC3\xB1"
+                                           "a\"]}\n"));
+}
+
 } // namespace
 } // namespace vellum

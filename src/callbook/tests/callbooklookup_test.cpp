@@ -138,5 +138,16 @@ TEST(CallbookLookup, MissingLibrariesAndEntryPointsAreLines)
     EXPECT_EQ(lookup.LoadedName(), "");
 }
 
+TEST(CallbookLookup, ALibrarysAnswerIsReadInUtf8AsAWhole)
+{
+    CallbookLines lines;
+    // One line that is no UTF-8 makes the whole answer cp1252, the line that looks like UTF-8 too.
+    AddLinesInUtf8({"QX1AB", "J\xFCrgen M\xFCller", "\xC3\xA9"}, lines);
+    EXPECT_EQ(lines, (CallbookLines{"QX1AB", "J\xC3\xBCrgen M\xC3\xBCller", "\xC3\x83\xC2\xA9"}));
+    lines.clear();
+    AddLinesInUtf8({"QX1AB", "J\xC3\xBCrgen", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"}, lines);
+    EXPECT_EQ(lines, (CallbookLines{"QX1AB", "J\xC3\xBCrgen", "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"}));
+}
+
 } // namespace
 } // namespace vellum

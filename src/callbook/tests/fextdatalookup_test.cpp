@@ -10,6 +10,8 @@
 
 #include "app/testing/Fprogram.h"
 #include "host/Fwindowhost.h"
+#include "logstore/qsodata.h"
+#include "program/programcontext.h"
 #include "qso/Fqso.h"
 #include "qso/Fqsodialogs.h"
 #include "qso/qsoentry.h"
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace vellum {
 namespace {
@@ -279,6 +282,106 @@ TEST_F(LookupWindowTest, WhatTheOnlineCallbookFoundFillsTheQsosEmptyFields)
 }
 
 /// Answers the next modal dialog with its online settings editor: edit changes the fields.
+/// The session-key service answering in UTF-8 for four operators of four languages.
+std::optional<QByteArray> internationalService(const QUrlQuery &query)
+{
+    if (query.hasQueryItem("username"))
+        return test::QrzAnswer("<Session><Key>k1</Key></Session>");
+    const QString call = query.queryItemValue("callsign");
+    const std::map<QString, QByteArray> records = {
+        {"DL1ABC",
+         "<fname>Jos\xC3\xA9</fname><name>M\xC3\xBCller</name><addr2>M\xC3\xBCnchen</addr2><country>Germany</country>"},
+        {"EA1XYZ", "<fname>I\xC3\xB1"
+                   "aki</fname><name>P\xC3\xA9rez</name><addr2>A Coru\xC3\xB1"
+                   "a</addr2>"},
+        {"UA3ABC",
+         "<fname>\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB3\xD0\xB5\xD0\xB9</fname><name>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2"
+         "</name><addr2>\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0</addr2>"},
+        {"JA1XYZ", "<fname>\xE5\xA4\xAA\xE9\x83\x8E</fname><name>\xE5\xB1\xB1\xE7\x94\xB0</name><addr2>Tokyo</addr2>"},
+    };
+    auto record = records.find(call);
+    if (record == records.end())
+        return test::QrzAnswer("<Session><Key>k1</Key><Error>Not found: " + call.toLatin1() + "</Error></Session>");
+    return test::QrzAnswer("<Callsign><call>" + call.toLatin1() + "</call>" + record->second + "</Callsign>");
+}
+
+TEST_F(LookupWindowTest, NamesInEveryLanguageAreShownAsSentAndKeptWholeInTheQso)
+{
+    test::LocalHttpServer server(internationalService);
+    useOnlineSource(server.Url(), "pw", 30);
+    start();
+    entry().AddOffline();
+    auto lookUp = [this](const char *call) {
+        typeCall(call);
+        qsoAction("SearchExternal1")->trigger();
+        waitForLookup();
+        window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window()));
+        // Then again by the window's own call field and Enter, as a user would.
+        auto *field = window()->findChild<QLineEdit *>(QStringLiteral("F_Call"));
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(call).toLower());
+        QTest::keyClick(field, Qt::Key_Return);
+        waitForLookup();
+        QStringList shown;
+        auto *list = window()->findChild<QListWidget *>(QStringLiteral("Lines"));
+        for (int row = 0; row < list->count(); ++row)
+            shown << list->item(row)->text();
+        return shown;
+    };
+    auto addQso = [this](const char *time) {
+        entry().Edit(QsoField::Date, "2024-03-01");
+        entry().Edit(QsoField::Time, time);
+        entry().EnterPressed();
+    };
+    auto text = [this](std::string_view field) { return entry().Extra().Text(*ExtraPanelIndex(field)); };
+    TQsoData &log = *main->Host().Context().Log();
+
+    // German and Spanish: cp1252 holds every character, nothing is kept beside.
+    EXPECT_EQ(lookUp("DL1ABC"), (QStringList{"DL1ABC", QString::fromUtf8("Jos\xC3\xA9 M\xC3\xBCller"),
+                                             QString::fromUtf8("M\xC3\xBCnchen"), "Germany"}));
+    QTest::keyClick(window(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(text(ExtraField::Name), "Jos\xE9 M\xFCller");
+    EXPECT_EQ(text(ExtraField::Qth), "M\xFCnchen");
+    EXPECT_TRUE(entry().Extra().Rows().empty());
+    addQso("10:00");
+    ASSERT_EQ(log.Count(), 1);
+    EXPECT_EQ(log.Get(0)->Extra.Value(ExtraField::Name), "Jos\xE9 M\xFCller");
+    EXPECT_FALSE(log.Get(0)->Extra.Find(KeptUtf8FieldName(ExtraField::Name)));
+    EXPECT_EQ(lookUp("EA1XYZ"), (QStringList{"EA1XYZ",
+                                             QString::fromUtf8("I\xC3\xB1"
+                                                               "aki P\xC3\xA9rez"),
+                                             QString::fromUtf8("A Coru\xC3\xB1"
+                                                               "a")}));
+
+    // Russian: the QSO holds "?" and the exact UTF-8 beside, in APP_VELLUM_UTF8_NAME and _QTH.
+    const std::string sergei =
+        "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB3\xD0\xB5\xD0\xB9 \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2";
+    const std::string moscow = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0";
+    EXPECT_EQ(lookUp("UA3ABC"),
+              (QStringList{"UA3ABC", QString::fromStdString(sergei), QString::fromStdString(moscow)}));
+    QTest::keyClick(window(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(text(ExtraField::Name), "?????? ??????");
+    EXPECT_EQ(text(ExtraField::Qth), "??????");
+    addQso("10:01");
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(log.Get(1)->Extra.Value(KeptUtf8FieldName(ExtraField::Name)), sergei);
+    EXPECT_EQ(log.Get(1)->Extra.Value(KeptUtf8FieldName(ExtraField::Qth)), moscow);
+
+    // Japanese: the name is kept beside, the town fits cp1252 and is not.
+    EXPECT_EQ(lookUp("JA1XYZ"),
+              (QStringList{"JA1XYZ", QString::fromUtf8("\xE5\xA4\xAA\xE9\x83\x8E \xE5\xB1\xB1\xE7\x94\xB0"), "Tokyo"}));
+    QTest::keyClick(window(), Qt::Key_T, Qt::ControlModifier);
+    addQso("10:02");
+    ASSERT_EQ(log.Count(), 3);
+    EXPECT_EQ(log.Get(2)->Extra.Value(ExtraField::Name), "?? ??");
+    EXPECT_EQ(log.Get(2)->Extra.Value(KeptUtf8FieldName(ExtraField::Name)),
+              "\xE5\xA4\xAA\xE9\x83\x8E \xE5\xB1\xB1\xE7\x94\xB0");
+    EXPECT_EQ(log.Get(2)->Extra.Value(ExtraField::Qth), "Tokyo");
+    EXPECT_FALSE(log.Get(2)->Extra.Find(KeptUtf8FieldName(ExtraField::Qth)));
+}
+
 void answerOnlineSettingsDialog(std::function<void(TOnlineSettingsEditor &)> edit, bool &answered)
 {
     QTimer::singleShot(0, [edit, &answered] {

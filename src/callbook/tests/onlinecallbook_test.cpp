@@ -93,5 +93,45 @@ TEST(OnlineCache, KeepsAnswersForADay)
     EXPECT_FALSE(cache.Find("QX2CD", now));
 }
 
+TEST(OnlineAnswerText, DecodedOnceAsDeclaredOrByTheRuleOfText)
+{
+    const std::string body = "<HamQTH><search><adr_name>I\xF1"
+                             "aki \x80</adr_name></search></HamQTH>";
+    // Declared ISO-8859-1 or windows-1252: read as cp1252, and the declaration says UTF-8 afterwards.
+    for (const char *name : {"ISO-8859-1", "iso-8859-1", "windows-1252", "US-ASCII"})
+        EXPECT_EQ(OnlineAnswerUtf8("<?xml version=\"1.0\" encoding='" + std::string(name) + "'?>" + body),
+                  "<?xml version=\"1.0\" encoding='UTF-8'?><HamQTH><search><adr_name>I\xC3\xB1"
+                  "aki \xE2\x82\xAC"
+                  "</adr_name></search></HamQTH>")
+            << name;
+    // Declared UTF-8 (or nothing): UTF-8 as it is when it is UTF-8 ...
+    const std::string utf8 =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><x>Jos\xC3\xA9 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0</x>";
+    EXPECT_EQ(OnlineAnswerUtf8(utf8), utf8);
+    // ... and cp1252 when it is not, whatever it says.
+    EXPECT_EQ(OnlineAnswerUtf8("<?xml version=\"1.0\" encoding=\"utf-8\"?><x>Jos\xE9</x>"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x>Jos\xC3\xA9</x>");
+    EXPECT_EQ(OnlineAnswerUtf8("<x>M\xFCller</x>"), "<x>M\xC3\xBCller</x>");
+    // Other encodings are the XML reader's.
+    const std::string utf16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\xFF";
+    EXPECT_EQ(OnlineAnswerUtf8(utf16), utf16);
+    EXPECT_EQ(KeptUtf8FieldName("NAME"), "APP_VELLUM_UTF8_NAME");
+}
+
+TEST(OnlineSettings, ASettingsFileInCp1252IsReadInUtf8)
+{
+    test::TempDir dir;
+    std::string name = dir.file("CALLBOOK.CFG");
+    test::WriteFile(name, "user=j\xFCrgen\r\npassword=gr\xFC\xDF"
+                          "e\r\n");
+    OnlineCallbookSettings read = LoadOnlineSettings(name);
+    EXPECT_EQ(read.user, "j\xC3\xBCrgen");
+    EXPECT_EQ(read.password, "gr\xC3\xBC\xC3\x9F"
+                             "e")
+        << "sent in UTF-8, as the settings dialog gives it";
+    test::WriteFile(name, "\xEF\xBB\xBFuser=j\xC3\xBCrgen\n");
+    EXPECT_EQ(LoadOnlineSettings(name).user, "j\xC3\xBCrgen");
+}
+
 } // namespace
 } // namespace vellum

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace vellum {
@@ -188,6 +189,38 @@ TEST_F(SpotListTest, FilledFromTheClusterWithItsClassesAndCaption)
         list->resize(list->width(), 200);
         list->grab().save(QDir(shots).filePath("spot-list.png"));
     }
+}
+
+TEST_F(SpotListTest, CommentsInUtf8OrCp1252ReachTheListAndTheTerminalAsSent)
+{
+    start();
+    countNodeLines();
+    // Three spotters: one whose client sends UTF-8, one in cp1252, one in Cyrillic (UTF-8).
+    feedFromNode(
+        "DX de DL1ABC:    14025.0  JA1ABC       Gr\xC3\xBC\xC3\x9F"
+        "e aus M\xC3\xBCnchen      1234Z\r\n"
+        "DX de OE1XYZ:    14030.0  JA2DEF       Gr\xFC\xDF"
+        "e aus Wien         1235Z\r\n"
+        "DX de UA3ABC:    14035.0  JA3GHI       73 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 1236Z\r\n");
+    ASSERT_EQ(list->List().Count(), 3u);
+    QAbstractItemModel *model = list->Table()->model();
+    // The remarks as the intake takes them (ASCII letters upper-cased for matching).
+    EXPECT_EQ(model->index(0, 4).data().toString(), QString::fromUtf8("GR\xC3\xBC\xC3\x9F"
+                                                                      "E AUS M\xC3\xBCNCHEN"));
+    EXPECT_EQ(model->index(1, 4).data().toString(), QString::fromUtf8("GR\xC3\xBC\xC3\x9F"
+                                                                      "E AUS WIEN"));
+    EXPECT_EQ(model->index(2, 4).data().toString(), "73 ??????") << "the spot record holds cp1252";
+    EXPECT_EQ(list->List().At(0).Remarks.str(), "GR\xFC\xDF"
+                                                "E AUS M\xFCNCHEN");
+
+    // The terminal shows every line as it came, in UTF-8 (its logical lines, whatever the width).
+    const std::string received = cluster->Terminal(TerminalKind::Packet)->Text().CopyText(false);
+    for (const char *text : {"JA1ABC       Gr\xC3\xBC\xC3\x9F"
+                             "e aus M\xC3\xBCnchen",
+                             "JA2DEF       Gr\xC3\xBC\xC3\x9F"
+                             "e aus Wien",
+                             "JA3GHI       73 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"})
+        EXPECT_NE(received.find(text), std::string::npos) << text;
 }
 
 TEST_F(SpotListTest, NewSettingsGiveTheListItsNewCapacity)

@@ -23,6 +23,21 @@ TEST(ClusterAddress, LinesOfTheAddressList)
     EXPECT_EQ(bare.port, "23");
     EXPECT_FALSE(bare.IsPage());
     EXPECT_EQ(AddressListLines("a\r\n\r\n  b  \n").size(), 2u);
+
+    // The list is read as UTF-8 or cp1252 and kept in UTF-8, cut at 255 bytes between characters.
+    const std::vector<std::string> utf8 = {"M\xC3\xBCnchen, db0m.example.net:7300",
+                                           "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0, r.example:23"};
+    EXPECT_EQ(AddressListLines(AddressListText(utf8)), utf8);
+    EXPECT_EQ(AddressListLines("M\xFCnchen, db0m.example.net:7300\r\n"), std::vector<std::string>{utf8[0]});
+    const std::vector<std::string> cut = AddressListLines("x" + std::string(200, ' ') + "\xC3\xA9x" + [] {
+        std::string more;
+        for (int i = 0; i < 40; ++i)
+            more += "\xC3\xA9";
+        return more;
+    }());
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].size(), 254u) << "the character that would pass byte 255 is left out whole";
+    EXPECT_EQ(ParseClusterAddress(utf8[0]).host, "db0m.example.net");
 }
 
 TEST(HttpPageReader, APreBlockBecomesTerminalLines)

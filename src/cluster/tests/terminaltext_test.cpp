@@ -9,11 +9,15 @@ namespace {
 
 struct Received {
     TerminalText text;
-    std::vector<std::string> spots;
+    std::vector<std::string> spots; ///< cp1252, as the spot list takes them
+    std::vector<std::string> spotsUtf8;
     int bells = 0;
     Received()
     {
-        text.OnLine([this](const std::string &line) { spots.push_back(line); });
+        text.OnLine([this](const DecodedText &line) {
+            spots.push_back(line.cp1252);
+            spotsUtf8.push_back(line.utf8);
+        });
         text.OnBell([this] { ++bells; });
     }
     std::vector<std::string> shown() const
@@ -86,6 +90,59 @@ TEST(TerminalText, CapacityDropsWholeLogicalLinesAndALineWithoutEndIsCapped)
     EXPECT_EQ(flood.text.DroppedBytes(), 500u);
     EXPECT_EQ(ReadCommandFor("  123 DL1ABC 12-Dec"), "R 123\r");
     EXPECT_EQ(ReadCommandFor("DX de"), "");
+}
+
+TEST(TerminalText, Utf8AndCp1252LinesBothReadRight)
+{
+    Received r;
+    r.text.SetWidth(12);
+    // A UTF-8 node, its "ü" and "ß" split between two receptions; then a cp1252 node.
+    r.text.Receive(std::string("Gr\xC3"));
+    EXPECT_EQ(r.shown().back(), "Gr") << "half a character is not shown yet";
+    r.text.Receive(std::string("\xBC\xC3\x9F"
+                               "e aus M\xC3\xBCnchen\r\n"));
+    r.text.Receive(std::string("Gr\xFC\xDF"
+                               "e \x80 5\r\n"));
+    EXPECT_EQ(r.spotsUtf8, (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F"
+                                                     "e aus M\xC3\xBCnchen",
+                                                     "Gr\xC3\xBC\xC3\x9F"
+                                                     "e \xE2\x82\xAC 5"}));
+    EXPECT_EQ(r.spots, (std::vector<std::string>{"Gr\xFC\xDF"
+                                                 "e aus M\xFCnchen",
+                                                 "Gr\xFC\xDF"
+                                                 "e \x80 5"}));
+    // Wrapped at twelve characters, not bytes.
+    EXPECT_EQ(r.shown(), (std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F"
+                                                   "e aus ",
+                                                   "M\xC3\xBCnchen",
+                                                   "Gr\xC3\xBC\xC3\x9F"
+                                                   "e \xE2\x82\xAC 5",
+                                                   ""}));
+    EXPECT_EQ(WrapPoint("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC", 4), 8u) << "four characters of two bytes";
+    EXPECT_EQ(Utf8Characters("M\xC3\xBCnchen"), 7u);
+
+    // Cyrillic reaches the screen whole; the spot list, in cp1252, gets "?" for it.
+    r.text.Receive(std::string("73 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\r"));
+    EXPECT_EQ(r.spotsUtf8.back(), "73 \xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
+    EXPECT_EQ(r.spots.back(), "73 ??????");
+    // A lead byte whose sequence breaks off is a cp1252 character, and so is one cut off by the line end.
+    r.text.Receive(std::string("\xC3(\xC3\r"));
+    EXPECT_EQ(r.spots.back(), "\xC3(\xC3");
+    EXPECT_EQ(r.spotsUtf8.back(), "\xC3\x83(\xC3\x83");
+}
+
+TEST(TerminalText, BackspaceTakesAWholeCharacterAndCopiesCutAtCharacters)
+{
+    Received r;
+    r.text.Receive(std::string("Gr\xC3\xBC\x08 \x08\xC3\xB6\r"));
+    EXPECT_EQ(r.spotsUtf8.back(), "Gr\xC3\xB6") << "the ü goes with one backspace, both its bytes";
+    std::string line;
+    for (int i = 0; i < 300; ++i)
+        line += "\xC3\xA9";
+    r.text.SetWidth(1000);
+    r.text.Receive(line + "\r");
+    r.text.SetSelected(r.text.Count() - 2, true);
+    EXPECT_EQ(r.text.CopyText(true), line.substr(0, 2 * 252)) << "252 characters, no character cut in half";
 }
 
 } // namespace

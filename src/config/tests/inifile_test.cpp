@@ -206,5 +206,74 @@ TEST(IniFileLimits, NamesAreCutAndManySectionsStaySorted)
     ini.UpdateFile(); // a text in memory has no file to write
 }
 
+TEST(IniFileText, Utf8AndCp1252FilesReadAsTheSameCp1252)
+{
+    // "Grüße aus München" in a UTF-8 file (with a byte-order mark) and in a cp1252 file.
+    TIniFile utf8(NoFile);
+    utf8.LoadText("\xEF\xBB\xBF[Personal]\nQTH=Gr\xC3\xBC\xC3\x9F"
+                  "e aus M\xC3\xBCnchen\nCost=5 \xE2\x82\xAC\n");
+    TIniFile cp1252(NoFile);
+    cp1252.LoadText("[Personal]\nQTH=Gr\xFC\xDF"
+                    "e aus M\xFCnchen\nCost=5 \x80\n");
+    for (const TIniFile *ini : {&utf8, &cp1252}) {
+        EXPECT_EQ(ini->ReadString("Personal", "QTH", ""), "Gr\xFC\xDF"
+                                                          "e aus M\xFCnchen");
+        EXPECT_EQ(ini->ReadString("Personal", "Cost", ""), "5 \x80");
+        EXPECT_TRUE(ini->Losses().empty());
+        // Written in UTF-8 whichever way it was read.
+        EXPECT_EQ(ini->Text(), "[Personal]\nQTH=Gr\xC3\xBC\xC3\x9F"
+                               "e aus M\xC3\xBCnchen\nCost=5 \xE2\x82\xAC\n");
+    }
+    EXPECT_TRUE(utf8.SectionExists("Personal")) << "the byte-order mark is no part of the first line";
+}
+
+TEST(IniFileText, WhatCp1252CannotHoldIsNamedAndWrittenBackExactly)
+{
+    TempDir dir;
+    const std::string path = dir.file("DAEMONS.INI");
+    // Москва and 東京: a value, a key and a section name cp1252 cannot hold.
+    const std::string moscow = "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";
+    test::WriteFile(path, "[Radio]\nNote=" + moscow + " 73\nPort=4532\n" + tokyo + "=x\n[" + tokyo + "]\nk=1\n");
+    {
+        TIniFile ini(path);
+        EXPECT_EQ(ini.ReadString("Radio", "Note", ""), "?????? 73");
+        EXPECT_EQ(ini.ReadString("??", "k", ""), "1");
+        ASSERT_EQ(ini.Losses().size(), 3u);
+        EXPECT_EQ(ini.Losses()[0].line, 2);
+        EXPECT_EQ(ini.Losses()[0].section, "Radio");
+        EXPECT_EQ(ini.Losses()[0].key, "Note");
+        EXPECT_EQ(ini.Losses()[1].key, "??");
+        EXPECT_EQ(ini.Losses()[2].line, 5);
+        EXPECT_EQ(ini.Losses()[2].section, "??");
+        EXPECT_EQ(ini.Losses()[2].key, "") << "a section line";
+        ini.WriteString("Radio", "Port", "4533"); // the program changes another key
+        ini.UpdateFile();
+    }
+    // The rewrite keeps the text nobody changed exactly as it was read; the sections are sorted
+    // by the names the program reads ("??" before "Radio").
+    EXPECT_EQ(FileText(path), "[" + tokyo + "]\nk=1\n\n[Radio]\nNote=" + moscow + " 73\nPort=4533\n" + tokyo + "=x\n");
+
+    TIniFile changed(path);
+    changed.WriteString("Radio", "Note", "?????? 73"); // the same text: the kept one stays
+    EXPECT_FALSE(changed.Modified());
+    changed.WriteString("Radio", "Note", "Kiev");
+    EXPECT_NE(changed.Text().find("Note=Kiev\n"), std::string::npos) << "a changed value is written as it is now";
+    changed.LoadText("");
+}
+
+TEST(IniFileText, EveryByteOfACp1252ValueRoundTripsThroughTheUtf8File)
+{
+    std::string value;
+    for (int b = 0x80; b < 0x100; ++b)
+        value += static_cast<char>(b);
+    TIniFile ini(NoFile);
+    ini.WriteString("RIG", "Init", value);
+    const std::string text = ini.Text();
+    TIniFile again(NoFile);
+    again.LoadText(text);
+    EXPECT_EQ(again.ReadString("RIG", "Init", ""), value) << "the five bytes cp1252 leaves undefined too";
+    EXPECT_EQ(again.Text(), text);
+}
+
 } // namespace
 } // namespace vellum

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vellum {
@@ -60,6 +61,35 @@ TEST(SetupIni, WrittenAndMergedIntoTheDefaultsGivesTheSameRecord)
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(text.find("Personal_CWcutoff"), std::string::npos);
     EXPECT_EQ(text.find("Personal_band"), std::string::npos);
+}
+
+TEST(SetupIni, AUtf8FileMergesAsCp1252AndNamesWhatTheSettingsCannotHold)
+{
+    TConfigRecord source = Edited();
+    source.Personal_Addr1 = "J\xFCrgen M\xFCller \x80";
+    const std::string written = IniText(source);
+    EXPECT_NE(written.find("Personal_Addr1=J\xC3\xBCrgen M\xC3\xBCller \xE2\x82\xAC\n"), std::string::npos)
+        << "the INI form is written in UTF-8";
+    for (const std::string &text : {written, "\xEF\xBB\xBF" + written}) {
+        TConfigRecord merged = BuiltInConfig();
+        const IniMergeReport report = MergeSetupIni(merged, Pages(), text);
+        EXPECT_TRUE(report.notes.empty()) << report.Text();
+        EXPECT_TRUE(SameBytes(merged, source)) << "read back into cp1252";
+    }
+
+    // Cyrillic has no place in the settings: it is merged as "?" and the key is named with its line.
+    std::string russian = written;
+    const std::size_t at = russian.find("Personal_Addr1=");
+    russian.replace(at, russian.find('\n', at) - at, "Personal_Addr1=\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
+    const int line =
+        1 + static_cast<int>(std::count(russian.begin(), russian.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    TConfigRecord merged = BuiltInConfig();
+    const IniMergeReport report = MergeSetupIni(merged, Pages(), russian);
+    EXPECT_EQ(merged.Personal_Addr1.str(), "??????");
+    ASSERT_EQ(report.notes.size(), 1u) << report.Text();
+    EXPECT_EQ(report.notes[0], "line " + std::to_string(line) +
+                                   ": [Personal] Personal_Addr1: characters the settings "
+                                   "cannot hold (cp1252) are taken as \"?\"");
 }
 
 TEST(SetupIni, MergeValueRules)

@@ -161,6 +161,27 @@ TEST_F(MacroExpandTest, FilesFromTheSaveDirectory)
     EXPECT_EQ(expand("%fbrag"), "RIG IS FT1000\rANT IS DIPOLE QQ0QQ");
 }
 
+TEST_F(MacroExpandTest, FilesInUtf8OrCp1252SendTheSameText)
+{
+    writeSaveFile("utf8.txt", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+                              "e aus M\xC3\xBCnchen\r\n73 %~\n");
+    writeSaveFile("ansi.txt", "Gr\xFC\xDF"
+                              "e aus M\xFCnchen\r\n73 %~\n");
+    EXPECT_EQ(expand("%futf8%"), "Gr\xFC\xDF"
+                                 "e aus M\xFCnchen\r73 QQ0QQ");
+    EXPECT_EQ(expand("%fansi%"), "Gr\xFC\xDF"
+                                 "e aus M\xFCnchen\r73 QQ0QQ");
+    EXPECT_TRUE(notifier.shown.empty());
+
+    // What cp1252 cannot hold goes out as "?", after one warning per file and expansion naming the lines.
+    writeSaveFile("ru.txt", "73\n\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\n");
+    EXPECT_EQ(expand("%fru% %fru%"), "73\r?????? 73\r??????");
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(notifier.shown[0].text,
+              save.file("ru.txt") + ": characters cp1252 cannot hold are read as \"?\" in line 2");
+}
+
 TEST_F(MacroExpandTest, TheDefaultKeys)
 {
     keys[0] = "CQ|CQ CQ CQ DE %~ %~";
