@@ -293,17 +293,13 @@ TextForQso textForQso(const QsoEntry &entry, std::string_view field, const std::
 }
 
 /// Keeps the exact UTF-8 of a text the field took but cp1252 could not hold all of,
-/// in the QSO's extended field APP_VELLUM_UTF8_<field> (a row of the other fields).
+/// beside the field (APP_VELLUM_UTF8_<field>): the field then shows it as it is.
 void keepExactText(QsoEntry &entry, const TextForQso &taken)
 {
-    bool filled = taken.wasEmpty && Trim(entry.Extra().Text(*ExtraPanelIndex(taken.field))) == Trim(taken.text.cp1252);
-    if (!taken.text.Lossy() || !filled)
-        return;
-    const std::string name = KeptUtf8FieldName(taken.field);
-    const auto &rows = entry.Extra().Rows();
-    auto kept = std::find_if(rows.begin(), rows.end(), [&name](const auto &row) { return row.first == name; });
-    int row = kept == rows.end() ? entry.AddExtraRow() : static_cast<int>(kept - rows.begin());
-    entry.EditExtraRow(row, name, std::string(Trim(taken.text.utf8)));
+    int field = *ExtraPanelIndex(taken.field);
+    bool filled = taken.wasEmpty && Trim(entry.Extra().Text(field)) == Trim(taken.text.cp1252);
+    if (taken.text.Lossy() && filled)
+        entry.TypeExtra(field, Trim(taken.text.utf8));
 }
 
 } // namespace

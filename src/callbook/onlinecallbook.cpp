@@ -1,6 +1,7 @@
 #include "onlinecallbook.h"
 
 #include "logstore/cp1252.h"
+#include "logstore/exacttext.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
 #include "logstore/trim.h"
@@ -195,7 +196,7 @@ std::string OnlineAnswerUtf8(std::string_view xml)
     return text;
 }
 
-std::string KeptUtf8FieldName(std::string_view adifName) { return "APP_VELLUM_UTF8_" + std::string(adifName); }
+std::string KeptUtf8FieldName(std::string_view adifName) { return ExactTextFieldName(adifName); }
 
 OnlineFound OnlineFoundData(OnlineService service, const OnlineFields &fields)
 {

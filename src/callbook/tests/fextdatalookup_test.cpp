@@ -364,6 +364,8 @@ TEST_F(LookupWindowTest, NamesInEveryLanguageAreShownAsSentAndKeptWholeInTheQso)
     QTest::keyClick(window(), Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(text(ExtraField::Name), "?????? ??????");
     EXPECT_EQ(text(ExtraField::Qth), "??????");
+    EXPECT_EQ(entry().Extra().ShownText(*ExtraPanelIndex(ExtraField::Name)), sergei) << "the field shows it exactly";
+    EXPECT_TRUE(entry().Extra().Rows().empty()) << "the kept text is no row of the other fields";
     addQso("10:01");
     ASSERT_EQ(log.Count(), 2);
     EXPECT_EQ(log.Get(1)->Extra.Value(KeptUtf8FieldName(ExtraField::Name)), sergei);
