@@ -15,8 +15,8 @@ int adifCommand(CliContext &context)
     if (verb != "import" && verb != "export")
         throw CliError("unknown adif command '" + verb + "' (import, export)");
     if (verb == "import")
-        return RunImportCommand(context, 1, AdifFilter(), RecordFormat::Adif);
-    return RunExportCommand(context, 1, AdifFilter(), RecordFormat::Adif);
+        return RunImportCommand(context, "adif import", 1, AdifFilter(), RecordFormat::Adif);
+    return RunExportCommand(context, "adif export", 1, AdifFilter(), RecordFormat::Adif);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "awardcli.h"
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "reports/chartimage.h"
 
@@ -22,11 +23,12 @@ int chartRun(CliContext &context)
     if (png.empty() == svg.empty())
         throw CliError("give one of --png OUT or --svg OUT");
     AwardIndex index = awardArgument(award);
+    const std::string &file = png.empty() ? svg : png;
     LoadedLog loaded = loadLogWithAwards(context);
+    CommandOutputs("chart").ReadsLog(loaded.log->LogFileName(), "the log the chart is drawn from").Check(file);
     AwardChart chart = ComputeAwardChart(*loaded.model, *loaded.log, index);
     BandYearGrid grid = ComputeBandYearGrid(*loaded.log);
     std::string error;
-    const std::string &file = png.empty() ? svg : png;
     bool written = png.empty() ? WriteChartSvg(chart, grid, svg, error) : WriteChartPng(chart, grid, png, error);
     if (!written)
         throw CliError(file + ": " + error);

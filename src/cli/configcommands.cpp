@@ -5,6 +5,7 @@
 // built-in image as a configuration file.
 
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "config/configdefaults.h"
 #include "config/configfields.h"
@@ -112,6 +113,7 @@ int configShow(CliContext &context)
 int configDefaults(CliContext &context)
 {
     const std::string &target = context.arg(1, "output file (config defaults OUT)");
+    CommandOutputs("config defaults").Check(target);
     TConfigRecord image = NewConfig(DesignPixelsPerInch); // what a first start of the program writes
     try {
         SaveConfig(image, target, ScreenInfo{});

@@ -2,6 +2,7 @@
 // loads the country data for every command that resolves calls.
 
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "country/countryfile.h"
 #include "country/ctyconvert.h"
@@ -128,6 +129,10 @@ int ctyBuild(CliContext &context)
     bool quiet = context.takeFlag("--quiet");
     const std::string &ctyFile = context.arg(1, "cty.dat file");
     const std::string &outFile = context.arg(2, "output country file");
+    CommandOutputs("cty build", ProgramInputs::Settings)
+        .Reads(ctyFile, "the cty.dat file the country file is built from")
+        .Reads(keepFile, "the country file whose tables are kept")
+        .Check(outFile);
 
     std::vector<std::uint8_t> bytes = ReadWholeFile(ctyFile);
     std::vector<CtyEntity> entities =
@@ -204,7 +209,7 @@ std::string resolveJson(const CountryResolver &resolver, std::string_view call, 
     return out.str();
 }
 
-/// One line of `resolve -`: a call and an optional date.
+/// One line of `resolve -` (UTF-8, as the command line): a call and an optional date.
 bool resolveLine(const CountryResolver &resolver, const std::string &line)
 {
     std::istringstream words(line);
@@ -214,17 +219,17 @@ bool resolveLine(const CountryResolver &resolver, const std::string &line)
         return true;
     std::optional<std::uint16_t> date = dateText.empty() ? TodayDayNumber() : parseIsoDate(dateText);
     if (!date) {
-        std::cout << "{\"call\":" << JsonString(call) << ",\"error\":" << JsonString("invalid date " + dateText)
+        std::cout << "{\"call\":" << JsonUtf8String(call) << ",\"error\":" << JsonUtf8String("invalid date " + dateText)
                   << "}\n";
         return false;
     }
-    std::cout << resolveJson(resolver, call, *date) << "\n";
+    std::cout << resolveJson(resolver, TextArgument(call, "call"), *date) << "\n";
     return true;
 }
 
 int resolveCommand(CliContext &context)
 {
-    const std::string &call = context.arg(0, "call (or - to read calls from standard input)");
+    const std::string call = TextArgument(context.arg(0, "call (or - to read calls from standard input)"), "call");
     const CountryResolver &resolver = requireResolver();
     if (call == "-") {
         bool allGood = true;
@@ -237,7 +242,7 @@ int resolveCommand(CliContext &context)
     if (context.args.size() > 1) {
         std::optional<std::uint16_t> parsed = parseIsoDate(context.args[1]);
         if (!parsed)
-            throw CliError("invalid date '" + context.args[1] + "' (YYYY-MM-DD, 1900-03-02 to 2079-06-05)");
+            throw CliError("invalid date '" + ShownText(context.args[1]) + "' (YYYY-MM-DD, 1900-03-02 to 2079-06-05)");
         date = *parsed;
     }
     std::cout << resolveJson(resolver, call, date) << "\n";

@@ -2,6 +2,7 @@
 // merge of another country file, on country files named on the command line.
 
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "ctyeditor/countrycheck.h"
 #include "ctyeditor/countrymerge.h"
@@ -79,6 +80,10 @@ int ctyMerge(CliContext &context)
     const std::string &file = context.arg(0, "country file (cty merge FILE OTHER OUT)");
     const std::string &otherFile = context.arg(1, "other country file (cty merge FILE OTHER OUT)");
     const std::string &out = context.arg(2, "output file (cty merge FILE OTHER OUT)");
+    CommandOutputs("cty merge", ProgramInputs::Settings)
+        .Reads(file, "the country file the merge starts from")
+        .Reads(otherFile, "the country file merged into it")
+        .Check(out);
     TCountryData data, other;
     readCountryFile(file, data);
     bool otherIsOld = readCountryFile(otherFile, other);

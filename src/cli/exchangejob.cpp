@@ -1,9 +1,11 @@
 // The import and export the commands "adif import/export" and "import"/"export" share.
 
 #include "exchangejob.h"
+#include "outputcheck.h"
 
 #include "exchange/exportlog.h"
 #include "exchange/importfilter.h"
+#include "exchange/notesfile.h"
 
 #include "config/configfile.h"
 #include "country/countryfile.h"
@@ -83,7 +85,8 @@ LogJob OpenLogJob(CliContext &context, const std::string &fileName, bool create)
     return job;
 }
 
-int RunImportCommand(CliContext &context, std::size_t firstArg, const ImportFilter &filter, RecordFormat format)
+int RunImportCommand(CliContext &context, const std::string &command, std::size_t firstArg, const ImportFilter &filter,
+                     RecordFormat format, const std::string &filterFile)
 {
     DuplicatePolicy policy = policyOption(context.takeOption("--dupes", "stop"));
     std::string prefixZone = context.takeOption("--prefix-zone");
@@ -91,6 +94,11 @@ int RunImportCommand(CliContext &context, std::size_t firstArg, const ImportFilt
         throw CliError("--prefix-zone must be keep or import, not '" + prefixZone + "'");
     const std::string &logFile = context.arg(firstArg, "log file");
     const std::string &file = context.arg(firstArg + 1, format == RecordFormat::Adif ? "ADIF file" : "text file");
+    CommandOutputs(command)
+        .Reads(file, "the file imported")
+        .Reads(format == RecordFormat::Filter ? NotesFileName(file, filter) : std::string(), "the notes file imported")
+        .Reads(filterFile, "the filter file")
+        .Check(logFile, OutputKind::UpdatedLog);
 
     LogJob job = OpenLogJob(context, logFile, true);
     TQsoData &log = *job.log;
@@ -120,10 +128,16 @@ int RunImportCommand(CliContext &context, std::size_t firstArg, const ImportFilt
     return result.outcome == ImportOutcome::Finished ? 0 : 1;
 }
 
-int RunExportCommand(CliContext &context, std::size_t firstArg, const ImportFilter &filter, RecordFormat format)
+int RunExportCommand(CliContext &context, const std::string &command, std::size_t firstArg, const ImportFilter &filter,
+                     RecordFormat format, const std::string &filterFile)
 {
     const std::string &logFile = context.arg(firstArg, "log file");
     const std::string &file = context.arg(firstArg + 1, format == RecordFormat::Adif ? "ADIF file" : "text file");
+    CommandOutputs outputs(command);
+    outputs.ReadsLog(logFile, "the log exported").Reads(filterFile, "the filter file");
+    outputs.Check(file);
+    if (format == RecordFormat::Filter && !NotesFileName(file, filter).empty())
+        outputs.Check(NotesFileName(file, filter));
     LogJob job = OpenLogJob(context, logFile, false);
     TConfigRecord config = context.config;
     ExportContext exportContext{*job.log, *job.countries, nullptr, {}, &config};

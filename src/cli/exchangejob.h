@@ -44,11 +44,16 @@ LogJob OpenLogJob(CliContext &context, const std::string &fileName, bool create)
 /// Imports a file (argument firstArg + 1) into a log file (argument firstArg)
 /// through the filter, answering the questions from --dupes and --prefix-zone,
 /// prints the summary and saves the log (and the exception calls learned).
-/// Returns the exit status.
-int RunImportCommand(CliContext &context, std::size_t firstArg, const ImportFilter &filter, RecordFormat format);
+/// The file (and its notes file) may not be the log. Returns the exit status.
+/// command names the command in messages; filterFile is the filter file read (if any).
+int RunImportCommand(CliContext &context, const std::string &command, std::size_t firstArg, const ImportFilter &filter,
+                     RecordFormat format, const std::string &filterFile = {});
 
 /// Exports a log file (argument firstArg) through the filter to a file (argument
 /// firstArg + 1) and prints {"file":..,"qsos":..} (with "notes" for a filter export).
-int RunExportCommand(CliContext &context, std::size_t firstArg, const ImportFilter &filter, RecordFormat format);
+/// Nothing is written when the file or its notes file is something the command
+/// reads or a log (CommandOutputs).
+int RunExportCommand(CliContext &context, const std::string &command, std::size_t firstArg, const ImportFilter &filter,
+                     RecordFormat format, const std::string &filterFile = {});
 
 } // namespace vellum::cli

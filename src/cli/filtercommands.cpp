@@ -4,6 +4,7 @@
 // writes ADIF.
 
 #include "exchangejob.h"
+#include "outputcheck.h"
 
 #include "exchange/converter.h"
 #include "exchange/delimitedline.h"
@@ -35,9 +36,15 @@ std::vector<ImportFilter> readFilters(const std::string &iepFile)
     }
 }
 
+/// A filter and the filter file it was read from.
+struct ChosenFilter {
+    ImportFilter filter;
+    std::string file;
+};
+
 /// The filter named by --filter in the filter file of --iep (or the program
 /// directory's); the built-in ADIF filter answers "ADIF" when the file has none.
-ImportFilter chosenFilter(CliContext &context)
+ChosenFilter chosenFilter(CliContext &context)
 {
     std::string id = context.takeText("--filter");
     std::string iep = context.takeOption("--iep", DataFileName(DataFile::ImportExportFilters));
@@ -46,9 +53,9 @@ ImportFilter chosenFilter(CliContext &context)
     FilterList list(readFilters(iep));
     int at = list.Find(id);
     if (at >= 0)
-        return list.At(static_cast<std::size_t>(at));
+        return {list.At(static_cast<std::size_t>(at)), iep};
     if (id == "ADIF")
-        return AdifFilter();
+        return {AdifFilter(), iep};
     throw CliError("no filter '" + id + "' in " + iep);
 }
 
@@ -59,19 +66,21 @@ RecordFormat formatOf(const ImportFilter &filter)
 
 int importCommand(CliContext &context)
 {
-    ImportFilter filter = chosenFilter(context);
+    ChosenFilter chosen = chosenFilter(context);
+    const ImportFilter &filter = chosen.filter;
     if (filter.Usage == FilterUsage::BinaryImport)
         throw CliError("the filter " + filter.Id.str() + " imports through its converter: use the program's window");
-    return RunImportCommand(context, 0, filter, formatOf(filter));
+    return RunImportCommand(context, "import", 0, filter, formatOf(filter), chosen.file);
 }
 
 int exportCommand(CliContext &context)
 {
-    ImportFilter filter = chosenFilter(context);
+    ChosenFilter chosen = chosenFilter(context);
+    const ImportFilter &filter = chosen.filter;
     if (filter.Usage != FilterUsage::ImportExport && filter.Id.view() != "ADIF")
         throw CliError("the filter " + filter.Id.str() + " is for import only (its usage is " +
                        std::string(UsageName(filter.Usage)) + ")");
-    return RunExportCommand(context, 0, filter, formatOf(filter));
+    return RunExportCommand(context, "export", 0, filter, formatOf(filter), chosen.file);
 }
 
 std::string filterJson(const ImportFilter &filter)
@@ -106,6 +115,10 @@ int compileFilters(CliContext &context)
 {
     const std::string &textFile = context.arg(1, "text file");
     const std::string &out = context.arg(2, "filter file");
+    CommandOutputs outputs("filters compile");
+    outputs.Reads(textFile, "the text the filters are compiled from");
+    outputs.Check(out);
+    outputs.Check(CharsetFileName(out)); // written beside it, or removed
     std::vector<std::uint8_t> bytes;
     try {
         bytes = ReadWholeFile(textFile);

@@ -5,6 +5,7 @@
 // printed and saves the log, only after the PDF was written.
 
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "config/configfile.h"
 #include "labels/labeljob.h"
@@ -57,6 +58,10 @@ int labelsRun(CliContext &context)
     const std::string &fileName = context.arg(0, "log file");
     if (pdf.empty())
         throw CliError("give the PDF to write with --pdf OUT");
+    CommandOutputs("labels")
+        .ReadsLog(fileName, "the log the labels are printed from")
+        .Reads(DataFileName(DataFile::Labels), "the label layouts file")
+        .Check(pdf);
     if (!context.countryResolver)
         throw CliError("the country file is needed to order the labels");
 

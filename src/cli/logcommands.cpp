@@ -1,6 +1,7 @@
 // vellum-cli log info | dump | convert | generate
 
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "logstore/fileio.h"
 #include "logstore/loggen.h"
@@ -119,27 +120,45 @@ int logDump(CliContext &context)
     return 0;
 }
 
+/// --force: an existing log named as the output is replaced (never a log the command reads).
+OutputKind logOutputKind(CliContext &context)
+{
+    return context.takeFlag("--force") ? OutputKind::ReplacedLog : OutputKind::NewLog;
+}
+
+/// Writes the log to the output file, empty or not: the output appears whole, with
+/// its extended data, or the old file stays.
+void writeLogTo(TQsoData &log, const std::string &output)
+{
+    log.SetLogFileName(output);
+    makeParentDir(output);
+    log.SetModified();
+    log.WriteLog(true, EmptyLog::Write);
+}
+
 int logConvert(CliContext &context)
 {
-    auto log = loadLog(context, context.arg(1, "input log file"));
-    log->SetLogFileName(context.arg(2, "output log file"));
-    makeParentDir(log->LogFileName());
-    log->SetModified();
-    log->WriteLog(true);
+    OutputKind kind = logOutputKind(context);
+    const std::string &input = context.arg(1, "input log file");
+    const std::string &output = context.arg(2, "output log file");
+    CommandOutputs("log convert").ReadsLog(input, "the log converted").Check(output, kind);
+    auto log = loadLog(context, input);
+    writeLogTo(*log, output);
     return 0;
 }
 
 int logGenerate(CliContext &context)
 {
+    OutputKind kind = logOutputKind(context);
     GeneratorOptions options;
     options.qsos = WholeNumber(context.takeOption("--qsos", "1000"), "--qsos", 0, 100000000);
     options.seed = static_cast<std::uint64_t>(
         WholeNumber(context.takeOption("--seed", "1"), "--seed", 0, std::numeric_limits<long long>::max()));
+    const std::string &output = context.arg(1, "output log file");
+    CommandOutputs("log generate").Check(output, kind);
     TQsoData log(context.services);
     GenerateLog(log, options);
-    log.SetLogFileName(context.arg(1, "output log file"));
-    makeParentDir(log.LogFileName());
-    log.WriteLog(true);
+    writeLogTo(log, output);
     return 0;
 }
 
@@ -157,11 +176,15 @@ int logCommand(CliContext &context)
     throw CliError("unknown log command '" + verb + "'");
 }
 
+constexpr const char *LogHelp =
+    "log convert and log generate write a log file OUT with its extended data file beside it; they\n"
+    "never write over a log they read, nor over an existing log unless --force asks for that.\n";
+
 } // namespace
 
-VELLUM_CLI_COMMAND("log",
-                   "log info FILE | log dump FILE [--notes|--swl] | log convert IN OUT | "
-                   "log generate --qsos N [--seed S] OUT",
-                   logCommand);
+VELLUM_CLI_COMMAND_WITH_HELP("log",
+                             "log info FILE | log dump FILE [--notes|--swl] | log convert IN OUT [--force] | "
+                             "log generate --qsos N [--seed S] [--force] OUT",
+                             LogHelp, logCommand);
 
 } // namespace vellum::cli

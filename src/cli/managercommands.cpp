@@ -2,6 +2,7 @@
 // and vellum-cli master (building and searching master callsign files).
 
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "country/addresses.h"
 #include "country/countryfile.h"
@@ -42,7 +43,7 @@ std::string jsonList(const std::vector<std::string> &items)
 int managerCommand(CliContext &context)
 {
     bool buro = context.takeFlag("--buro");
-    std::string call = UpperAscii(context.arg(0, "call"));
+    std::string call = UpperAscii(context.text(0, "call"));
     std::uint16_t date = context.args.size() > 1 ? IsoDateArgument(context.args[1]) : TodayDayNumber();
     const CountryResolver &resolver = countryResolver(context);
 
@@ -68,6 +69,7 @@ int masterConvert(CliContext &context)
     bool quiet = context.takeFlag("--quiet");
     const std::string &source = context.arg(1, "file to convert");
     const std::string &target = context.arg(2, "master file to write");
+    CommandOutputs("master convert").Reads(source, "the file the calls are taken from").Check(target);
     std::size_t count =
         ConvertMasterFile(source, target, false, callList ? MasterSource::CallList : MasterSource::AnyBytes);
     if (!quiet)
@@ -79,7 +81,7 @@ int masterSearch(CliContext &context)
 {
     bool substring = context.takeFlag("--substring");
     const std::string &file = context.arg(1, "master file");
-    const std::string &text = context.arg(2, "search text");
+    const std::string text = context.text(2, "search text");
     TMasterCalls calls;
     if (!calls.LoadBytes(ReadWholeFile(file)))
         throw CliError(file + ": " + MasterText::NotMasterFile);

@@ -2,6 +2,7 @@
 // with the window's own renderer, and the country under a position.
 
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "config/configfile.h"
 #include "config/configrecord.h"
@@ -135,8 +136,14 @@ int mapAt(CliContext &context)
 int mapCommand(CliContext &context)
 {
     std::string png = context.takeOption("--png"), pdf = context.takeOption("--pdf");
-    if (!png.empty() || !pdf.empty())
+    if (!png.empty() || !pdf.empty()) {
+        CommandOutputs outputs("map");
+        outputs.Reads(FindMapFile(), "the map file the picture is drawn from");
+        for (const std::string &file : {png, pdf})
+            if (!file.empty())
+                outputs.Check(file);
         return mapPicture(context, png, pdf);
+    }
     if (!context.args.empty() && context.args[0] == "at")
         return mapAt(context);
     throw CliError(std::string("usage: vellum-cli ") + MapUsage);

@@ -1,6 +1,7 @@
 // vellum-cli psk31 encode | decode: the PSK31 engine on WAV files.
 
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "station/psk/pskengine.h"
 #include "station/psk/psktools.h"
@@ -27,6 +28,7 @@ int encodeCommand(CliContext &context)
     const std::string text = context.text(0, "text");
     if (out.empty())
         throw CliError("--wav OUT is missing");
+    CommandOutputs("psk31 encode").Check(out);
     psk::WavSound sound;
     sound.sampleRate = rate;
     sound.samples = psk::EncodeText(text, rate, freq, qpsk ? psk::PskMode::QpskUsb : psk::PskMode::Bpsk);

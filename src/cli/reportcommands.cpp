@@ -8,6 +8,7 @@
 #include "cli.h"
 
 #include "awardcli.h"
+#include "outputcheck.h"
 
 #include "awards/customaward.h"
 #include "awards/customawardfile.h"
@@ -119,6 +120,18 @@ struct ReportOutput {
         return output;
     }
 
+    /// Refuses a file that would be written over the log, or over anything else the report reads.
+    void Check(const std::string &logFile) const
+    {
+        if (text)
+            return;
+        CommandOutputs("report")
+            .ReadsLog(logFile, "the log the report is read from")
+            .Reads(ReportDefinitionsFileName(), "the report definitions file")
+            .Reads(DataFileName(DataFile::CustomAwards), "the custom awards file")
+            .Check(pdf.empty() ? csv : pdf);
+    }
+
     /// Writes the table; a file that cannot be written is a CliError.
     void Write(TablePrintJob &job, CliContext &context) const
     {
@@ -226,6 +239,7 @@ int reportRun(CliContext &context)
     ReportOutput output = ReportOutput::Take(context);
     const std::string &fileName = context.arg(0, "log file");
     const std::string name = context.text(1, "report name");
+    output.Check(fileName);
 
     TReportDefinitions definitions = loadDefinitions(context);
     int report = definitions.IndexOfName(name);

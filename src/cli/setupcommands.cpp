@@ -7,6 +7,7 @@
 // anything is wrong.
 
 #include "cli.h"
+#include "outputcheck.h"
 
 #include "config/configfile.h"
 #include "config/configrules.h"
@@ -82,6 +83,7 @@ int configSet(CliContext &context)
 int configIniExport(CliContext &context)
 {
     const std::string &target = context.arg(0, "output file (config ini-export OUT)");
+    CommandOutputs("config ini-export").Check(target);
     try {
         WriteSetupIniFile(context.config, iniPages(context.config), target);
     } catch (const EFileError &e) {

@@ -10,6 +10,7 @@
 #include "logstore/Ftext.h"
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"
+#include "logstore/outputpath.h"
 #include "logstore/qsotables.h"
 #include "logstore/services.h"
 #include "qso/qsoentry.h"
@@ -484,6 +485,10 @@ void TPutoutW::DeleteOld()
 
 bool TPutoutW::WriteSpots(const std::string &fileName)
 {
+    if (std::optional<OutputRefusal> refusal = OutputGuard().Check(fileName)) {
+        m_notifier.error(refusal->Text());
+        return false;
+    }
     std::error_code error;
     std::filesystem::path parent = std::filesystem::path(fileName).parent_path();
     if (!parent.empty())

@@ -1,5 +1,6 @@
 #include "spotlist.h"
 
+#include "logstore/cp1252.h"
 #include "logstore/daytime.h"
 #include "logstore/qsotables.h"
 
@@ -252,8 +253,9 @@ std::string SpotCsvLine(const TSpotRecord &spot)
     std::string remarks;
     for (char c : spot.Remarks.view())
         remarks += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return FormatDayMonthName(spot.Date) + "," + FormatTime(spot.Time.get() * 60, false) + "," + spot.Call.str() +
-           "," + freq + "," + ModeName(spot.Mode) + "," + spot.Spotter.str() + ",\"" + remarks + "\"";
+    return Cp1252ToUtf8(FormatDayMonthName(spot.Date) + "," + FormatTime(spot.Time.get() * 60, false) + "," +
+                        spot.Call.str() + "," + freq + "," + ModeName(spot.Mode) + "," + spot.Spotter.str() + ",\"" +
+                        remarks + "\"");
 }
 
 std::string SpotsWrittenText(std::size_t count)

@@ -82,7 +82,8 @@ private:
 std::int64_t SpotMinutes(const TSpotRecord &spot);
 
 /// One line of "Write spots to File": date dd-mmm-yyyy, hh:mm, call, kHz with
-/// one decimal, mode, spotter, the remarks in double quotes.
+/// one decimal, mode, spotter, the remarks in double quotes; in UTF-8 (the
+/// record's cp1252 texts converted).
 std::string SpotCsvLine(const TSpotRecord &spot);
 /// "No Spot", "One Spot", "5 Spots" followed by " Written".
 std::string SpotsWrittenText(std::size_t count);

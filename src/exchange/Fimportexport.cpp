@@ -11,6 +11,7 @@
 #include "config/configrecord.h"
 #include "exchange/importfilter.h"
 #include "logstore/daytime.h"
+#include "logstore/outputpath.h"
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"
 
@@ -96,6 +97,10 @@ bool ExportWithFilter(WindowHost &host, const QString &file, const ImportFilter 
     TQsoData *log = host.Context().Log();
     if (!log) {
         host.Notifier().error("Open a log before exporting it");
+        return false;
+    }
+    if (auto refusal = CheckOutputBesideOpenLog(file.toStdString(), log->LogFileName())) {
+        host.Notifier().error(refusal->Text());
         return false;
     }
     FormExportFilter qsoFilter(host.Entry());

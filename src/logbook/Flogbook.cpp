@@ -11,6 +11,7 @@
 #include "awards/customaward.h"
 #include "config/configrecord.h"
 #include "logstore/Ftext.h"
+#include "logstore/outputpath.h"
 #include "logstore/qsodata.h"
 #include "logstore/selection.h"
 #include "print/Fprintdialog.h"
@@ -382,6 +383,10 @@ void TLogbook::WriteToFile()
 
 bool TLogbook::WriteCsv(const QString &fileName)
 {
+    if (auto refusal = CheckOutputBesideOpenLog(fileName.toStdString(), m_log.LogFileName())) {
+        m_host.Notifier().error(refusal->Text());
+        return false;
+    }
     if (m_stale)
         rebuild();
     const ReportDefinition &definition = m_model->Definition();

@@ -1,15 +1,17 @@
 #include "pdfoutput.h"
 
+#include "Foutputfile.h"
 #include "Fpaintsurface.h"
 
+#include "logstore/fileio.h"
+#include "logstore/outputpath.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPdfWriter>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -43,16 +45,18 @@ TablePrintResult failed(std::string message)
 TablePrintResult WriteSurfacePdf(const SurfaceJob &job, const std::string &title, const std::string &fileName,
                                  const PaperSpec &paper)
 {
+    if (std::optional<OutputRefusal> refusal = OutputGuard().Check(fileName))
+        return failed(refusal->Text());
     EnsureGuiApplication();
     const QString target = QString::fromStdString(fileName);
     const QFileInfo info(target);
     if (!QDir().mkpath(info.absolutePath()))
         return failed("Cannot create the folder of " + fileName);
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+    TemporaryOutputFile output(fileName);
     TablePrintResult result;
     std::string paperWarning;
     {
-        QPdfWriter writer(temporary);
+        QPdfWriter writer(&output);
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Vellum"));
         writer.setTitle(PrintText(title));
@@ -64,12 +68,12 @@ TablePrintResult WriteSurfacePdf(const SurfaceJob &job, const std::string &title
             result = failed("Cannot write " + fileName);
     }
     if (result.Ok()) {
-        std::error_code error;
-        std::filesystem::rename(temporary.toStdString(), fileName, error);
-        if (error)
-            result = failed("Cannot write " + fileName + ": " + error.message());
+        try {
+            output.Commit();
+        } catch (const EFileError &error) {
+            result = failed(error.what());
+        }
     }
-    QFile::remove(temporary);
     if (!paperWarning.empty())
         result.message = paperWarning + (result.message.empty() ? "" : "; " + result.message);
     return result;

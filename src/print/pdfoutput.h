@@ -17,8 +17,8 @@ void EnsureGuiApplication();
 /// Prints the job into the PDF file fileName on paper. The file appears only when
 /// the job printed (a temporary file beside it is renamed into place); an aborted
 /// job, a layout that fits nothing or a file that cannot be written leaves the
-/// old file untouched. result.message says what went wrong; a paper warning is
-/// added to it.
+/// old file untouched; a log, its extended data or journal is never written over.
+/// result.message says what went wrong; a paper warning is added to it.
 TablePrintResult WriteTablePdf(const TablePrintJob &job, const TableStyle &style, const std::string &fileName,
                                const PaperSpec &paper = {}, JobMonitor *monitor = nullptr);
 

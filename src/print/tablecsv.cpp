@@ -1,6 +1,8 @@
 #include "tablecsv.h"
 
+#include "logstore/cp1252.h"
 #include "logstore/fileio.h"
+#include "logstore/outputpath.h"
 
 #include <filesystem>
 
@@ -34,10 +36,11 @@ std::string CsvLine(std::string_view tabbedRow)
 
 namespace {
 
+/// Writes a line of cp1252 text as UTF-8.
 void writeLine(TStream &stream, const std::string &line)
 {
-    stream.Write(line.data(), line.size());
-    stream.Write("\r\n", 2);
+    const std::string utf8 = Cp1252ToUtf8(line) + "\r\n";
+    stream.Write(utf8.data(), utf8.size());
 }
 
 } // namespace
@@ -46,6 +49,11 @@ CsvResult WriteTableCsv(const std::string &fileName, const std::vector<TableColu
                         JobMonitor *monitor, std::string_view caption)
 {
     CsvResult result;
+    if (std::optional<OutputRefusal> refusal = OutputGuard().Check(fileName)) {
+        result.status = CsvResult::Status::Failed;
+        result.message = refusal->Text();
+        return result;
+    }
     try {
         std::filesystem::path parent = std::filesystem::path(fileName).parent_path();
         if (!parent.empty())

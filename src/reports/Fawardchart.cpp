@@ -3,6 +3,7 @@
 #include "Fchartcanvas.h"
 #include "chartimage.h"
 
+#include "logstore/outputpath.h"
 #include "program/programcontext.h"
 #include "host/Fwindowhost.h"
 #include "print/Fprintdialog.h"
@@ -113,19 +114,29 @@ void TAwardChartForm::Print()
 bool TAwardChartForm::SavePng(const QString &fileName)
 {
     std::string error;
-    if (WriteChartPng(m_chart, m_grid, fileName.toStdString(), error))
+    if (mayWrite(fileName) && WriteChartPng(m_chart, m_grid, fileName.toStdString(), error))
         return true;
-    m_host.Notifier().error(error);
+    if (!error.empty())
+        m_host.Notifier().error(error);
     return false;
 }
 
 bool TAwardChartForm::SaveSvg(const QString &fileName)
 {
     std::string error;
-    if (WriteChartSvg(m_chart, m_grid, fileName.toStdString(), error))
+    if (mayWrite(fileName) && WriteChartSvg(m_chart, m_grid, fileName.toStdString(), error))
         return true;
-    m_host.Notifier().error(error);
+    if (!error.empty())
+        m_host.Notifier().error(error);
     return false;
+}
+
+bool TAwardChartForm::mayWrite(const QString &fileName)
+{
+    std::optional<OutputRefusal> refusal = CheckOutputBesideOpenLog(fileName.toStdString(), m_log.LogFileName());
+    if (refusal)
+        m_host.Notifier().error(refusal->Text());
+    return !refusal;
 }
 
 void TAwardChartForm::saveAs(bool png)

@@ -33,6 +33,8 @@ public:
 
 private:
     void saveAs(bool png);
+    /// False, after telling the user, when the file is the open log or another log.
+    bool mayWrite(const QString &fileName);
 
     WindowHost &m_host;
     TQsoData &m_log;

@@ -9,6 +9,8 @@
 #include "print/Fprintdialog.h"
 #include "print/Fpaintsurface.h"
 #include "print/tablecsv.h"
+#include "logstore/outputpath.h"
+#include "logstore/qsodata.h"
 #include "qso/qsoentry.h"
 
 #include <QFileDialog>
@@ -96,6 +98,11 @@ void TReportForm::WriteToFile()
 
 bool TReportForm::WriteCsv(const QString &fileName)
 {
+    const TQsoData *log = m_host.Context().Log();
+    if (auto refusal = CheckOutputBesideOpenLog(fileName.toStdString(), log ? log->LogFileName() : std::string())) {
+        m_host.Notifier().error(refusal->Text());
+        return false;
+    }
     TextRows rows = m_report.table.Rows();
     CsvResult result = WriteTableCsv(fileName.toStdString(), m_report.table.columns, rows, nullptr, "Writing report");
     if (result.status == CsvResult::Status::Failed)

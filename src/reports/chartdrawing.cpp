@@ -2,6 +2,7 @@
 
 #include "logstore/cp1252.h"
 #include "logstore/fileio.h"
+#include "logstore/outputpath.h"
 #include "logstore/qsotables.h"
 
 #include <algorithm>
@@ -300,6 +301,10 @@ std::string ChartSvg(const AwardChart &chart, const BandYearGrid &grid)
 
 bool WriteChartFile(const std::string &fileName, std::span<const std::uint8_t> bytes, std::string &error)
 {
+    if (std::optional<OutputRefusal> refusal = OutputGuard().Check(fileName)) {
+        error = refusal->Text();
+        return false;
+    }
     try {
         std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
         std::error_code ignored;

@@ -82,7 +82,7 @@ inline constexpr int GridImageHeight = 300;
 /// The chart above the grid as SVG text.
 std::string ChartSvg(const AwardChart &chart, const BandYearGrid &grid);
 /// Writes bytes through a temporary file renamed into place (the folder made when missing); false with error set
-/// when the file cannot be written (the old file is left as it was).
+/// when the file cannot be written (the old file is left as it was) or is a log, its extended data or journal.
 bool WriteChartFile(const std::string &fileName, std::span<const std::uint8_t> bytes, std::string &error);
 bool WriteChartSvg(const AwardChart &chart, const BandYearGrid &grid, const std::string &fileName, std::string &error);
 

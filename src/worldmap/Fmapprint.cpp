@@ -4,15 +4,16 @@
 #include "mapdata.h"
 #include "maprender.h"
 
+#include "logstore/fileio.h"
+#include "logstore/outputpath.h"
+#include "print/Foutputfile.h"
 #include "print/Fpaintsurface.h"
 #include "print/printengine.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <filesystem>
 #include <memory>
 
 namespace vellum::worldmap {
@@ -58,22 +59,27 @@ bool PrintMap(QPagedPaintDevice &device, PrintMargins unprintable, const MapScen
 
 void WriteMapPdf(const MapScene &scene, const std::string &caption, const std::string &fileName)
 {
+    if (std::optional<OutputRefusal> refusal = OutputGuard().Check(fileName))
+        throw MapFileError(refusal->Text());
     std::unique_ptr<QGuiApplication> application = OffscreenApplication();
-    QString temporary = QString::fromStdString(fileName + ".tmp");
+    TemporaryOutputFile output(fileName);
     bool printed = false;
     {
-        QPdfWriter writer(temporary);
+        QPdfWriter writer(&output);
         writer.setPageOrientation(QPageLayout::Landscape);
         writer.setResolution(300);
         printed = PrintMap(writer, {}, scene, caption);
     }
-    std::error_code error;
-    if (printed)
-        std::filesystem::rename(temporary.toStdString(), fileName, error);
-    if (!printed || error) {
-        QFile::remove(temporary);
-        throw MapFileError(fileName + ": the map cannot be printed into it");
+    std::string why;
+    if (printed) {
+        try {
+            output.Commit();
+        } catch (const EFileError &error) {
+            why = std::string(" (") + error.what() + ")";
+        }
     }
+    if (!printed || !why.empty())
+        throw MapFileError(fileName + ": the map cannot be printed into it" + why);
 }
 
 } // namespace vellum::worldmap

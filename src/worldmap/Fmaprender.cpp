@@ -3,12 +3,14 @@
 #include "Fmaprenderer.h"
 #include "mapdata.h"
 
-#include <QFile>
+#include "logstore/fileio.h"
+#include "logstore/outputpath.h"
+#include "print/Foutputfile.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
-#include <filesystem>
 #include <memory>
 
 namespace vellum::worldmap {
@@ -26,6 +28,8 @@ std::unique_ptr<QGuiApplication> OffscreenApplication()
 
 void WriteMapPng(const MapScene &scene, int width, int height, const std::string &fileName)
 {
+    if (std::optional<OutputRefusal> refusal = OutputGuard().Check(fileName))
+        throw MapFileError(refusal->Text());
     std::unique_ptr<QGuiApplication> application = OffscreenApplication();
     if (width < 16 || height < 16 || width > 16384 || height > 16384)
         throw MapFileError("a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
@@ -35,17 +39,15 @@ void WriteMapPng(const MapScene &scene, int width, int height, const std::string
         QPainter painter(&image);
         MapRenderer().Paint(painter, scene, QSizeF(width, height));
     }
-    QString target = QString::fromStdString(fileName);
-    QString temporary = target + QStringLiteral(".tmp");
-    if (!image.save(temporary, "PNG")) {
-        QFile::remove(temporary);
-        throw MapFileError(fileName + ": the picture cannot be written");
+    TemporaryOutputFile output(fileName);
+    if (!image.save(&output, "PNG")) {
+        const std::string why = output.errorString().toStdString();
+        throw MapFileError(fileName + ": the picture cannot be written" + (why.empty() ? "" : " (" + why + ")"));
     }
-    std::error_code error;
-    std::filesystem::rename(temporary.toStdString(), fileName, error);
-    if (error) {
-        QFile::remove(temporary);
-        throw MapFileError(fileName + ": the picture cannot be put in place: " + error.message());
+    try {
+        output.Commit();
+    } catch (const EFileError &error) {
+        throw MapFileError(fileName + ": the picture cannot be put in place: " + error.what());
     }
 }
 

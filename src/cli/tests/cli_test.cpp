@@ -3,17 +3,13 @@
 // numeric option, options nobody defined, text in UTF-8 both ways, and the spot
 // list printed as the list keeps it.
 
+#include "clirun.h"
+
 #include "testsupport/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -22,59 +18,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Words = std::vector<std::string>;
-
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string readText(const fs::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-/// Runs vellum-cli with exactly these words (no shell between), stdin from input.
-CliRun runCli(const Words &words, const std::string &input = {})
-{
-    static int serial = 0;
-    const fs::path scratch = fs::temp_directory_path() / ("vellum-cli-test-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(++serial));
-    const std::string outFile = scratch.string() + ".out", errFile = scratch.string() + ".err",
-                      inFile = scratch.string() + ".in";
-    std::ofstream(inFile, std::ios::binary) << input;
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(::open(inFile.c_str(), O_RDONLY), 0);
-        ::dup2(::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        ::dup2(::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::vector<char *> argv{const_cast<char *>(VELLUM_CLI)};
-        for (const std::string &word : words)
-            argv.push_back(const_cast<char *>(word.c_str()));
-        argv.push_back(nullptr);
-        ::execv(VELLUM_CLI, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    CliRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(outFile), readText(errFile)};
-    fs::remove(outFile);
-    fs::remove(errFile);
-    fs::remove(inFile);
-    return run;
-}
-
-Words operator+(Words a, const Words &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-std::size_t lineCount(const std::string &text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
+using vellum::test::CliRun;
+using vellum::test::lineCount;
+using vellum::test::readText;
+using vellum::test::runCli;
+using vellum::test::Words;
+using vellum::test::operator+;
 
 /// Replaces "{dir}", "{log}" and "{tmp}" in each word.
 Words expand(const Words &words, const std::string &dir, const std::string &log, const std::string &tmp)

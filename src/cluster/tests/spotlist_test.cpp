@@ -139,6 +139,8 @@ TEST(SpotFile, CsvLines)
     TSpotRecord s = spot("K1AA", 14025.25, 12 * 60 + 5);
     s.Remarks = "say \"hi\", 5NN";
     EXPECT_EQ(SpotCsvLine(s), "09-Dec-2026,12:05,K1AA,14025.2,CW,W3LPL,\"say \"\"hi\"\", 5NN\"");
+    s.Remarks = "73 \xB7 Gr\xFC\xDF"; // cp1252, as the record holds it
+    EXPECT_EQ(SpotCsvLine(s), "09-Dec-2026,12:05,K1AA,14025.2,CW,W3LPL,\"73 \xC2\xB7 Gr\xC3\xBC\xC3\x9F\"") << "UTF-8";
     EXPECT_EQ(SpotsWrittenText(0), "No Spot Written");
     EXPECT_EQ(SpotsWrittenText(1), "One Spot Written");
     EXPECT_EQ(SpotsWrittenText(12), "12 Spots Written");

@@ -12,6 +12,7 @@
 #include "logstore/paths.h"
 #include "logstore/Ftext.h"
 #include "logstore/daytime.h"
+#include "logstore/extrafile.h"
 #include "logstore/qsodata.h"
 #include "print/Fprintdialog.h"
 #include "print/Freportsetup.h"
@@ -437,6 +438,22 @@ TEST_F(LogbookTest, WriteToFileQuotesNotesWithCommasAndQuotes)
     EXPECT_NE(text.find("\r\n2,24-03-02,12:01,XX1A,20m,CW,599,579,,\"Bob, \"\"ex XX9Z\"\"\"\r\n3,24-03-03,12:02,QQ3C,"),
               std::string::npos)
         << text;
+}
+
+TEST_F(LogbookTest, WriteToFileNeverWritesOverTheOpenLog)
+{
+    log().SetModified();
+    log().WriteLog(true);
+    const std::string logFile = log().LogFileName();
+    const std::vector<std::uint8_t> saved = test::ReadFile(logFile);
+    ASSERT_FALSE(saved.empty());
+    for (const std::string &file : {logFile, ExtraFileName(logFile), dir.file("SAVE/./TEST.VLL")}) {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(logbook->WriteCsv(QString::fromStdString(file)));
+        EXPECT_NE(lastMessage().find("the open log"), std::string::npos) << lastMessage();
+        EXPECT_EQ(test::ReadFile(logFile), saved);
+        EXPECT_FALSE(std::filesystem::exists(ExtraFileName(logFile)));
+    }
 }
 
 TEST_F(LogbookTest, PrintsToAPdfFileAndThePreview)

@@ -47,6 +47,19 @@ TEST(TableCsv, FileHasNamesThenRowsAndACancelLeavesTheOldFile)
     EXPECT_EQ(fileText(file), "Callsign,QSO Notes\r\nDL1ABC,\"Hans, Berlin\"\r\nK1XX,\"\"\"Bob\"\"\"\r\n");
 }
 
+TEST(TableCsv, TheFileIsUtf8)
+{
+    test::TempDir dir;
+    const std::string file = dir.file("utf8.csv");
+    // The table's texts are cp1252: a middle dot, u umlaut and sharp s, a euro sign.
+    TextRows rows({"DL1ABC\tM\xFC\xDF \xB7 5\x80"});
+    std::vector<TableColumn> columns = {MakeTableColumn("Callsign", 12, PrintAlign::Left),
+                                        MakeTableColumn("Gr\xFC\xDF", 15, PrintAlign::Left)};
+    ASSERT_TRUE(WriteTableCsv(file, columns, rows).Ok());
+    EXPECT_EQ(fileText(file), "Callsign,Gr\xC3\xBC\xC3\x9F\r\nDL1ABC,M\xC3\xBC\xC3\x9F \xC2\xB7 5\xE2\x82\xAC\r\n")
+        << "UTF-8, no byte order mark";
+}
+
 TEST(TableCsv, AnUnwritablePlaceFails)
 {
     test::TempDir dir;

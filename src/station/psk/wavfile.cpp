@@ -1,5 +1,7 @@
 #include "wavfile.h"
 
+#include "logstore/fileio.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -52,11 +54,12 @@ void WriteWav(const std::string &fileName, const WavSound &sound)
     put32(bytes, data);
     for (float s : sound.samples)
         put16(bytes, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767))));
-    std::ofstream out(fileName, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error(fileName + ": cannot be written");
+    // Through a temporary file renamed into place: the file appears whole or not at all.
+    try {
+        WriteWholeFile(fileName, bytes, false);
+    } catch (const EFileError &error) {
+        throw std::runtime_error(fileName + ": cannot be written (" + error.what() + ")");
+    }
 }
 
 WavSound ParseWav(const std::vector<unsigned char> &bytes)

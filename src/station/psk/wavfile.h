@@ -12,7 +12,8 @@ struct WavSound {
     std::vector<float> samples; ///< -1..1; the first channel of a multi-channel file
 };
 
-/// Throws std::runtime_error naming the file when it cannot be written.
+/// Writes the file through a temporary file renamed into place; throws
+/// std::runtime_error naming the file when it cannot be written (the old file stays).
 void WriteWav(const std::string &fileName, const WavSound &sound);
 /// Throws std::runtime_error with the reason when the file cannot be read as 16-bit PCM.
 WavSound ReadWav(const std::string &fileName);
