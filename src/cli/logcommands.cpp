@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "outputcheck.h"
 
+#include "logstore/exacttext.h"
 #include "logstore/fileio.h"
 #include "logstore/loggen.h"
 #include "logstore/qsodata.h"
@@ -72,12 +73,14 @@ int logInfo(CliContext &context)
     return 0;
 }
 
-/// The extended fields as one JSON object of texts, in the order of their names' numbers.
+/// The extended fields as one JSON object of texts, in the order of their names' numbers:
+/// a field's exact text where the QSO keeps one beside it (the kept texts are UTF-8 themselves).
 std::string jsonExtra(const ExtraFields &fields)
 {
     std::string out = "{";
-    fields.ForEach([&out](std::string_view name, std::string_view value) {
-        out += (out.size() > 1 ? "," : "") + JsonString(name) + ":" + JsonString(value);
+    fields.ForEach([&](std::string_view name, std::string_view value) {
+        std::string utf8 = IsExactTextField(name) ? std::string(value) : ExactText(fields, name, value);
+        out += (out.size() > 1 ? "," : "") + JsonString(name) + ":" + JsonUtf8String(utf8);
     });
     return out + "}";
 }
@@ -91,10 +94,10 @@ void dumpQso(std::ostream &out, const TQsoRec &r)
         << ",\"Iota\":" << JsonString(r.Iota.view()) << ",\"County\":" << r.County
         << ",\"Grid\":" << JsonString(r.Grid.view()) << ",\"QslDate\":" << r.QslDate
         << ",\"QslMethod\":" << +r.QslMethod << ",\"Satellite\":" << +r.Satellite << ",\"Group\":" << +r.Group
-        << ",\"PrtSeqNr\":" << r.PrtSeqNr << ",\"Recvd\":" << JsonString(r.Recvd.view())
-        << ",\"Country\":" << r.Country << ",\"Zone\":" << +r.Zone << ",\"QslFlags\":" << +r.QslFlags
-        << ",\"CustAwd\":" << JsonString(r.CustAwd.view()) << ",\"CustValue\":" << JsonString(r.CustValue.view())
-        << ",\"WpxPfx\":" << JsonString(r.WpxPfx.view()) << ",\"QsoNote\":" << JsonString(r.QsoNote.text())
+        << ",\"PrtSeqNr\":" << r.PrtSeqNr << ",\"Recvd\":" << JsonString(r.Recvd.view()) << ",\"Country\":" << r.Country
+        << ",\"Zone\":" << +r.Zone << ",\"QslFlags\":" << +r.QslFlags << ",\"CustAwd\":" << JsonString(r.CustAwd.view())
+        << ",\"CustValue\":" << JsonString(r.CustValue.view()) << ",\"WpxPfx\":" << JsonString(r.WpxPfx.view())
+        << ",\"QsoNote\":" << JsonUtf8String(ExactText(r.Extra, ExtraField::Comment, r.QsoNote.text()))
         << ",\"FreqHz\":" << (hz ? std::to_string(*hz) : std::string("null")) << ",\"Extra\":" << jsonExtra(r.Extra)
         << "}\n";
 }

@@ -152,4 +152,42 @@ TEST_F(AdifCommands, PrefixZoneOptionAndErrors)
     EXPECT_FALSE(fs::exists(dir / "x.vll"));
 }
 
+TEST_F(AdifCommands, NamesOfEveryScriptComeBackByteForByteThroughTheCommandLine)
+{
+    // Finnish, Spanish, Polish, Russian and Japanese names and QTHs in a UTF-8 file with byte counts.
+    auto tag = [](const std::string &name, const std::string &value) {
+        return "<" + name + ":" + std::to_string(value.size()) + ">" + value + " ";
+    };
+    const std::vector<std::vector<std::string>> qsos = {
+        {"OH2ABC", "Matti Meikäläinen", "Petäjävesi"},
+        {"EA1XYZ", "José ORDOÑEZ", "A Coruña"},
+        {"SP9ABC", "Paweł Żółkiewski", "Łódź"},
+        {"UA3ABC", "Иван Петров", "Москва"},
+        {"JA1ABC", "山田太郎", "東京都"},
+    };
+    std::string file = "<ADIF_VER:5>3.1.4 <EOH>\n";
+    int minute = 10;
+    for (const auto &q : qsos)
+        file += tag("CALL", q[0]) + tag("QSO_DATE", "20240401") +
+                tag("TIME_ON", "10" + std::to_string(minute++) + "00") + tag("BAND", "20m") + tag("MODE", "SSB") +
+                tag("NAME", q[1]) + tag("QTH", q[2]) + "<EOR>\n";
+    write("names.adi", file);
+    ASSERT_EQ(run("adif import " + path("L.VLL") + " " + path("names.adi")), 0);
+    ASSERT_EQ(run("adif export " + path("L.VLL") + " " + path("out.adi")), 0);
+    std::ifstream in(path("out.adi"), std::ios::binary);
+    std::string exported(std::istreambuf_iterator<char>(in), {});
+    auto field = [](const std::string &name, const std::string &value) {
+        return "<" + name + ":" + std::to_string(value.size()) + ">" + value; // the length in bytes
+    };
+    for (const auto &q : qsos) {
+        EXPECT_NE(exported.find(field("NAME", q[1])), std::string::npos) << q[1] << "\n" << exported;
+        EXPECT_NE(exported.find(field("QTH", q[2])), std::string::npos) << q[2];
+    }
+    // The log's dump shows the exact text too.
+    std::string dump;
+    ASSERT_EQ(run("log dump " + path("L.VLL"), &dump), 0);
+    EXPECT_NE(dump.find("\"NAME\":\"Иван Петров\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"QTH\":\"Petäjävesi\""), std::string::npos);
+}
+
 } // namespace

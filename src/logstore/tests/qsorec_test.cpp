@@ -105,7 +105,9 @@ TEST(Reports, EncodeDecodeAndRangeCheck)
     EXPECT_TRUE(ReportInRange(599, cw));
     EXPECT_FALSE(ReportInRange(59, cw));
     EXPECT_TRUE(ReportInRange(1059, cw)) << "59A is checked as 599";
-    EXPECT_FALSE(ReportInRange(1059, ssb));
+    EXPECT_TRUE(ReportInRange(1579, cw)) << "579A is 579";
+    EXPECT_TRUE(ReportInRange(1057, ssb)) << "an aurora phone report 57A is RS 57";
+    EXPECT_FALSE(ReportInRange(1579, ssb));
 }
 
 TEST(DayNumbers, ConvertBothWaysAndRejectImpossibleDates)

@@ -12,6 +12,8 @@
 #include "testsupport/Fwindowtest.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -53,6 +55,16 @@ protected:
             if (entry.Kind == JournalKind::QsoAdded || entry.Kind == JournalKind::QsoReplaced)
                 calls.push_back((entry.Kind == JournalKind::QsoAdded ? "added " : "replaced ") + entry.Qsos.back().Call.str());
         return calls;
+    }
+    /// Types letters of any script as a keyboard layout sends them: key events carrying the text.
+    static void typeLetters(QWidget *widget, const QString &text)
+    {
+        for (QChar letter : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+        }
     }
     void trigger(const char *action) { form->findChild<QAction *>(QString::fromLatin1(action))->trigger(); }
 };
@@ -208,13 +220,13 @@ TEST_F(QsoExtraFieldsTest, NamesInAnyScriptAreStoredAndShownExactly)
     type("FQso_Call", "UA3ABC");
     leave("FQso_Call");
     openPanel();
-    QTest::keyClicks(field("FQso_Name"), QStringLiteral("Иван Петров"));
-    QTest::keyClicks(field("FQso_Qth"), QStringLiteral("Petäjävesi"));
+    typeLetters(field("FQso_Name"), QStringLiteral("Иван Петров"));
+    typeLetters(field("FQso_Qth"), QStringLiteral("Petäjävesi"));
     type("FQso_Date", "2024-03-01");
     type("FQso_Time", "10:00");
     enter("FQso_Name");
     ASSERT_EQ(log().Count(), 1) << lastMessage();
-    EXPECT_EQ(last().Extra.Value(ExtraField::Name), "??????????") << "the field in cp1252";
+    EXPECT_EQ(last().Extra.Value(ExtraField::Name), "???? ??????") << "the field in cp1252";
     EXPECT_EQ(last().Extra.Value("APP_VELLUM_UTF8_NAME"), "Иван Петров") << "and exactly beside it";
     EXPECT_EQ(last().Extra.Value(ExtraField::Qth), "Pet\xE4j\xE4vesi") << "cp1252 holds it: nothing beside";
     EXPECT_FALSE(last().Extra.Has("APP_VELLUM_UTF8_QTH"));
@@ -224,7 +236,7 @@ TEST_F(QsoExtraFieldsTest, NamesInAnyScriptAreStoredAndShownExactly)
     EXPECT_EQ(field("FQso_Name")->text(), QStringLiteral("Иван Петров"));
     EXPECT_EQ(table()->rowCount(), 0);
     field("FQso_Name")->selectAll();
-    QTest::keyClicks(field("FQso_Name"), QStringLiteral("Ivan"));
+    typeLetters(field("FQso_Name"), QStringLiteral("Ivan"));
     QTest::keyClick(field("FQso_Call"), Qt::Key_F10);
     EXPECT_EQ(log().Get(0)->Extra.Value(ExtraField::Name), "Ivan");
     EXPECT_FALSE(log().Get(0)->Extra.Has("APP_VELLUM_UTF8_NAME"));

@@ -49,7 +49,8 @@ TEST(QsoChecks, ReportsAgainstTheMode)
 {
     const int cw = 4, ssb = 14;
     EXPECT_EQ(CheckReports("599", "59A", cw).problem, ReportProblem::None);
-    EXPECT_EQ(CheckReports("59", "59A", ssb).problem, ReportProblem::BadCombination);
+    EXPECT_EQ(CheckReports("59", "57A", ssb).problem, ReportProblem::None) << "an aurora phone report: RS 57";
+    EXPECT_EQ(CheckReports("59", "579A", ssb).problem, ReportProblem::BadCombination);
     EXPECT_EQ(CheckReports("", "", ssb).problem, ReportProblem::None);
     EXPECT_EQ(CheckReports("0", "", cw).problem, ReportProblem::None);
     EXPECT_EQ(CheckReports("5X9", "599", cw).problem, ReportProblem::BadValue);
