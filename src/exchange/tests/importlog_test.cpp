@@ -111,7 +111,8 @@ TEST_F(ImportTest, AFixedColumnFileWrittenAsUtf8CountsItsColumnsInCharacters)
     ASSERT_EQ(log->Count(), 2);
     EXPECT_EQ(result.counters.errors, 0);
     EXPECT_EQ(find("OH2ABC").QsoNote.text(), "Pet\xE4j\xE4vesi");
-    EXPECT_EQ(find("EA1XYZ").QsoNote.text(), "A Coru\xF1" "a");
+    EXPECT_EQ(find("EA1XYZ").QsoNote.text(), "A Coru\xF1"
+                                             "a");
 }
 
 TEST_F(ImportTest, ErrorEntriesAndSummaryTexts)
