@@ -235,6 +235,7 @@ TEST_F(QsoExtraFieldsTest, NamesInAnyScriptAreStoredAndShownExactly)
     QTest::keyClick(field("FQso_Call"), Qt::Key_Escape);
     EXPECT_EQ(field("FQso_Name")->text(), QStringLiteral("Иван Петров"));
     EXPECT_EQ(table()->rowCount(), 0);
+    test::SaveScreenshot(form, "qso-name-any-script.png");
     field("FQso_Name")->selectAll();
     typeLetters(field("FQso_Name"), QStringLiteral("Ivan"));
     QTest::keyClick(field("FQso_Call"), Qt::Key_F10);
