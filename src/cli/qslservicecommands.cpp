@@ -5,8 +5,10 @@
 #include "cli.h"
 #include "exchangejob.h"
 
+#include "country/countryfile.h"
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"
+#include "logstore/paths.h"
 #include "logstore/qsotables.h"
 #include "qslservice/lotwupload.h"
 #include "qslservice/qslmerge.h"
@@ -27,9 +29,9 @@ namespace vellum::cli {
 
 namespace {
 
-constexpr const char *LotwMergeUsage = "lotw merge LOG REPORT.adi [--add-unmatched]";
+constexpr const char *LotwMergeUsage = "lotw merge LOG REPORT.adi [--add-unmatched] [--take-lotw-entity]";
 constexpr const char *EqslMergeUsage = "eqsl merge LOG INBOX.adi [--add-unmatched]";
-constexpr const char *LotwDownloadUsage = "lotw download LOG [--url URL] [--add-unmatched]";
+constexpr const char *LotwDownloadUsage = "lotw download LOG [--url URL] [--add-unmatched] [--take-lotw-entity]";
 constexpr const char *EqslDownloadUsage = "eqsl download LOG [--url URL] [--add-unmatched]";
 constexpr const char *LotwUploadUsage = "lotw upload LOG [--location NAME] [--tqsl PROGRAM]";
 
@@ -63,6 +65,22 @@ std::string unmatchedJson(const QslReportRecord &record)
            ",\"mode\":" + JsonString(record.modeText) + "}";
 }
 
+/// An entity as the country data's prefix and ADIF's number (null when none).
+std::string numberedEntityJson(const TCountryData &countries, std::int16_t country, int number)
+{
+    return "{\"prefix\":" + JsonString(countries.CountryPrefix(country)) +
+           ",\"dxcc\":" + (number > 0 ? std::to_string(number) : std::string("null")) + "}";
+}
+
+std::string disagreementJson(const EntityDisagreement &d, const TCountryData &countries)
+{
+    return "{\"call\":" + JsonString(d.call) + ",\"date\":\"" + IsoDateText(d.date) + "\",\"time\":\"" +
+           FormatAdifTime(d.time) + "\",\"band\":" + JsonString(BandInfoOf(d.band).name) +
+           ",\"log\":" + numberedEntityJson(countries, d.logCountry, d.logNumber) +
+           ",\"lotw\":" + numberedEntityJson(countries, d.lotwCountry, d.lotwNumber) +
+           ",\"taken\":" + (d.taken ? "true" : "false") + "}";
+}
+
 std::string summaryJson(const QslMergeSummary &summary, const TCountryData &countries)
 {
     const QslCredits &fresh = summary.newCredits;
@@ -87,7 +105,10 @@ std::string summaryJson(const QslMergeSummary &summary, const TCountryData &coun
                         return "{\"entity\":" + JsonString(countries.CountryPrefix(slot.first)) +
                                ",\"group\":" + JsonString(ModeGroupName(slot.second)) + "}";
                     })
-        << "}";
+        << ",\"entityDisagreements\":"
+        << jsonList(summary.entityDisagreements,
+                    [&](const EntityDisagreement &d) { return disagreementJson(d, countries); })
+        << ",\"entitiesTaken\":" << summary.entitiesTaken << "}";
     return out.str();
 }
 
@@ -101,23 +122,49 @@ void writeLog(TQsoData &log)
 }
 
 /// Merges the report into the log file, writes it when something changed and prints the summary.
+/// The exception calls learned from LoTW's entities are kept, as the program keeps them.
+void saveLearnedCalls(CliContext &context, const LogJob &job)
+{
+    if (!job.countries->CountryModified)
+        return;
+    std::error_code ec;
+    std::filesystem::create_directories(SaveDir(), ec);
+    try {
+        if (!SaveCountryFile(*job.countries, CountryTarget::MainFile, job.log->settings().cycleFiles(),
+                             context.notifier))
+            throw CliError("the country file could not be written");
+    } catch (const EFileError &e) {
+        throw CliError(e.what());
+    }
+}
+
 void mergeIntoLog(CliContext &context, const std::string &logFile, const QslReport &report, QslService service,
-                  bool addUnmatched)
+                  bool addUnmatched, bool takeLotwEntity = false)
 {
     LogJob job = OpenLogJob(context, logFile, false);
     QslMergeOptions options;
     options.addUnmatched = addUnmatched;
     options.today = TodayDayNumber();
     options.countries = job.countries.get();
+    options.learnedCalls = job.countries.get();
+    options.takeLotwEntity = takeLotwEntity;
     QslMergeSummary summary = MergeQslReport(*job.log, report, service, options);
     if (summary.Changed())
         writeLog(*job.log);
+    saveLearnedCalls(context, job);
     std::cout << summaryJson(summary, *job.countries) << "\n";
+}
+
+/// --take-lotw-entity, which only LoTW's commands know.
+bool takeLotwEntityFlag(CliContext &context, QslService service)
+{
+    return service == QslService::Lotw && context.takeFlag("--take-lotw-entity");
 }
 
 int runMerge(CliContext &context, QslService service)
 {
     bool addUnmatched = context.takeFlag("--add-unmatched");
+    bool takeLotwEntity = takeLotwEntityFlag(context, service);
     const std::string &logFile = context.arg(0, "log file");
     const std::string &reportFile = context.arg(1, service == QslService::Lotw ? "LoTW report" : "eQSL inbox file");
     std::string bytes = readWholeFile(reportFile);
@@ -126,7 +173,7 @@ int runMerge(CliContext &context, QslService service)
         throw CliError(reportFile + ": not an ADIF file (the service may have answered with a page)");
     if (std::string cut = ReportCutOff(report, service, ReportSource::File); !cut.empty())
         throw CliError(reportFile + ": " + cut + "; nothing was merged");
-    mergeIntoLog(context, logFile, report, service, addUnmatched);
+    mergeIntoLog(context, logFile, report, service, addUnmatched, takeLotwEntity);
     return 0;
 }
 
@@ -135,6 +182,7 @@ int runMerge(CliContext &context, QslService service)
 int runDownload(CliContext &context, QslService service)
 {
     bool addUnmatched = context.takeFlag("--add-unmatched");
+    bool takeLotwEntity = takeLotwEntityFlag(context, service);
     std::string url = context.takeOption("--url");
     const std::string &logFile = context.arg(0, "log file");
     QslServiceSettings settings = LoadQslSettings(QslSettingsFileName());
@@ -145,7 +193,7 @@ int runDownload(CliContext &context, QslService service)
     if (!download.ok)
         throw CliError(download.error);
     QslReport report = ReadQslReport(download.bytes, service);
-    mergeIntoLog(context, logFile, report, service, addUnmatched);
+    mergeIntoLog(context, logFile, report, service, addUnmatched, takeLotwEntity);
     try {
         KeepDownloadPoint(QslSettingsFileName(), service, report, started, TodayDayNumber());
     } catch (const EFileError &e) {

@@ -41,11 +41,33 @@ struct SlashSplit {
     bool countryPrefix = false; ///< base is a part that equals a country prefix
 };
 
+/// Whether the mapping table holds a mapping of exactly this prefix (any period).
+bool hasMappingOf(const TCountryData &data, std::string_view prefix)
+{
+    if (prefix.size() > MappingField::PrefixCapacity)
+        return false;
+    const TSuffixIndex &table = data.Mappings;
+    // string_view compares characters as unsigned bytes, as the table's key order does.
+    auto found = std::partition_point(table.begin(), table.end(), [prefix](const std::uint8_t *record) {
+        return KeyText(record, MappingField::PrefixCapacity) < prefix;
+    });
+    return found != table.end() && KeyText(*found, MappingField::PrefixCapacity) == prefix;
+}
+
+/// Whether a part is a portable designator to pass over. Before the call
+/// ("MM/W6PNG", "M/N6JFD") a designator the country file maps as a prefix names
+/// the entity; after the call ("W6PNG/MM") it keeps its portable meaning.
+bool ignoredDesignator(std::string_view part, bool beforeTheCall, const TCountryData &data)
+{
+    return IsDesignator(part) && !(beforeTheCall && hasMappingOf(data, part));
+}
+
 /// Splits off the slash parts: the side of a "/" that becomes base is the longer
 /// one (the text before the "/" on equal length); designators, numbers and empty
-/// parts are ignored; a part equal to a country prefix wins at once; a part
-/// shorter than base replaces it. The first split uses the last "/", later
-/// ones the first "/" left in base.
+/// parts are ignored (a designator before the call only when no mapping has its
+/// letters); a part equal to a country prefix wins at once; a part shorter than
+/// base replaces it. The first split uses the last "/", later ones the first "/"
+/// left in base.
 SlashSplit splitSlashParts(std::string_view call, const TCountryData &data)
 {
     SlashSplit split;
@@ -54,7 +76,8 @@ SlashSplit splitSlashParts(std::string_view call, const TCountryData &data)
     while (slash != std::string_view::npos) {
         std::string_view whole = split.base;
         // "/" at 1-based position slash + 1 lies past the middle when it exceeds length div 2.
-        if (slash + 1 > whole.size() / 2) {
+        bool partAfter = slash + 1 > whole.size() / 2;
+        if (partAfter) {
             split.part = whole.substr(slash + 1);
             split.base = whole.substr(0, slash);
         } else {
@@ -62,7 +85,7 @@ SlashSplit splitSlashParts(std::string_view call, const TCountryData &data)
             split.base = whole.substr(slash + 1);
         }
         std::string_view part = split.part;
-        if (!part.empty() && !IsDesignator(part)) {
+        if (!part.empty() && !ignoredDesignator(part, !partAfter, data)) {
             if (allDigits(part)) {
                 if (part.size() == 1)
                     split.areaDigit = part[0] - '0';
@@ -230,11 +253,24 @@ std::string BaseCall(std::string_view call)
 
 namespace {
 
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+/// The award desks' rule for KG4: KG4 and exactly two letters is Guantanamo Bay
+/// (the country file's KG4 mapping); every other KG4 call is a US call and
+/// resolves as though the KG4 mapping were not there.
+std::string_view withoutGuantanamoPrefix(std::string_view base)
+{
+    if (base.size() < 3 || CompareNoCase(base.substr(0, 3), "KG4") != 0)
+        return base;
+    bool guantanamo = base.size() == 5 && isLetter(base[3]) && isLetter(base[4]);
+    return guantanamo ? base : base.substr(0, 2);
+}
+
 /// ResolveCountry once no exception call applies: the longest mapping prefix.
 void resolveByMapping(const TCountryData &data, TQsoRec &rec)
 {
     SlashSplit split = splitSlashParts(rec.Call.view(), data);
-    std::string_view base = split.base.substr(0, MappingField::PrefixCapacity);
+    std::string_view base = withoutGuantanamoPrefix(split.base).substr(0, MappingField::PrefixCapacity);
     if (const std::uint8_t *mapping = longestMapping(data, base, rec.Date)) {
         rec.Country = recordCountry(mapping, MappingField::Country);
         rec.Zone = mapping[MappingField::CqZone];

@@ -15,6 +15,7 @@
 
 #include "config/configrecord.h"
 #include "country/countrydata.h"
+#include "country/dxccnumbers.h"
 #include "country/resolver.h"
 #include "logstore/compare.h"
 #include "logstore/cp1252.h"
@@ -23,8 +24,10 @@
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"
 #include "logstore/selection.h"
+#include "logstore/trim.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 namespace vellum {
@@ -44,6 +47,23 @@ std::string dateText(const TQsoData &log, std::uint16_t date) { return FormatDat
 std::string countryPrefix(const TCountryData &countries, std::int32_t country)
 {
     return std::string(countries.CountryPrefix(country));
+}
+
+/// The country the file's DXCC entity number (ADIF's DXCC field) names; 0 when
+/// the record has none, or one the list of numbers or the country data does not know.
+std::int16_t countryOfFileDxcc(const ImportedQso &q, const TCountryData &countries)
+{
+    for (const auto &[name, value] : q.heldFields) {
+        if (CompareNoCase(name, "DXCC") != 0)
+            continue;
+        std::string_view number = Trim(value);
+        int entity = 0;
+        auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), entity);
+        if (error != std::errc() || end != number.data() + number.size())
+            return 0;
+        return DxccNumbers::Default().CountryOf(entity, countries).value_or(0);
+    }
+    return 0;
 }
 
 } // namespace
@@ -70,6 +90,16 @@ bool ImportSession::ResolveImportedQso(ImportedQso &q)
     TQsoRec &r = q.qso;
     r.State = q.importedState;
     m_context.resolver.ResolveCountry(r);
+    if (r.Country == 0 && q.importedCountry == 0) {
+        // A call the country data does not know (CY4A, C7CDA): the entity the file's
+        // DXCC number names is taken without asking, and the call resolves so from now on.
+        if (std::int16_t country = countryOfFileDxcc(q, m_context.countries)) {
+            r.Country = country;
+            r.Zone = q.importedZone ? q.importedZone : m_context.countries.CountryByte(country, CountryField::CqZone);
+            m_context.countries.AddExceptionCall(r.Call.view(), r.Country, r.Zone, r.Date);
+            ++m_counters.exceptionRecords;
+        }
+    }
     if (q.importedCountry == 0)
         q.importedCountry = r.Country;
     // The zone of a QSO whose country the data does not know stays the file's, as an extended field.

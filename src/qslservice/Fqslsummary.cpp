@@ -56,10 +56,12 @@ QString CreditLines(const QslCredits &credits, const TCountryData &countries)
 }
 
 TQslSummaryDialog::TQslSummaryDialog(const QslMergeSummary &summary, const TCountryData &countries,
-                                     AddUnmatched addUnmatched, QWidget *parent)
+                                     AddUnmatched addUnmatched, QWidget *parent, TakeEntities takeEntities)
     : QDialog(parent), m_summary(summary), m_countries(countries), m_addUnmatched(std::move(addUnmatched)),
       m_counts(new QLabel(this)), m_credits(new QLabel(this)), m_unmatched(new QTableWidget(0, 5, this)),
-      m_add(new QPushButton(QStringLiteral("&Add them as new QSOs"), this))
+      m_add(new QPushButton(QStringLiteral("&Add them as new QSOs"), this)), m_takeEntities(std::move(takeEntities)),
+      m_disagreements(new QTableWidget(0, 5, this)),
+      m_take(new QPushButton(QStringLiteral("&Take LoTW's entities"), this))
 {
     setObjectName(QStringLiteral("QslSummary"));
     setWindowTitle(QString::fromStdString(QslServiceName(summary.service)) + QStringLiteral(" confirmations"));
@@ -73,6 +75,14 @@ TQslSummaryDialog::TQslSummaryDialog(const QslMergeSummary &summary, const TCoun
     m_unmatched->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_unmatched->verticalHeader()->hide();
     m_add->setObjectName(QStringLiteral("AddUnmatched"));
+    m_disagreements->setObjectName(QStringLiteral("EntityDisagreements"));
+    m_disagreements->setHorizontalHeaderLabels({QStringLiteral("Call"), QStringLiteral("Date"),
+                                                QStringLiteral("Log's entity"), QStringLiteral("LoTW's entity"),
+                                                QStringLiteral("Taken")});
+    m_disagreements->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_disagreements->verticalHeader()->hide();
+    m_take->setObjectName(QStringLiteral("TakeLotwEntities"));
+    connect(m_take, &QPushButton::clicked, this, &TQslSummaryDialog::takeClicked);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("Close"));
     buttons->addButton(m_add, QDialogButtonBox::ActionRole);
@@ -84,9 +94,18 @@ TQslSummaryDialog::TQslSummaryDialog(const QslMergeSummary &summary, const TCoun
     layout->addWidget(m_credits);
     layout->addWidget(new QLabel(QStringLiteral("Confirmations without a QSO in the log:"), this));
     layout->addWidget(m_unmatched);
+    if (!m_summary.entityDisagreements.empty()) {
+        layout->addWidget(new QLabel(QStringLiteral("QSOs LoTW credits to another DXCC entity:"), this));
+        layout->addWidget(m_disagreements);
+        buttons->addButton(m_take, QDialogButtonBox::ActionRole);
+    } else {
+        m_disagreements->hide();
+        m_take->hide();
+    }
     layout->addWidget(buttons);
     showCounts();
     showUnmatched();
+    showDisagreements();
     resize(560, 420);
 }
 
@@ -112,6 +131,8 @@ void TQslSummaryDialog::showCounts()
                        .arg(s.unreadable);
     if (s.added > 0)
         text += QStringLiteral("\nAdded as new QSOs: %1 (of those without a QSO)").arg(s.added);
+    if (s.entitiesTaken > 0)
+        text += QStringLiteral("\nQSOs given LoTW's DXCC entity: %1").arg(s.entitiesTaken);
     m_counts->setText(text);
     QString credits = CreditLines(s.newCredits, m_countries);
     m_credits->setText(credits.isEmpty() ? QStringLiteral("Nothing new for the awards.") : credits);
@@ -131,6 +152,37 @@ void TQslSummaryDialog::showUnmatched()
         ++row;
     }
     m_add->setEnabled(!m_summary.unmatched.empty() && m_addUnmatched);
+}
+
+void TQslSummaryDialog::showDisagreements()
+{
+    auto entity = [this](std::int16_t country, int number) {
+        QString prefix = country != 0 ? ScreenText(m_countries.CountryPrefix(country)) : QStringLiteral("-");
+        return number > 0 ? prefix + QStringLiteral(" (%1)").arg(number) : prefix;
+    };
+    m_disagreements->setRowCount(static_cast<int>(m_summary.entityDisagreements.size()));
+    bool takeable = false;
+    int row = 0;
+    for (const EntityDisagreement &d : m_summary.entityDisagreements) {
+        const QString cells[] = {ScreenText(d.call),
+                                 QString::fromStdString(FormatDate(d.date, DateFormat::YearMonthDay, false)),
+                                 entity(d.logCountry, d.logNumber), entity(d.lotwCountry, d.lotwNumber),
+                                 d.taken ? QStringLiteral("Yes") : QString()};
+        for (int column = 0; column < 5; ++column)
+            m_disagreements->setItem(row, column, new QTableWidgetItem(cells[column]));
+        takeable = takeable || (!d.taken && d.lotwCountry != 0);
+        ++row;
+    }
+    m_take->setEnabled(takeable && m_takeEntities);
+}
+
+void TQslSummaryDialog::takeClicked()
+{
+    if (!m_takeEntities)
+        return;
+    m_summary.entitiesTaken += m_takeEntities(m_summary.entityDisagreements);
+    showCounts();
+    showDisagreements();
 }
 
 void TQslSummaryDialog::addClicked()

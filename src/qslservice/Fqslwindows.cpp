@@ -172,6 +172,7 @@ private:
         QslMergeOptions options;
         options.today = TodayDayNumber();
         options.countries = &m_host.Context().Countries();
+        options.learnedCalls = &m_host.Context().Countries();
         return options;
     }
 
@@ -194,7 +195,15 @@ private:
             logChanged();
             return added;
         };
-        auto *dialog = new TQslSummaryDialog(summary, m_host.Context().Countries(), add, m_host.MainWindow());
+        auto take = [this](std::vector<EntityDisagreement> &disagreements) -> std::int64_t {
+            TQsoData *open = m_host.Context().Log();
+            if (!open)
+                return 0;
+            std::int64_t taken = TakeLotwEntities(*open, m_host.Context().Countries(), disagreements, false);
+            logChanged();
+            return taken;
+        };
+        auto *dialog = new TQslSummaryDialog(summary, m_host.Context().Countries(), add, m_host.MainWindow(), take);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
         return true;

@@ -2,6 +2,7 @@
 
 #include "qslassign.h"
 
+#include "country/dxccnumbers.h"
 #include "exchange/adifmodes.h"
 #include "logstore/compare.h"
 #include "logstore/trim.h"
@@ -39,6 +40,23 @@ bool setField(ExtraFields &extra, std::string_view name, std::string_view value)
         return false;
     extra.Set(name, value);
     return true;
+}
+
+/// Compares LoTW's credit of the matched QSOs with their entities and takes
+/// LoTW's where the options say so.
+void checkLotwEntities(TQsoData &log, const std::unordered_map<std::int32_t, const QslReportRecord *> &byPosition,
+                       const QslMergeOptions &options, QslMergeSummary &summary)
+{
+    if (!options.countries)
+        return;
+    const DxccNumbers &numbers = DxccNumbers::Default();
+    for (std::int32_t position = 0; position < log.Count(); ++position)
+        if (byPosition.contains(position))
+            if (auto disagreement = CompareLotwEntity(*log.Get(position), *options.countries, numbers))
+                summary.entityDisagreements.push_back(std::move(*disagreement));
+    if (options.learnedCalls && !summary.entityDisagreements.empty())
+        summary.entitiesTaken =
+            TakeLotwEntities(log, *options.learnedCalls, summary.entityDisagreements, !options.takeLotwEntity);
 }
 
 } // namespace
@@ -147,6 +165,8 @@ QslMergeSummary MergeQslReport(TQsoData &log, const QslReport &report, QslServic
             return it != byPosition.end() && ApplyConfirmation(qso, *it->second, service, options.today);
         });
         summary.detailsUpdated -= summary.newlyConfirmed;
+        if (service == QslService::Lotw)
+            checkLotwEntities(log, byPosition, options, summary);
     }
     if (options.addUnmatched && !summary.unmatched.empty()) {
         std::vector<QslReportRecord> unmatched = std::move(summary.unmatched);

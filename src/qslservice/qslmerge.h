@@ -6,6 +6,7 @@
 // journal entry). Confirmations without a QSO are listed, and can be added as
 // new QSOs.
 
+#include "lotwentities.h"
 #include "qslcredits.h"
 #include "qslreport.h"
 
@@ -23,8 +24,13 @@ struct QslMergeOptions {
     bool addUnmatched = false;
     /// The received date of a confirmation that gives none.
     std::uint16_t today = 0;
-    /// Country data for the US states of the summary; may be null.
+    /// Country data for the US states of the summary and LoTW's entity check; may be null.
     const TCountryData *countries = nullptr;
+    /// The same country data where LoTW's entities taken are learned as exception
+    /// calls; null: none is taken. QSOs without a country take LoTW's always.
+    TCountryData *learnedCalls = nullptr;
+    /// Every QSO whose LoTW credit names another entity takes LoTW's.
+    bool takeLotwEntity = false;
 };
 
 struct QslMergeSummary {
@@ -41,8 +47,11 @@ struct QslMergeSummary {
     std::vector<QslReportRecord> unmatched; ///< confirmations without a QSO (and not added)
     QslCredits newCredits;             ///< what the new confirmations bring
     std::int64_t detailsUpdated = 0;   ///< already confirmed QSOs whose confirmation details changed
+    /// Matched QSOs whose LoTW credit names another entity than the log's (taken or not).
+    std::vector<EntityDisagreement> entityDisagreements;
+    std::int64_t entitiesTaken = 0; ///< QSOs that took LoTW's entity
     /// Whether the log changed.
-    bool Changed() const { return newlyConfirmed > 0 || added > 0 || detailsUpdated > 0; }
+    bool Changed() const { return newlyConfirmed > 0 || added > 0 || detailsUpdated > 0 || entitiesTaken > 0; }
 };
 
 /// Merges the report's confirmations into the log.

@@ -111,6 +111,47 @@ TEST_F(RealDataTest, EveryDayCallsAndPortableForms)
     EXPECT_EQ(resolver.WpxPrefix("K1ABC/4"), "K4");
 }
 
+TEST_F(RealDataTest, APrefixBeforeTheCallNamesTheEntityEvenWhenItSpellsADesignator)
+{
+    struct Case {
+        const char *call;
+        const char *prefix;
+    } cases[] = {
+        // Designators no mapping spells (P, QRP) stay designators before the call too.
+        {"MM/W6PNG", "GM"},   {"M/N6JFD", "G"},   {"MM/DJ7TO", "GM"},   {"F/DL1ABC", "F"},  {"EA8/DL1ABC", "EA8"},
+        {"MM/W6PNG/P", "GM"}, {"W6PNG/MM", "K"},  {"DL1ABC/M", "DL"},   {"DL1ABC/P", "DL"}, {"N6JFD/A", "K"},
+        {"DJ7TO/QRP", "DL"},  {"P/DL1ABC", "DL"}, {"QRP/DL1ABC", "DL"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(resolve(c.call).prefix, c.prefix) << c.call << " gave " << resolve(c.call).name;
+    // After the call a maritime-mobile designator keeps its zone from the home call.
+    EXPECT_EQ(resolve("W6PNG/MM").zone, 3);
+    EXPECT_EQ(resolve("MM/W6PNG").zone, 14);
+}
+
+TEST_F(RealDataTest, KG4WithExactlyTwoLettersIsGuantanamoEveryOtherKG4CallTheUsa)
+{
+    for (const char *call : {"KG4AB", "KG4ZZ", "KG4AB/P", "KG4XY/M"})
+        EXPECT_EQ(resolve(call).prefix, "KG4") << call;
+    for (const char *call : {"KG4NXT", "KG4W", "KG4ABC", "KG4A1", "KG4NXT/P", "KG4W/4", "KG44"})
+        EXPECT_EQ(resolve(call).prefix, "K") << call << " gave " << resolve(call).name;
+    EXPECT_EQ(resolve("KG4NXT").zone, 5);
+    EXPECT_EQ(resolve("KG4W/6").zone, 3);
+    // Exception calls of the country file still win, in both directions.
+    EXPECT_EQ(resolve("KG44WW").prefix, "KG4");
+    EXPECT_EQ(resolve("W1AW/KG4").prefix, "KG4");
+    // The resolver for many records follows the same rules.
+    CountryResolver resolver(*data);
+    std::unique_ptr<CallResolver> many = resolver.ForManyRecords();
+    for (const char *call : {"KG4AB", "KG4NXT", "MM/W6PNG", "M/N6JFD", "W6PNG/MM"}) {
+        TQsoRec one = test::QsoBuilder(call).day(45000).resolvedBy(resolver).build();
+        TQsoRec other = test::QsoBuilder(call).day(45000).build();
+        many->ResolveCountry(other);
+        EXPECT_EQ(one.Country, other.Country) << call;
+        EXPECT_EQ(one.Zone, other.Zone) << call;
+    }
+}
+
 /// cty.dat's own answer: an exact call first, else the longest prefix of the call.
 struct Reference {
     std::map<std::string, std::pair<const CtyEntity *, int>> calls, prefixes;
@@ -196,6 +237,8 @@ TEST_F(RealDataTest, SampleOfCtyDatResolvesAsCtyDatSays)
         const CtyEntity *expected = reference.answer(call, zone);
         if (reference.longestPrefix > 4 || call.size() > 12)
             continue; // beyond what the 4-character mapping prefix holds (docs/country-data.md)
+        if (reference.longestPrefix == 3 && call.starts_with("KG4"))
+            continue; // the award desks' KG4 rule, tested above, overrides cty.dat's prefix
         Answer answer = resolve(call);
         EXPECT_EQ(answer.prefix, reference.countryPrefix(expected)) << call;
         // In the USA a call-area zone comes from the mapping; cty.dat's answer is the same.

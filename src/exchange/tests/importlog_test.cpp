@@ -406,6 +406,44 @@ TEST_F(ImportTest, DxccThroughThePrefixMap)
     EXPECT_EQ(result.counters.errors, 1);
 }
 
+TEST_F(ImportTest, CallsTheCountryDataDoesNotKnowTakeTheFilesDxccNumber)
+{
+    const std::string file =
+        "<EOH>"
+        "<CALL:4>CY4A <QSO_DATE:8>20210615 <TIME_ON:4>1200 <BAND:3>20m <MODE:2>CW <DXCC:3>252 <EOR>"
+        "<CALL:5>C7CDA <QSO_DATE:8>20220301 <TIME_ON:4>1201 <BAND:3>20m <MODE:2>CW <DXCC:3>279 "
+        "<CQZ:2>14 <EOR>"
+        "<CALL:5>C7XYZ <QSO_DATE:8>20220301 <TIME_ON:4>1202 <BAND:3>20m <MODE:2>CW <DXCC:2>28 <EOR>"
+        "<CALL:5>C7ABC <QSO_DATE:8>20220301 <TIME_ON:4>1203 <BAND:3>20m <MODE:2>CW <DXCC:1>0 <EOR>"
+        "<CALL:6>DL1ABC <QSO_DATE:8>20220301 <TIME_ON:4>1204 <BAND:3>20m <MODE:2>CW <DXCC:3>279 <EOR>";
+    ASSERT_EQ(resolver.CountryOfCall("CY4A", day(2021, 6, 15)), 0) << "the country data does not know these calls";
+    ASSERT_EQ(resolver.CountryOfCall("C7CDA", day(2022, 3, 1)), 0);
+    config.imp_action = 0; // asking: the unknown calls are taken without a question
+    ImportResult result = import(file);
+    ASSERT_EQ(log->Count(), 5);
+    EXPECT_TRUE(questions.asked.empty());
+    const TQsoRec &cy4a = find("CY4A");
+    EXPECT_EQ(countries.CountryName(cy4a.Country), "St. Paul Island");
+    EXPECT_EQ(cy4a.Zone, 5) << "the country's zone when the file gives none";
+    const TQsoRec &c7cda = find("C7CDA");
+    EXPECT_EQ(countries.CountryPrefix(c7cda.Country), "GM");
+    EXPECT_EQ(c7cda.Zone, 14);
+    // A deleted entity and "none" name no country of the data: the QSO stays without one.
+    EXPECT_EQ(find("C7XYZ").Country, 0);
+    EXPECT_EQ(find("C7ABC").Country, 0);
+    // A call the data knows keeps its own resolution (the number of Scotland is passed over as before).
+    EXPECT_EQ(countries.CountryPrefix(find("DL1ABC").Country), "DL");
+    EXPECT_TRUE(find("DL1ABC").QsoNote.empty());
+    // Learned as exception calls from the QSO's date on, and counted in the summary.
+    EXPECT_EQ(result.counters.exceptionRecords, 2);
+    const std::string &summary = lastShown(MessageKind::Information);
+    EXPECT_NE(summary.find("2 Exception records  added"), std::string::npos) << summary;
+    EXPECT_EQ(resolver.CountryOfCall("CY4A", day(2021, 6, 15)), cy4a.Country);
+    EXPECT_EQ(resolver.CountryOfCall("CY4A", day(2021, 6, 14)), 0);
+    EXPECT_EQ(resolver.ZoneOfCall("C7CDA", day(2023, 1, 1)), 14);
+    EXPECT_TRUE(countries.CountryDataNeedsSaving());
+}
+
 TEST_F(ImportTest, DamagedFilesChangeNothingThatWasSafe)
 {
     addQso("DL1ABC", day(2020, 1, 1), 0, Band20, ModeCw);

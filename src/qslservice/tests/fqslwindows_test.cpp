@@ -155,6 +155,40 @@ TEST_F(QslWindowTest, MergeAReportAndAddTheUnmatchedFromTheSummary)
     EXPECT_NE(lastMessage().find("is not an ADIF file"), std::string::npos) << lastMessage();
 }
 
+TEST_F(QslWindowTest, TheSummaryListsEntityDisagreementsAndTakesLotwsByItsButton)
+{
+    answer = QString::fromStdString(
+        writeFile("entities.adi", "<eoh><CALL:5>K1XYZ<BAND:3>20M<MODE:2>CW<QSO_DATE:8>20240301<TIME_ON:6>130000"
+                                  "<QSL_RCVD:1>Y<QSLRDATE:8>20240319<DXCC:3>110<CQZ:2>31<eor>\n" +
+                                      lotwRecord("DL1ABC", "121000")));
+    std::int16_t usa = qso("K1XYZ")->Country;
+    trigger("MergeLotwReport1");
+    QDialog *dialog = summary();
+    ASSERT_NE(dialog, nullptr);
+    auto *table = dialog->findChild<QTableWidget *>("EntityDisagreements");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), "K1XYZ");
+    EXPECT_EQ(table->item(0, 2)->text(), "K (291)");
+    EXPECT_EQ(table->item(0, 3)->text(), "KH6 (110)");
+    EXPECT_EQ(table->item(0, 4)->text(), "");
+    EXPECT_EQ(qso("K1XYZ")->Country, usa) << "nothing taken before the button";
+
+    auto *take = dialog->findChild<QPushButton *>("TakeLotwEntities");
+    ASSERT_TRUE(take->isEnabled());
+    QTest::mouseClick(take, Qt::LeftButton);
+    std::int16_t hawaii = static_cast<std::int16_t>(countries.CountryIndexOfPrefix("KH6"));
+    EXPECT_EQ(qso("K1XYZ")->Country, hawaii);
+    EXPECT_EQ(qso("K1XYZ")->Zone, 31);
+    EXPECT_EQ(table->item(0, 4)->text(), "Yes");
+    EXPECT_FALSE(take->isEnabled());
+    EXPECT_TRUE(dialog->findChild<QLabel *>("Counts")->text().contains("QSOs given LoTW's DXCC entity: 1"));
+    EXPECT_EQ(CountryResolver(countries).CountryOfCall("K1XYZ", *DayNumber(2024, 3, 1)), hawaii)
+        << "learned for its date";
+    EXPECT_TRUE(countries.CountryModified);
+    dialog->close();
+}
+
 TEST_F(QslWindowTest, DownloadKeepsItsStartingPointOnlyWhenItWorked)
 {
     QByteArray answerBody = "<APP_LoTW_LASTQSL:19>2024-03-19 08:07:06<eoh>" +

@@ -89,6 +89,37 @@ TEST_F(QslCli, LotwMergePrintsTheSummaryAndWritesTheLog)
     EXPECT_NE(added.out.find("\"prefix\":\"F\""), std::string::npos) << "France is new: " << added.out;
 }
 
+TEST_F(QslCli, LotwMergeListsEntityDisagreementsAndTakesLotwsWhenAsked)
+{
+    std::string report =
+        write("entities.adi", "<APP_LoTW_LASTQSL:19>2024-03-20 10:00:00<eoh>\n"
+                              "<CALL:6>DL1ABC<BAND:3>20M<MODE:2>CW<QSO_DATE:8>20240301<TIME_ON:6>121500"
+                              "<QSL_RCVD:1>Y<QSLRDATE:8>20240320<DXCC:3>230<eor>\n"
+                              "<CALL:5>K1ABC<BAND:3>40M<MODE:3>SSB<QSO_DATE:8>20240301<TIME_ON:6>130000"
+                              "<QSL_RCVD:1>Y<QSLRDATE:8>20240320<DXCC:3>110<CQZ:2>31<eor>\n");
+    const std::string listed = "\"entityDisagreements\":[{\"call\":\"K1ABC\",\"date\":\"2024-03-01\","
+                               "\"time\":\"130000\",\"band\":\"40m\",\"log\":{\"prefix\":\"K\",\"dxcc\":291},"
+                               "\"lotw\":{\"prefix\":\"KH6\",\"dxcc\":110},\"taken\":";
+    test::CommandRun merged = run("lotw merge " + logFile + " " + report);
+    ASSERT_EQ(merged.status, 0) << errors();
+    EXPECT_NE(merged.out.find(listed + "false}],\"entitiesTaken\":0}"), std::string::npos) << merged.out;
+    EXPECT_NE(run("resolve K1ABC 2024-03-01").out.find("\"prefix\":\"K\""), std::string::npos);
+
+    test::CommandRun taken = run("lotw merge " + logFile + " " + report + " --take-lotw-entity");
+    ASSERT_EQ(taken.status, 0) << errors();
+    EXPECT_NE(taken.out.find(listed + "true}],\"entitiesTaken\":1}"), std::string::npos) << taken.out;
+    // Learned as an exception call for the QSO's date, kept in the country file.
+    std::string resolved = run("resolve K1ABC 2024-03-01").out;
+    EXPECT_NE(resolved.find("\"prefix\":\"KH6\""), std::string::npos) << resolved;
+    EXPECT_NE(resolved.find("\"cq_zone\":31"), std::string::npos) << resolved;
+    EXPECT_NE(run("resolve K1ABC 2024-02-29").out.find("\"prefix\":\"K\""), std::string::npos);
+    // The log keeps LoTW's entity: a third merge finds no disagreement.
+    test::CommandRun again = run("lotw merge " + logFile + " " + report);
+    EXPECT_NE(again.out.find("\"entityDisagreements\":[],\"entitiesTaken\":0}"), std::string::npos) << again.out;
+    // eQSL credits no entity.
+    EXPECT_EQ(run("eqsl merge " + logFile + " " + report + " --take-lotw-entity").status, 1);
+}
+
 TEST_F(QslCli, NothingToChangeLeavesTheLogFileAlone)
 {
     std::string report = write("none.adi", "<eoh><CALL:5>G3ZZZ<BAND:3>40M<MODE:3>SSB<QSO_DATE:8>20240301"

@@ -326,6 +326,106 @@ TEST_F(QslMerge, EqslComparesTheModeAndTheCallExactly)
     }
 }
 
+class LotwEntityCheck : public QslMerge {
+protected:
+    void SetUp() override
+    {
+        QslMerge::SetUp();
+        for (const char *call : {"W1AW", "K1ABC", "ZZ9ZZ", "QQ2AB", "W2XYZ"})
+            test::QsoBuilder(call).day(Day).time(12, 0).band(Band20).mode(ModeCw).resolvedBy(*resolver).addTo(log);
+    }
+    QslMergeSummary mergeWithCredits(bool learn, bool takeLotwEntity)
+    {
+        auto credit = [](const std::string &dxcc, const std::string &cqz = "") {
+            std::string tags = "<DXCC:" + std::to_string(dxcc.size()) + ">" + dxcc;
+            return cqz.empty() ? tags : tags + "<CQZ:" + std::to_string(cqz.size()) + ">" + cqz;
+        };
+        QslMergeOptions options;
+        options.today = *DayNumber(2024, 3, 21);
+        options.countries = &countries;
+        options.learnedCalls = learn ? &countries : nullptr;
+        options.takeLotwEntity = takeLotwEntity;
+        std::string report = lotw(record("W1AW", "20m", "CW", Day, "120000", credit("110", "31")) +
+                                  record("K1ABC", "20m", "CW", Day, "120000", credit("291")) +
+                                  record("ZZ9ZZ", "20m", "CW", Day, "120000", credit("6")) +
+                                  record("QQ2AB", "20m", "CW", Day, "120000", credit("291")) +
+                                  record("W2XYZ", "20m", "CW", Day, "120000", credit("28")));
+        return MergeQslReport(log, ReadQslReport(report, QslService::Lotw), QslService::Lotw, options);
+    }
+    std::string prefixOf(const std::string &call) const
+    {
+        for (std::int32_t i = 0; i < log.Count(); ++i)
+            if (log.Get(i)->Call.view() == call)
+                return std::string(countries.CountryPrefix(log.Get(i)->Country));
+        return "<no QSO>";
+    }
+    std::int16_t country(const std::string &prefix) const { return test::CountryOf(countries, prefix); }
+    static EntityDisagreement of(const QslMergeSummary &summary, const std::string &call)
+    {
+        for (const EntityDisagreement &d : summary.entityDisagreements)
+            if (d.call == call)
+                return d;
+        ADD_FAILURE() << call << " is not listed";
+        return {};
+    }
+};
+
+TEST_F(LotwEntityCheck, DisagreementsAreListedWithPrefixAndNumber)
+{
+    QslMergeSummary summary = mergeWithCredits(false, false);
+    ASSERT_EQ(summary.entityDisagreements.size(), 3u);
+    const EntityDisagreement hawaii = of(summary, "W1AW");
+    EXPECT_EQ(hawaii.call, "W1AW");
+    EXPECT_EQ(hawaii.date, Day);
+    EXPECT_EQ(hawaii.logCountry, country("K"));
+    EXPECT_EQ(hawaii.logNumber, 291);
+    EXPECT_EQ(hawaii.lotwCountry, country("KH6"));
+    EXPECT_EQ(hawaii.lotwNumber, 110);
+    // A call without a country, and an entity the country data does not have (deleted).
+    EXPECT_EQ(of(summary, "ZZ9ZZ").logCountry, 0);
+    EXPECT_EQ(of(summary, "ZZ9ZZ").logNumber, 0);
+    EXPECT_EQ(of(summary, "ZZ9ZZ").lotwCountry, country("KL"));
+    EXPECT_EQ(of(summary, "W2XYZ").lotwCountry, 0);
+    EXPECT_EQ(of(summary, "W2XYZ").lotwNumber, 28);
+    // Without country data to learn into nothing is taken.
+    EXPECT_EQ(summary.entitiesTaken, 0);
+    EXPECT_EQ(prefixOf("W1AW"), "K");
+    EXPECT_EQ(prefixOf("ZZ9ZZ"), "");
+    EXPECT_FALSE(countries.CountryModified);
+}
+
+TEST_F(LotwEntityCheck, ACallWithoutACountryTakesLotwsAlwaysOthersOnlyWhenAsked)
+{
+    QslMergeSummary summary = mergeWithCredits(true, false);
+    EXPECT_EQ(summary.entitiesTaken, 1);
+    EXPECT_TRUE(of(summary, "ZZ9ZZ").taken);
+    EXPECT_FALSE(of(summary, "W1AW").taken);
+    EXPECT_EQ(prefixOf("ZZ9ZZ"), "KL");
+    EXPECT_EQ(prefixOf("W1AW"), "K");
+    EXPECT_EQ(resolver->CountryOfCall("ZZ9ZZ", Day), country("KL")) << "learned as an exception call";
+    EXPECT_EQ(resolver->CountryOfCall("ZZ9ZZ", Day - 1), 0) << "from the QSO's date on";
+    EXPECT_TRUE(countries.CountryModified);
+
+    // Taking LoTW's: the QSO's country and zone (LoTW's CQ zone) change, the call is learned.
+    summary = mergeWithCredits(true, true);
+    EXPECT_EQ(summary.entitiesTaken, 1) << "W1AW; the deleted entity cannot be taken";
+    EXPECT_TRUE(summary.Changed());
+    EXPECT_EQ(prefixOf("W1AW"), "KH6");
+    EXPECT_EQ(prefixOf("W2XYZ"), "K");
+    for (std::int32_t i = 0; i < log.Count(); ++i)
+        if (log.Get(i)->Call.view() == "W1AW") {
+            EXPECT_EQ(log.Get(i)->Zone, 31);
+        }
+    EXPECT_EQ(resolver->CountryOfCall("W1AW", Day), country("KH6"));
+    EXPECT_EQ(resolver->ZoneOfCall("W1AW", Day), 31);
+    EXPECT_EQ(resolver->CountryOfCall("W1AW", Day - 1), country("K"));
+    // A third merge finds only what cannot be taken.
+    summary = mergeWithCredits(true, true);
+    ASSERT_EQ(summary.entityDisagreements.size(), 1u);
+    EXPECT_EQ(summary.entityDisagreements[0].call, "W2XYZ");
+    EXPECT_EQ(summary.entitiesTaken, 0);
+}
+
 TEST(QslMergeJournal, TheMergeSurvivesACrashThroughTheJournal)
 {
     test::TempDir dir("qsl-journal");
