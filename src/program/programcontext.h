@@ -14,6 +14,7 @@
 namespace vellum {
 
 struct TConfigRecord;
+class ClubLogResolution;
 class CountryResolver;
 class TAwardModel;
 class TCountryData;
@@ -96,6 +97,7 @@ private:
     TConfigRecord &m_config;
     SettingsChannel m_settingsChannel;
     TCountryData &m_countries;
+    std::unique_ptr<ClubLogResolution> m_clubLog; ///< Club Log's dated records the resolver follows, if any
     std::unique_ptr<CountryResolver> m_resolver;
     std::unique_ptr<LogSettings> m_settings;
     std::unique_ptr<TAwardModel> m_awards;

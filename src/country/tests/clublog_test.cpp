@@ -1,17 +1,23 @@
 // Club Log's country data: reading cty.xml (plain, gzip, damaged), mapping its
 // entities onto the country file, and resolution on the QSO's date.
 
+#include "testsupport/qsobuilder.h"
+#include "testsupport/tempdir.h"
+
 #include "country/clublog.h"
+#include "country/clublogfile.h"
 #include "country/clublogresolution.h"
 #include "country/countryfile.h"
 #include "country/resolver.h"
 
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"
+#include "logstore/qsodata.h"
 #include "logstore/qsorec.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -209,6 +215,49 @@ TEST_F(ClubLogResolutionTest, AZoneExceptionSetsTheZoneInItsPeriod)
 {
     EXPECT_EQ(resolve("K6ZZ", day(2013, 5, 5), true).Zone, 3);
     EXPECT_EQ(resolve("K6ZZ", day(2014, 5, 5), true).Zone, resolve("K6ZZ", day(2014, 5, 5), false).Zone);
+}
+
+// After a newer file the log is resolved again in one change that lists what moved.
+TEST_F(ClubLogResolutionTest, ReResolvingTheLogListsTheQsosThatMoved)
+{
+    resolver.UseDatedRecords(nullptr);
+    LogServices services;
+    services.resolver = &resolver;
+    test::TempDir temp("clublog-log");
+    TQsoData log(services);
+    log.NewLog(temp.file("L.VLL"));
+    struct Qso {
+        const char *call;
+        std::uint16_t date;
+    };
+    for (Qso qso : {Qso{"K1N", day(2015, 2, 10)}, Qso{"K1N", day(2015, 3, 10)}, Qso{"W1AW", day(2015, 2, 10)},
+                    Qso{"GR2HQ", day(2011, 4, 4)}, Qso{"TX5XX", day(2016, 2, 2)}, Qso{"K1N", day(2015, 2, 12)}})
+        test::QsoBuilder(qso.call).day(qso.date).resolvedBy(resolver).addTo(log);
+    log.WriteLog(true);
+    ASSERT_FALSE(log.IsModified());
+
+    resolver.UseDatedRecords(dated.get());
+    ReResolution result = ReResolveLog(log, resolver);
+    EXPECT_EQ(result.changed, 4);
+    EXPECT_TRUE(log.IsModified());
+    ASSERT_EQ(result.moves.size(), 4u);
+    std::map<std::string, std::vector<std::pair<std::int16_t, std::int16_t>>> moved;
+    for (const ResolutionMove &move : result.moves)
+        moved[move.call].push_back({move.from, move.to});
+    using Moves = std::vector<std::pair<std::int16_t, std::int16_t>>;
+    EXPECT_EQ(moved["K1N"], (Moves{{country("K"), country("KP1")}, {country("K"), country("KP1")}}));
+    EXPECT_EQ(moved["GR2HQ"], (Moves{{country("G"), country("GM")}}));
+    EXPECT_EQ(moved["TX5XX"], (Moves{{country("F"), 0}}));
+    for (const TQsoRec *qso : log.ByCall()) {
+        if (qso->Call.view() == "K1N") {
+            EXPECT_EQ(qso->Country, qso->Date <= day(2015, 2, 28) ? country("KP1") : country("K"));
+        }
+    }
+    EXPECT_EQ(ReResolveLog(log, resolver).changed, 0);
+
+    // Without the file again, everything goes back.
+    resolver.UseDatedRecords(nullptr);
+    EXPECT_EQ(ReResolveLog(log, resolver).moves.size(), 4u);
 }
 
 } // namespace
