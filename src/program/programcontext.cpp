@@ -49,4 +49,13 @@ void ProgramContext::CountryDataChanged()
         m_log->InvalidateAwardTables();
 }
 
+void ProgramContext::UseClubLog(std::unique_ptr<ClubLogResolution> dated)
+{
+    m_resolver->UseDatedRecords(dated.get());
+    m_clubLog = std::move(dated);
+    m_awards->CountryDataChanged();
+    if (m_log)
+        m_log->InvalidateAwardTables();
+}
+
 } // namespace vellum

@@ -92,6 +92,8 @@ public:
 
     /// The country data was loaded again or its tables edited: the award tables are rebuilt when next read.
     void CountryDataChanged();
+    /// Resolution follows newly taken-in Club Log data from now on (null: none).
+    void UseClubLog(std::unique_ptr<ClubLogResolution> dated);
 
 private:
     TConfigRecord &m_config;
