@@ -8,8 +8,10 @@
 #include "logstore/qsodata.h"
 #include "program/programcontext.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,7 +45,8 @@ QString movesText(const TCountryData &data, const ReResolution &moved)
 
 TClubLogDialog::TClubLogDialog(ClubLogTargets targets, ReferenceServices services, QWidget *parent)
     : QDialog(parent), m_targets(std::move(targets)), m_services(services), m_status(new QLabel(this)),
-      m_list(new QPlainTextEdit(this)), m_open(new QPushButton(tr("&Open File..."), this)),
+      m_list(new QPlainTextEdit(this)), m_apiKey(new QLineEdit(this)),
+      m_open(new QPushButton(tr("&Open File..."), this)), m_download(new QPushButton(tr("&Download"), this)),
       m_save(new QPushButton(tr("&Save List..."), this))
 {
     setWindowTitle(tr("Club Log Country Data"));
@@ -53,16 +56,26 @@ TClubLogDialog::TClubLogDialog(ClubLogTargets targets, ReferenceServices service
     m_list->setObjectName(QStringLiteral("moves"));
     m_list->setReadOnly(true);
     m_open->setObjectName(QStringLiteral("openFile"));
+    m_download->setObjectName(QStringLiteral("download"));
+    m_apiKey->setObjectName(QStringLiteral("apiKey"));
+    m_apiKey->setEchoMode(QLineEdit::Password);
+    m_apiKey->setPlaceholderText(LoadClubLogSettings(ClubLogSettingsFileName()).apiKey.empty()
+                                     ? tr("none stored")
+                                     : tr("stored; type another to replace it"));
+    auto *keyRow = new QFormLayout;
+    keyRow->addRow(tr("Club Log &API key:"), m_apiKey);
     m_save->setObjectName(QStringLiteral("saveList"));
     m_save->setEnabled(false);
     auto *close = new QPushButton(tr("&Close"), this);
     close->setObjectName(QStringLiteral("close"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_open);
+    buttons->addWidget(m_download);
     buttons->addWidget(m_save);
     buttons->addStretch();
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(keyRow);
     layout->addWidget(m_status);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
@@ -70,6 +83,7 @@ TClubLogDialog::TClubLogDialog(ClubLogTargets targets, ReferenceServices service
                           ? tr("Calls are resolved on the QSO's date with Club Log's country data.")
                           : tr("No Club Log country data: calls are resolved by the country file alone."));
     connect(m_open, &QPushButton::clicked, this, &TClubLogDialog::chooseFile);
+    connect(m_download, &QPushButton::clicked, this, &TClubLogDialog::Download);
     connect(m_save, &QPushButton::clicked, this, &TClubLogDialog::saveList);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &TClubLogDialog::fileRead, this, &TClubLogDialog::takeReadFile, Qt::QueuedConnection);
@@ -91,21 +105,62 @@ void TClubLogDialog::chooseFile()
         TakeIn(file);
 }
 
+void TClubLogDialog::setRunning(const QString &what)
+{
+    m_open->setEnabled(false);
+    m_download->setEnabled(false);
+    m_status->setText(what);
+    m_failure.clear();
+    m_read.reset();
+}
+
 void TClubLogDialog::TakeIn(const QString &fileName)
 {
     if (Busy())
         return;
-    m_open->setEnabled(false);
-    m_status->setText(tr("Reading %1 ...").arg(fileName));
-    m_failure.clear();
-    m_read.reset();
-    const TCountryData &countries = m_targets.resolver.Data();
-    m_reader = std::thread([this, file = fileName.toStdString(), &countries] {
+    setRunning(tr("Reading %1 ...").arg(fileName));
+    std::string file = fileName.toStdString();
+    readOnWorker([file] { return ReadWholeFile(file); }, file);
+}
+
+void TClubLogDialog::Download()
+{
+    if (Busy())
+        return;
+    ClubLogSettings settings = LoadClubLogSettings(ClubLogSettingsFileName());
+    if (!m_apiKey->text().isEmpty()) {
+        settings.apiKey = m_apiKey->text().trimmed().toStdString();
+        m_apiKey->clear();
+        m_apiKey->setPlaceholderText(tr("stored; type another to replace it"));
         try {
-            m_bytes = ReadWholeFile(file);
+            SaveClubLogSettings(settings, ClubLogSettingsFileName());
+        } catch (const std::exception &e) {
+            m_services.notifier.error(e.what());
+        }
+    }
+    setRunning(tr("Fetching Club Log's country data ..."));
+    m_downloading = true;
+    m_downloader.Download(settings, [this](std::vector<std::uint8_t> bytes, std::string failure) {
+        m_downloading = false;
+        if (!failure.empty()) {
+            m_failure = std::move(failure);
+            emit fileRead();
+            return;
+        }
+        auto fetched = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+        readOnWorker([fetched] { return std::move(*fetched); }, "Club Log");
+    });
+}
+
+void TClubLogDialog::readOnWorker(std::function<std::vector<std::uint8_t>()> fetch, std::string name)
+{
+    const TCountryData &countries = m_targets.resolver.Data();
+    m_reader = std::thread([this, fetch = std::move(fetch), name = std::move(name), &countries] {
+        try {
+            m_bytes = fetch();
             m_read = std::make_unique<ClubLogResolution>(ReadClubLog(m_bytes), countries);
         } catch (const std::exception &e) {
-            m_failure = file + ": " + e.what();
+            m_failure = name + ": " + e.what();
         }
         emit fileRead();
     });
@@ -114,8 +169,10 @@ void TClubLogDialog::TakeIn(const QString &fileName)
 /// Back on this thread: store the file, put it in force, resolve the log again.
 void TClubLogDialog::takeReadFile()
 {
-    m_reader.join();
+    if (m_reader.joinable())
+        m_reader.join();
     m_open->setEnabled(true);
+    m_download->setEnabled(true);
     if (m_read) {
         try {
             StoreClubLogFile(m_bytes);

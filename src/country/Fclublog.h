@@ -3,6 +3,7 @@
 // the program directory, read on a worker thread; then resolution follows it and
 // the open log is resolved again, with the list of what moved shown and savable.
 
+#include "Fclublognetwork.h"
 #include "Freference.h"
 #include "clublogfile.h"
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -37,14 +39,20 @@ public:
 
     /// Reads fileName on the worker thread; the answer arrives through fileRead.
     void TakeIn(const QString &fileName);
-    /// Whether a file is being read.
-    bool Busy() const { return m_reader.joinable(); }
+    /// Fetches the current file with the stored API key (a key typed in the window
+    /// is stored first, then cleared from it), then takes it in as TakeIn does.
+    void Download();
+    /// Whether a file is being fetched or read.
+    bool Busy() const { return m_reader.joinable() || m_downloader.Busy() || m_downloading; }
 
 signals:
     void fileRead();
 
 private:
     void chooseFile();
+    /// Makes the Club Log data of the bytes fetch gives on the worker thread (name: for messages).
+    void readOnWorker(std::function<std::vector<std::uint8_t>()> fetch, std::string name);
+    void setRunning(const QString &what);
     void takeReadFile();
     void showResult(const ClubLogResolution &dated, const ReResolution *moved);
     void saveList();
@@ -52,12 +60,16 @@ private:
     ClubLogTargets m_targets;
     ReferenceServices m_services;
     std::thread m_reader;
+    ClubLogDownloader m_downloader;
+    bool m_downloading = false;
     std::vector<std::uint8_t> m_bytes;         ///< the file read (worker, then this thread)
     std::unique_ptr<ClubLogResolution> m_read; ///< what the worker made of it
     std::string m_failure;                     ///< why it could not be read
     QLabel *m_status;
     QPlainTextEdit *m_list;
+    QLineEdit *m_apiKey;
     QPushButton *m_open;
+    QPushButton *m_download;
     QPushButton *m_save;
 };
 

@@ -2,6 +2,7 @@
 // put in force and the open log resolved again, with the list of what moved saved;
 // a damaged file changes nothing.
 
+#include "testsupport/Flocalhttpserver.h"
 #include "testsupport/qsobuilder.h"
 #include "testsupport/tempdir.h"
 
@@ -15,6 +16,7 @@
 #include "logstore/qsodata.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -127,6 +129,64 @@ TEST_F(ClubLogWindowTest, ADamagedFileIsShownAndChangesNothing)
     EXPECT_FALSE(window->findChild<QPushButton *>("saveList")->isEnabled());
     for (const TQsoRec *qso : log->ByCall())
         EXPECT_NE(qso->Country, countries.CountryIndexOfPrefix("KP1"));
+}
+
+// The download: the key typed in the window is stored (mode 0600) and sent, never shown.
+TEST_F(ClubLogWindowTest, TheDownloadFetchesWithTheStoredKeyFromTheConfiguredAddress)
+{
+    std::vector<std::uint8_t> packed = test::ReadFile(VELLUM_CLUBLOG_SAMPLE "/small.xml.gz");
+    test::LocalHttpServer server([&packed](const QUrlQuery &query) -> std::optional<QByteArray> {
+        if (query.queryItemValue(QStringLiteral("api")) != QStringLiteral("KEY-123"))
+            return QByteArray("no such key");
+        return QByteArray(reinterpret_cast<const char *>(packed.data()), static_cast<qsizetype>(packed.size()));
+    });
+    ClubLogSettings settings;
+    settings.url = server.Url().toStdString();
+    SaveClubLogSettings(settings, ClubLogSettingsFileName());
+
+    auto window = dialog();
+    window->findChild<QLineEdit *>("apiKey")->setText(QStringLiteral("KEY-123"));
+    QTest::mouseClick(window->findChild<QPushButton *>("download"), Qt::LeftButton);
+    waitUntilRead(*window);
+    EXPECT_TRUE(notes.shown.empty()) << (notes.shown.empty() ? "" : notes.shown[0].text);
+    ASSERT_TRUE(inForce);
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server.Requests()[0].queryItemValue(QStringLiteral("api")), QStringLiteral("KEY-123"));
+    EXPECT_TRUE(window->findChild<QLineEdit *>("apiKey")->text().isEmpty());
+    EXPECT_EQ(LoadClubLogSettings(ClubLogSettingsFileName()).apiKey, "KEY-123");
+    auto mode = std::filesystem::status(ClubLogSettingsFileName()).permissions();
+    EXPECT_EQ(mode & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    EXPECT_EQ(window->findChild<QPlainTextEdit *>("moves")->toPlainText().count(QStringLiteral("K1N")), 2);
+    EXPECT_NE(fileText(ClubLogFileName()).find("<clublog "), std::string::npos);
+}
+
+TEST_F(ClubLogWindowTest, AFailedDownloadIsShownWithoutTheKeyAndChangesNothing)
+{
+    test::LocalHttpServer server([](const QUrlQuery &) -> std::optional<QByteArray> { return QByteArray("denied"); });
+    server.SetStatus(403, "Forbidden");
+    ClubLogSettings settings;
+    settings.url = server.Url().toStdString();
+    settings.apiKey = "SECRET-9";
+    SaveClubLogSettings(settings, ClubLogSettingsFileName());
+
+    auto window = dialog();
+    window->Download();
+    waitUntilRead(*window);
+    EXPECT_FALSE(inForce);
+    ASSERT_EQ(notes.shown.size(), 1u);
+    EXPECT_NE(notes.shown[0].text.find("HTTP 403"), std::string::npos) << notes.shown[0].text;
+    EXPECT_EQ(notes.shown[0].text.find("SECRET"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(ClubLogFileName()));
+    EXPECT_TRUE(window->findChild<QPushButton *>("download")->isEnabled());
+
+    // An answer that is not Club Log's data is refused as a damaged file.
+    server.SetStatus(200, "OK");
+    window->Download();
+    waitUntilRead(*window);
+    EXPECT_FALSE(inForce);
+    ASSERT_EQ(notes.shown.size(), 2u);
+    EXPECT_NE(notes.shown[1].text.find("<clublog>"), std::string::npos) << notes.shown[1].text;
 }
 
 } // namespace
