@@ -185,7 +185,8 @@ std::string clubLogCountsJson(const ClubLogResolution &dated)
     const char *separator = "";
     for (const ClubLogEntity &entity : dated.UnmappedEntities()) {
         out << separator << "{\"adif\":" << entity.adif << ",\"prefix\":" << JsonUtf8String(entity.prefix)
-            << ",\"name\":" << JsonUtf8String(entity.name) << "}";
+            << ",\"name\":" << JsonUtf8String(entity.name) << ",\"deleted\":" << (entity.deleted ? "true" : "false")
+            << "}";
         separator = ",";
     }
     out << "]";

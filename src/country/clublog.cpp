@@ -315,7 +315,7 @@ public:
             m_scanner.Fail(e.what());
         }
     }
-    bool Flag(const std::string &name) const { return Text(name) == "true" || Text(name) == "TRUE"; }
+    bool Flag(const std::string &name) const { return UpperAscii(Text(name)) == "TRUE"; }
 
 private:
     std::map<std::string, std::string> m_fields;

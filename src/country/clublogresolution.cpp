@@ -1,6 +1,9 @@
 #include "clublogresolution.h"
 
+#include "resolver.h"
+
 #include "logstore/compare.h"
+#include "logstore/daytime.h"
 #include "logstore/shortstring.h"
 
 #include <algorithm>
@@ -62,14 +65,19 @@ ClubLogResolution::ByCall<Record> ClubLogResolution::byCall(const std::vector<Re
 }
 
 /// By the entity's prefix, else by its name (ignoring case); deleted entities too,
-/// when the country file still keeps them.
+/// when the country file still keeps them. Last, for an entity still current, the
+/// country its prefix resolves to as a call today (Club Log writes some prefixes
+/// otherwise than the country file: the one in force there is the same entity).
 void ClubLogResolution::mapEntities(const TCountryData &countries)
 {
+    CountryResolver countryFile(countries);
     for (const ClubLogEntity &entity : m_data.entities) {
         std::int32_t country = entity.prefix.empty() ? -1 : countries.CountryIndexOfPrefix(entity.prefix);
         for (std::int32_t i = 1; country < 0 && i < countries.CountryCount(); ++i)
             if (!entity.name.empty() && CompareNoCase(countries.CountryName(i), entity.name) == 0)
                 country = i;
+        if (country < 0 && !entity.deleted && !entity.prefix.empty() && entity.prefix.find('/') == std::string::npos)
+            country = countryFile.CountryOfCall(entity.prefix, TodayDayNumber());
         if (country > 0 && entity.adif > 0)
             m_countryOfAdif[entity.adif] = static_cast<std::int16_t>(country);
         else if (entity.adif > 0)

@@ -66,7 +66,9 @@ TEST_F(ClubLogCliTest, TakingInAFileResolvesOnTheQsosDateAndListsWhatMoved)
     CliRun taken = cli({"cty", "clublog", Samples + "small.xml.gz", "--log", log});
     ASSERT_EQ(taken.status, 0) << taken.err;
     EXPECT_NE(taken.out.find("\"exceptions\":5,\"prefixes\":3,\"invalid_operations\":1"), std::string::npos);
-    EXPECT_NE(taken.out.find("\"unmapped\":[{\"adif\":998,\"prefix\":\"Q9Q\""), std::string::npos);
+    EXPECT_NE(taken.out.find("\"unmapped\":[{\"adif\":998,\"prefix\":\"Q9Q\",\"name\":\"ATLANTIS & FRIENDS\","
+                             "\"deleted\":true}]"),
+              std::string::npos);
     EXPECT_NE(taken.out.find("\"qsos_moved\":4"), std::string::npos) << taken.out;
     EXPECT_NE(taken.out.find("{\"call\":\"K1N\",\"from\":{\"country\":179,\"prefix\":\"K\""), std::string::npos);
     EXPECT_NE(

@@ -55,10 +55,11 @@ TEST(ClubLogReaderTest, ReadsEveryKindOfRecordWithItsDays)
 {
     ClubLogData data = ReadClubLog(sampleBytes("small.xml"));
     EXPECT_EQ(data.fileDate, "2015-03-01T00:00:00+00:00");
-    ASSERT_EQ(data.entities.size(), 6u);
-    EXPECT_EQ(data.entities[5].name, "ATLANTIS & FRIENDS");
-    EXPECT_TRUE(data.entities[5].deleted);
-    EXPECT_EQ(data.entities[5].period.lastDay, day(1990, 12, 31));
+    ASSERT_EQ(data.entities.size(), 7u);
+    EXPECT_FALSE(data.entities[5].deleted); // FALSE
+    EXPECT_EQ(data.entities[6].name, "ATLANTIS & FRIENDS");
+    EXPECT_TRUE(data.entities[6].deleted);
+    EXPECT_EQ(data.entities[6].period.lastDay, day(1990, 12, 31));
     EXPECT_FALSE(data.entities[0].period.Dated());
     ASSERT_EQ(data.exceptions.size(), 5u);
     const ClubLogCallRecord &k1n = data.exceptions[0];
@@ -162,7 +163,8 @@ TEST_F(ClubLogResolutionTest, EntitiesMapByPrefixElseByName)
 {
     EXPECT_EQ(dated->CountryOfAdif(182), country("KP1"));
     EXPECT_EQ(dated->CountryOfAdif(291), country("K"));
-    EXPECT_EQ(dated->CountryOfAdif(294), country("GW")); // prefix GWX is none: by the name WALES
+    EXPECT_EQ(dated->CountryOfAdif(294), country("GW"));  // prefix GWX is none: by the name WALES
+    EXPECT_EQ(dated->CountryOfAdif(997), country("KP1")); // neither: KP1Z resolves to Navassa Island
     EXPECT_EQ(dated->CountryOfAdif(0), 0);
     EXPECT_EQ(dated->CountryOfAdif(998), -1);
     ASSERT_EQ(dated->UnmappedEntities().size(), 1u);
