@@ -245,8 +245,11 @@ private:
     }
     std::string decode(std::string_view raw) const
     {
-        std::string out;
-        for (std::size_t i = 0; i < raw.size(); ++i) {
+        std::size_t first = raw.find('&');
+        if (first == std::string_view::npos)
+            return std::string(raw);
+        std::string out(raw.substr(0, first));
+        for (std::size_t i = first; i < raw.size(); ++i) {
             if (raw[i] != '&') {
                 out += raw[i];
                 continue;
