@@ -2,6 +2,7 @@
 // loads the country data for every command that resolves calls.
 
 #include "cli.h"
+#include "clublogcli.h"
 #include "outputcheck.h"
 
 #include "country/clublogfile.h"
@@ -87,6 +88,16 @@ void loadCountryData(CliContext &context)
     loaded().resolver = std::move(resolver);
 }
 VELLUM_CLI_SETUP(20, loadCountryData);
+
+} // namespace
+
+ClubLogFetcher &ClubLogDownloadFetcher()
+{
+    static ClubLogFetcher fetcher;
+    return fetcher;
+}
+
+namespace {
 
 const CountryResolver &requireResolver()
 {
@@ -247,17 +258,37 @@ std::string reResolveLogJson(TQsoData &log, const CountryResolver &resolver)
 /// Reads the file, reads the log (when --log names one), stores the file and only
 /// then puts it in force and re-resolves the log: a file or log that cannot be
 /// read leaves everything as it was.
+/// The bytes of FILE, or of the download with --download.
+std::vector<std::uint8_t> clubLogBytes(CliContext &context, bool download, std::string &name)
+{
+    if (download) {
+        if (!ClubLogDownloadFetcher())
+            throw CliError("this vellum-cli cannot download (built without Qt Network)");
+        name = "Club Log";
+        return ClubLogDownloadFetcher()();
+    }
+    name = context.arg(1, "Club Log country data file (cty.xml, plain or gzip), or --download");
+    CommandOutputs("cty clublog").Reads(name, "the Club Log file taken in").Check(ClubLogFileName());
+    try {
+        return ReadWholeFile(name);
+    } catch (const std::exception &e) {
+        throw CliError(oneLine(e.what()));
+    }
+}
+
+/// Reads the file (or downloads it), reads the log (when --log names one), stores
+/// the file and only then puts it in force and re-resolves the log: a file or log
+/// that cannot be read leaves everything as it was.
 int ctyClubLog(CliContext &context)
 {
     std::string logFile = context.takeOption("--log");
-    const std::string &file = context.arg(1, "Club Log country data file (cty.xml, plain or gzip)");
+    bool download = context.takeFlag("--download");
     std::string stored = ClubLogFileName();
-    CommandOutputs("cty clublog").Reads(file, "the Club Log file taken in").Check(stored);
     requireResolver();
-    std::vector<std::uint8_t> bytes;
+    std::string file;
+    std::vector<std::uint8_t> bytes = clubLogBytes(context, download, file);
     std::shared_ptr<ClubLogResolution> dated;
     try {
-        bytes = ReadWholeFile(file);
         dated = std::make_shared<ClubLogResolution>(ReadClubLog(bytes), *loaded().data);
     } catch (const std::exception &e) {
         throw CliError(file + ": " + oneLine(e.what()));
@@ -380,7 +411,7 @@ int resolveCommand(CliContext &context)
 
 VELLUM_CLI_COMMAND("cty",
                    "cty build CTY_DAT OUT [--keep EXISTING.CTY] [--data DIR] [--quiet] | cty info FILE | "
-                   "cty clublog CTY_XML [--log LOG] (takes in Club Log's country data; re-resolves LOG)",
+                   "cty clublog CTY_XML|--download [--log LOG] (takes in Club Log's country data; re-resolves LOG)",
                    ctyCommand);
 VELLUM_CLI_COMMAND("resolve", "resolve CALL [YYYY-MM-DD | --date YYYY-MM-DD] | resolve - (calls and dates from stdin)",
                    resolveCommand);

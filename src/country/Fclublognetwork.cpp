@@ -5,6 +5,8 @@
 #include "callbook/onlinecallbook.h"
 #include "logstore/paths.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,6 +15,7 @@
 #include <QUrlQuery>
 
 #include <cstdlib>
+#include <optional>
 
 namespace vellum {
 
@@ -114,6 +117,26 @@ std::string ClubLogDownloader::failure(const QNetworkReply &reply) const
     text.replace(QString::fromStdString(m_apiKey), QStringLiteral("..."));
     text.replace(QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(m_apiKey))), QStringLiteral("..."));
     return "Club Log: no connection (" + text.toStdString() + ")";
+}
+
+ClubLogFetch WaitForClubLogDownload(const ClubLogSettings &settings)
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "vellum-cli";
+        static char *argv[] = {name, nullptr};
+        static QCoreApplication application(argc, argv);
+    }
+    ClubLogDownloader downloader;
+    std::optional<ClubLogFetch> fetched;
+    QEventLoop loop;
+    downloader.Download(settings, [&](std::vector<std::uint8_t> bytes, std::string failure) {
+        fetched = ClubLogFetch{std::move(bytes), std::move(failure)};
+        loop.quit();
+    });
+    if (!fetched)
+        loop.exec();
+    return std::move(*fetched);
 }
 
 } // namespace vellum

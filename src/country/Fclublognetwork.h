@@ -1,8 +1,8 @@
 #pragma once
-// Club Log's country data fetched with the user's API key (Qt Network, no widgets),
-// and the settings of the download: SAVE/CLUBLOG.CFG ("key=value" lines, mode 0600
-// as it holds the key), with the address configurable. A failure is one sentence
-// that never holds the key.
+// Club Log's country data fetched with the user's API key (Qt Network, no widgets).
+// A failure is one sentence that never holds the key.
+
+#include "clublogdownload.h"
 
 #include <QNetworkReply>
 #include <QObject>
@@ -16,22 +16,6 @@
 class QNetworkAccessManager;
 
 namespace vellum {
-
-inline constexpr const char *DefaultClubLogCtyUrl = "https://cdn.clublog.org/cty.php";
-
-struct ClubLogSettings {
-    std::string apiKey;
-    std::string url; ///< empty: DefaultClubLogCtyUrl
-    int timeoutSeconds = 120;
-
-    std::string Url() const { return url.empty() ? DefaultClubLogCtyUrl : url; }
-};
-
-std::string ClubLogSettingsFileName();
-/// The settings of the file; the defaults for a file that is missing.
-ClubLogSettings LoadClubLogSettings(const std::string &fileName);
-/// Throws EFileError when the file cannot be written.
-void SaveClubLogSettings(const ClubLogSettings &settings, const std::string &fileName);
 
 class ClubLogDownloader : public QObject {
     Q_OBJECT

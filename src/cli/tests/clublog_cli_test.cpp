@@ -119,4 +119,23 @@ TEST_F(ClubLogCliTest, ADamagedFileIsRefusedAndTheStoredOneStays)
     EXPECT_NE(warned.out.find("\"prefix\":\"K\","), std::string::npos);
 }
 
+// The download's success is tested with the window, over the same downloader; here
+// what the command line says when it cannot download, never showing the key.
+TEST_F(ClubLogCliTest, ADownloadThatFailsSaysWhyWithoutTheKey)
+{
+    ASSERT_EQ(cli({"resolve", "K1N"}).status, 0); // makes the program directory
+    CliRun noKey = cli({"cty", "clublog", "--download"});
+    EXPECT_NE(noKey.status, 0);
+    EXPECT_NE(noKey.err.find("no API key"), std::string::npos) << noKey.err;
+
+    vellum::test::WriteFile(dir + "/SAVE/CLUBLOG.CFG",
+                            std::string_view("api_key=SECRET-1\nurl=http://127.0.0.1:1/cty.php\ntimeout=5\n"));
+    CliRun refused = cli({"cty", "clublog", "--download"});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("Club Log: no connection"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("SECRET"), std::string::npos);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(readText(dir + "/SAVE/CLUBLOG.XML"), "");
+}
+
 } // namespace
