@@ -2,18 +2,24 @@
 // loads the country data for every command that resolves calls.
 
 #include "cli.h"
+#include "clublogcli.h"
 #include "outputcheck.h"
 
+#include "country/clublogfile.h"
 #include "country/countryfile.h"
 #include "country/ctyconvert.h"
 #include "country/resolver.h"
 
 #include "logstore/daytime.h"
+#include "logstore/fileio.h"
+#include "logstore/qsodata.h"
 #include "logstore/paths.h"
 #include "logstore/qsorec.h"
 #include "logstore/shortstring.h"
 
 #include <charconv>
+#include <map>
+#include <tuple>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -26,6 +32,7 @@ namespace {
 struct LoadedCountryData {
     std::shared_ptr<TCountryData> data;
     std::shared_ptr<CountryResolver> resolver;
+    std::shared_ptr<ClubLogResolution> dated; ///< Club Log's dated records, when the program directory has them
     std::string failure;
 };
 
@@ -71,6 +78,7 @@ void loadCountryData(CliContext &context)
         std::cerr << "warning: " << oneLine(e.what()) << "\n";
     }
     auto resolver = std::make_shared<CountryResolver>(*data);
+    loaded().dated = UseStoredClubLog(*resolver, context.notifier);
     context.services.resolver = resolver.get();
     context.countryResolver = resolver.get();
     context.countries = data.get();
@@ -80,6 +88,16 @@ void loadCountryData(CliContext &context)
     loaded().resolver = std::move(resolver);
 }
 VELLUM_CLI_SETUP(20, loadCountryData);
+
+} // namespace
+
+ClubLogFetcher &ClubLogDownloadFetcher()
+{
+    static ClubLogFetcher fetcher;
+    return fetcher;
+}
+
+namespace {
 
 const CountryResolver &requireResolver()
 {
@@ -165,14 +183,139 @@ int ctyInfo(CliContext &context)
     return 0;
 }
 
+// --- cty clublog ------------------------------------------------------------------
+
+std::string clubLogCountsJson(const ClubLogResolution &dated)
+{
+    const ClubLogData &data = dated.Data();
+    std::ostringstream out;
+    out << "\"date\":" << JsonUtf8String(data.fileDate) << ",\"entities\":" << data.entities.size()
+        << ",\"exceptions\":" << data.exceptions.size() << ",\"prefixes\":" << data.prefixes.size()
+        << ",\"invalid_operations\":" << data.invalidOperations.size()
+        << ",\"zone_exceptions\":" << data.zoneExceptions.size() << ",\"unmapped\":[";
+    const char *separator = "";
+    for (const ClubLogEntity &entity : dated.UnmappedEntities()) {
+        out << separator << "{\"adif\":" << entity.adif << ",\"prefix\":" << JsonUtf8String(entity.prefix)
+            << ",\"name\":" << JsonUtf8String(entity.name) << ",\"deleted\":" << (entity.deleted ? "true" : "false")
+            << "}";
+        separator = ",";
+    }
+    out << "]";
+    return out.str();
+}
+
+/// The QSOs that moved, by call and the two countries: how many and from which day.
+std::string movesJson(const TCountryData &data, const ReResolution &result)
+{
+    std::map<std::tuple<std::string, std::int16_t, std::int16_t>, std::pair<int, std::uint16_t>> groups;
+    for (const ResolutionMove &move : result.moves) {
+        auto [slot, added] = groups.try_emplace({move.call, move.from, move.to}, 0, move.date);
+        ++slot->second.first;
+        slot->second.second = std::min(slot->second.second, move.date);
+    }
+    auto entity = [&data](std::int16_t country) {
+        return "{\"country\":" + std::to_string(country) + ",\"prefix\":" + JsonString(data.CountryPrefix(country)) +
+               ",\"name\":" + JsonString(data.CountryName(country)) + "}";
+    };
+    std::ostringstream out;
+    out << "\"qsos_changed\":" << result.changed << ",\"qsos_moved\":" << result.moves.size() << ",\"moves\":[";
+    const char *separator = "";
+    for (const auto &[key, counts] : groups) {
+        out << separator << "{\"call\":" << JsonString(std::get<0>(key)) << ",\"from\":" << entity(std::get<1>(key))
+            << ",\"to\":" << entity(std::get<2>(key)) << ",\"qsos\":" << counts.first
+            << ",\"first_date\":" << JsonString(IsoDateText(counts.second)) << "}";
+        separator = ",";
+    }
+    out << "]";
+    return out.str();
+}
+
+/// A log to re-resolve, read as it resolves before the new file is in force.
+std::unique_ptr<TQsoData> readLogToReResolve(CliContext &context, const std::string &logFile)
+{
+    auto log = std::make_unique<TQsoData>(context.services);
+    int errorsBefore = context.notifier.errors;
+    if (!log->ReadLog(logFile, LoadMode::Load, DuplicateMode::EmptyLog))
+        throw CliError(context.notifier.errors == errorsBefore ? logFile + ": cannot be read as a log" : "");
+    return log;
+}
+
+/// Resolves the log again by resolver (one journaled change), writes it when
+/// anything changed and says what moved.
+std::string reResolveLogJson(TQsoData &log, const CountryResolver &resolver)
+{
+    ReResolution result = ReResolveLog(log, resolver);
+    if (result.changed > 0) {
+        try {
+            log.WriteLog(true);
+        } catch (const EFileError &e) {
+            throw CliError(std::string("the Club Log file was taken in, but the log could not be saved: ") + e.what());
+        }
+    }
+    return ",\"log\":" + JsonUtf8String(log.LogFileName()) + "," + movesJson(resolver.Data(), result);
+}
+
+/// Reads the file, reads the log (when --log names one), stores the file and only
+/// then puts it in force and re-resolves the log: a file or log that cannot be
+/// read leaves everything as it was.
+/// The bytes of FILE, or of the download with --download.
+std::vector<std::uint8_t> clubLogBytes(CliContext &context, bool download, std::string &name)
+{
+    if (download) {
+        if (!ClubLogDownloadFetcher())
+            throw CliError("this vellum-cli cannot download (built without Qt Network)");
+        name = "Club Log";
+        return ClubLogDownloadFetcher()();
+    }
+    name = context.arg(1, "Club Log country data file (cty.xml, plain or gzip), or --download");
+    CommandOutputs("cty clublog").Reads(name, "the Club Log file taken in").Check(ClubLogFileName());
+    try {
+        return ReadWholeFile(name);
+    } catch (const std::exception &e) {
+        throw CliError(oneLine(e.what()));
+    }
+}
+
+/// Reads the file (or downloads it), reads the log (when --log names one), stores
+/// the file and only then puts it in force and re-resolves the log: a file or log
+/// that cannot be read leaves everything as it was.
+int ctyClubLog(CliContext &context)
+{
+    std::string logFile = context.takeOption("--log");
+    bool download = context.takeFlag("--download");
+    std::string stored = ClubLogFileName();
+    requireResolver();
+    std::string file;
+    std::vector<std::uint8_t> bytes = clubLogBytes(context, download, file);
+    std::shared_ptr<ClubLogResolution> dated;
+    try {
+        dated = std::make_shared<ClubLogResolution>(ReadClubLog(bytes), *loaded().data);
+    } catch (const std::exception &e) {
+        throw CliError(file + ": " + oneLine(e.what()));
+    }
+    std::unique_ptr<TQsoData> log = logFile.empty() ? nullptr : readLogToReResolve(context, logFile);
+    try {
+        StoreClubLogFile(bytes);
+    } catch (const std::exception &e) {
+        throw CliError(stored + ": " + oneLine(e.what()));
+    }
+    loaded().resolver->UseDatedRecords(dated.get());
+    loaded().dated = dated;
+    std::cout << "{\"file\":" << JsonUtf8String(file) << ",\"stored\":" << JsonUtf8String(stored) << ","
+              << clubLogCountsJson(*dated) << (log ? reResolveLogJson(*log, *loaded().resolver) : "") << "}\n";
+    return 0;
+}
+
 int ctyCommand(CliContext &context)
 {
-    const std::string &sub = context.arg(0, "cty subcommand (build, info)");
+    const std::string &sub = context.arg(0, "cty subcommand (build, info, clublog)");
     if (sub == "build")
         return ctyBuild(context);
     if (sub == "info")
         return ctyInfo(context);
-    throw CliError("unknown cty subcommand '" + sub + "' (build, info)");
+    if (sub == "clublog")
+        return ctyClubLog(context);
+    throw CliError("unknown cty subcommand '" + sub + "' (build, info, clublog)");
 }
 
 // --- resolve ---------------------------------------------------------------------
@@ -193,6 +336,17 @@ std::optional<std::uint16_t> parseIsoDate(std::string_view text)
     return DayNumber(year, month, day);
 }
 
+/// Which of Club Log's records decided the answer (nothing when the country file did).
+std::string datedSourceJson(const CountryResolver &resolver, TQsoRec rec)
+{
+    const ClubLogResolution *dated = resolver.DatedRecords();
+    DatedSource source = dated ? dated->Apply(rec, resolver.ResolutionBase(rec.Call.view())) : DatedSource::None;
+    if (source == DatedSource::None)
+        return {};
+    return ",\"clublog\":" + JsonString(DatedSourceName(source)) +
+           (source == DatedSource::InvalidOperation ? ",\"dxcc\":false" : "");
+}
+
 std::string resolveJson(const CountryResolver &resolver, std::string_view call, std::uint16_t date)
 {
     TQsoRec rec = resolver.ResolveCall(UpperAscii(call), date);
@@ -205,7 +359,8 @@ std::string resolveJson(const CountryResolver &resolver, std::string_view call, 
         << ",\"continent\":" << JsonString(ContinentCode(data.CountryByte(rec.Country, CountryField::Continent)))
         << ",\"cq_zone\":" << +rec.Zone << ",\"itu_zone\":" << +data.CountryByte(rec.Country, CountryField::ItuZone)
         << ",\"state\":" << JsonString(data.StateAbbreviation(rec.State)) << ",\"wpx\":" << JsonString(wpx)
-        << ",\"deleted_wpx\":" << (resolver.IsDeletedWpx(wpx) ? "true" : "false") << "}";
+        << ",\"deleted_wpx\":" << (resolver.IsDeletedWpx(wpx) ? "true" : "false") << datedSourceJson(resolver, rec)
+        << "}";
     return out.str();
 }
 
@@ -229,6 +384,7 @@ bool resolveLine(const CountryResolver &resolver, const std::string &line)
 
 int resolveCommand(CliContext &context)
 {
+    std::string dateOption = context.takeOption("--date");
     const std::string call = TextArgument(context.arg(0, "call (or - to read calls from standard input)"), "call");
     const CountryResolver &resolver = requireResolver();
     if (call == "-") {
@@ -239,10 +395,12 @@ int resolveCommand(CliContext &context)
         return allGood ? 0 : 1;
     }
     std::uint16_t date = TodayDayNumber();
-    if (context.args.size() > 1) {
-        std::optional<std::uint16_t> parsed = parseIsoDate(context.args[1]);
+    if (dateOption.empty() && context.args.size() > 1)
+        dateOption = context.args[1];
+    if (!dateOption.empty()) {
+        std::optional<std::uint16_t> parsed = parseIsoDate(dateOption);
         if (!parsed)
-            throw CliError("invalid date '" + ShownText(context.args[1]) + "' (YYYY-MM-DD, 1900-03-02 to 2079-06-05)");
+            throw CliError("invalid date '" + ShownText(dateOption) + "' (YYYY-MM-DD, 1900-03-02 to 2079-06-05)");
         date = *parsed;
     }
     std::cout << resolveJson(resolver, call, date) << "\n";
@@ -251,7 +409,11 @@ int resolveCommand(CliContext &context)
 
 } // namespace
 
-VELLUM_CLI_COMMAND("cty", "cty build CTY_DAT OUT [--keep EXISTING.CTY] [--data DIR] [--quiet] | cty info FILE", ctyCommand);
-VELLUM_CLI_COMMAND("resolve", "resolve CALL [YYYY-MM-DD] | resolve - (calls and dates from stdin)", resolveCommand);
+VELLUM_CLI_COMMAND("cty",
+                   "cty build CTY_DAT OUT [--keep EXISTING.CTY] [--data DIR] [--quiet] | cty info FILE | "
+                   "cty clublog CTY_XML|--download [--log LOG] (takes in Club Log's country data; re-resolves LOG)",
+                   ctyCommand);
+VELLUM_CLI_COMMAND("resolve", "resolve CALL [YYYY-MM-DD | --date YYYY-MM-DD] | resolve - (calls and dates from stdin)",
+                   resolveCommand);
 
 } // namespace vellum::cli

@@ -1,6 +1,7 @@
 #include "Freferencemenu.h"
 
 #include "Faddress.h"
+#include "Fclublog.h"
 #include "Fiota.h"
 #include "Fmanagers.h"
 
@@ -25,12 +26,16 @@ void runEditor(WindowHost &host)
 void RegisterReferenceEditors(WindowHost &host)
 {
     const QString databases = QStringLiteral("&Databases");
-    host.AddMenuItem({databases, QStringLiteral("IOTA1"), QStringLiteral("&IOTA"), {},
-                      [&host] { runEditor<TEditIOTADialog>(host); }});
-    host.AddMenuItem({databases, QStringLiteral("QSLManagers1"), QStringLiteral("&QSL Managers"), {},
-                      [&host] { runEditor<TEditQSLMgrDialog>(host); }});
-    host.AddMenuItem({databases, QStringLiteral("ManagerAddresses1"), QStringLiteral("Manager Addresses"), {},
-                      [&host] { runEditor<TEditAddressDialog>(host); }});
+    host.AddMenuItem({databases, QStringLiteral("IOTA1"), QStringLiteral("&IOTA"), {}, [&host] {
+                          runEditor<TEditIOTADialog>(host);
+                      }});
+    host.AddMenuItem({databases, QStringLiteral("QSLManagers1"), QStringLiteral("&QSL Managers"), {}, [&host] {
+                          runEditor<TEditQSLMgrDialog>(host);
+                      }});
+    host.AddMenuItem({databases, QStringLiteral("ManagerAddresses1"), QStringLiteral("Manager Addresses"), {}, [&host] {
+                          runEditor<TEditAddressDialog>(host);
+                      }});
+    RegisterClubLogItem(host);
 }
 
 } // namespace vellum

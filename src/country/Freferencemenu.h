@@ -1,6 +1,6 @@
 #pragma once
 // The File > Databases items of the reference tables the country data holds:
-// IOTA, QSL managers and manager addresses.
+// IOTA, QSL managers, manager addresses and Club Log's country data.
 
 namespace vellum {
 

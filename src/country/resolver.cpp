@@ -1,5 +1,7 @@
 #include "resolver.h"
 
+#include "clublogresolution.h"
+
 #include "logstore/bytes.h"
 #include "logstore/compare.h"
 #include "logstore/daytime.h"
@@ -309,7 +311,7 @@ private:
 
 } // namespace
 
-void CountryResolver::ResolveCountry(TQsoRec &rec) const
+void CountryResolver::resolveByCountryFile(TQsoRec &rec) const
 {
     std::string_view call = rec.Call.view();
     if (const std::uint8_t *exception = findException(m_data, call, rec.Date)) {
@@ -320,7 +322,7 @@ void CountryResolver::ResolveCountry(TQsoRec &rec) const
     resolveByMapping(m_data, rec);
 }
 
-std::unique_ptr<CallResolver> CountryResolver::ForManyRecords() const
+std::unique_ptr<CallResolver> CountryResolver::countryFileForManyRecords() const
 {
     return std::make_unique<ManyRecordsResolver>(*this);
 }
@@ -407,6 +409,53 @@ bool CountryResolver::IsDeletedWpx(std::string_view prefix) const
         return false;
     const std::uint8_t *entry = list.Get(position);
     return entry[DeletedWpxField::Family] != 0 && KeyText(entry, DeletedWpxField::PrefixCapacity) == rest;
+}
+
+// --- Club Log's dated records over the country file --------------------------------
+
+namespace {
+
+/// The country file's resolver for many records, then the dated records.
+class DatedManyRecordsResolver : public CallResolver {
+public:
+    DatedManyRecordsResolver(std::unique_ptr<CallResolver> countryFile, const ClubLogResolution &dated,
+                             const CountryResolver &resolver)
+        : m_countryFile(std::move(countryFile)), m_dated(dated), m_resolver(resolver)
+    {
+    }
+    void ResolveCountry(TQsoRec &rec) const override
+    {
+        m_countryFile->ResolveCountry(rec);
+        m_dated.Apply(rec, m_resolver.ResolutionBase(rec.Call.view()));
+    }
+    std::string WpxPrefix(std::string_view call) const override { return m_resolver.WpxPrefix(call); }
+
+private:
+    std::unique_ptr<CallResolver> m_countryFile;
+    const ClubLogResolution &m_dated;
+    const CountryResolver &m_resolver;
+};
+
+} // namespace
+
+void CountryResolver::ResolveCountry(TQsoRec &rec) const
+{
+    resolveByCountryFile(rec);
+    if (m_dated)
+        m_dated->Apply(rec, ResolutionBase(rec.Call.view()));
+}
+
+std::unique_ptr<CallResolver> CountryResolver::ForManyRecords() const
+{
+    std::unique_ptr<CallResolver> countryFile = countryFileForManyRecords();
+    if (!m_dated)
+        return countryFile;
+    return std::make_unique<DatedManyRecordsResolver>(std::move(countryFile), *m_dated, *this);
+}
+
+std::string_view CountryResolver::ResolutionBase(std::string_view call) const
+{
+    return splitSlashParts(call, m_data).base;
 }
 
 } // namespace vellum

@@ -15,6 +15,8 @@
 
 namespace vellum {
 
+class ClubLogResolution;
+
 /// The portable designators resolution ignores before or after a "/".
 inline constexpr std::array<std::string_view, 14> DesignatorList = {"A", "B", "E", "J", "M", "P", "R",
                                                                     "T", "AA", "AE", "AM", "MM", "QRP", "WG"};
@@ -51,8 +53,19 @@ public:
 
     const TCountryData &Data() const { return m_data; }
 
+    // --- Club Log's dated records (clublogresolution.h), over the country file ---
+    /// Resolution from now on follows dated (which must outlive it, or be taken back with nullptr).
+    void UseDatedRecords(const ClubLogResolution *dated) { m_dated = dated; }
+    const ClubLogResolution *DatedRecords() const { return m_dated; }
+    /// The call as resolution derives it for its prefixes (without its portable parts).
+    std::string_view ResolutionBase(std::string_view call) const;
+
 private:
+    void resolveByCountryFile(TQsoRec &rec) const;
+    std::unique_ptr<CallResolver> countryFileForManyRecords() const;
+
     const TCountryData &m_data;
+    const ClubLogResolution *m_dated = nullptr;
 };
 
 } // namespace vellum

@@ -4,6 +4,7 @@
 #include "awards/customaward.h"
 #include "awards/customawardfile.h"
 #include "config/configsettings.h"
+#include "country/clublogfile.h"
 #include "country/resolver.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsoorders.h"
@@ -17,6 +18,7 @@ ProgramContext::ProgramContext(TConfigRecord &config, TCountryData &countries, U
       m_awards(std::make_unique<TAwardModel>(countries, config)), m_customAwards(std::make_unique<TCustAwardList>())
 {
     m_services.notifier = &notifier;
+    m_clubLog = UseStoredClubLog(*m_resolver, notifier);
     m_services.resolver = m_resolver.get();
     m_services.settings = m_settings.get();
     m_services.awards = m_awards.get();
@@ -41,6 +43,16 @@ void ProgramContext::DropLog() { m_log.reset(); }
 
 void ProgramContext::CountryDataChanged()
 {
+    m_clubLog = UseStoredClubLog(*m_resolver, *m_services.notifier); // the countries' numbers may have moved
+    m_awards->CountryDataChanged();
+    if (m_log)
+        m_log->InvalidateAwardTables();
+}
+
+void ProgramContext::UseClubLog(std::unique_ptr<ClubLogResolution> dated)
+{
+    m_resolver->UseDatedRecords(dated.get());
+    m_clubLog = std::move(dated);
     m_awards->CountryDataChanged();
     if (m_log)
         m_log->InvalidateAwardTables();

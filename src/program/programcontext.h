@@ -14,6 +14,7 @@
 namespace vellum {
 
 struct TConfigRecord;
+class ClubLogResolution;
 class CountryResolver;
 class TAwardModel;
 class TCountryData;
@@ -91,11 +92,14 @@ public:
 
     /// The country data was loaded again or its tables edited: the award tables are rebuilt when next read.
     void CountryDataChanged();
+    /// Resolution follows newly taken-in Club Log data from now on (null: none).
+    void UseClubLog(std::unique_ptr<ClubLogResolution> dated);
 
 private:
     TConfigRecord &m_config;
     SettingsChannel m_settingsChannel;
     TCountryData &m_countries;
+    std::unique_ptr<ClubLogResolution> m_clubLog; ///< Club Log's dated records the resolver follows, if any
     std::unique_ptr<CountryResolver> m_resolver;
     std::unique_ptr<LogSettings> m_settings;
     std::unique_ptr<TAwardModel> m_awards;

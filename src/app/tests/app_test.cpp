@@ -554,7 +554,8 @@ TEST_F(MainWindowTest, RegisteredItemsTakeTheirDocumentedPlaceInTheFileMenu)
               (QStringList{"New1", "Open1", "Save1", "Saveas1", "Backup1", "Close1", "ImportExport1", "DatabasesMenu",
                            "Calendar1", "Info1", "Preferences1", "PrintSetup1", "CommunicationPorts1", "Exit1"}));
     EXPECT_EQ(names(main->findChild<QMenu *>("DatabasesMenu")),
-              (QStringList{"Countries1", "IOTA1", "Labels1", "QSLManagers1", "ManagerAddresses1", "Radios1", "Reports1"}));
+              (QStringList{"Countries1", "IOTA1", "Labels1", "QSLManagers1", "ManagerAddresses1", "Radios1", "Reports1",
+                           "ClubLog1"}));
     EXPECT_FALSE(main->findChild<QAction *>("Radios1")->isEnabled()) << "radio definitions need user level 3";
     EXPECT_TRUE(main->findChild<QAction *>("Countries1")->isEnabled());
     config.Personal_UserLevel = 3;
