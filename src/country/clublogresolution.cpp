@@ -113,8 +113,26 @@ const ClubLogCallRecord *ClubLogResolution::datedPrefixOn(std::string_view base,
 
 bool ClubLogResolution::IsInvalidOperation(std::string_view call, std::uint16_t day) const
 {
+    return InvalidOperationOn(call, day).has_value();
+}
+
+std::optional<DayPeriod> ClubLogResolution::InvalidOperationOn(std::string_view call, std::uint16_t day) const
+{
     const auto *records = recordsOf(m_invalid, call);
-    return records && latestValid(*records, day);
+    const ClubLogInvalidOperation *record = records ? latestValid(*records, day) : nullptr;
+    return record ? std::optional<DayPeriod>(record->period) : std::nullopt;
+}
+
+std::string NoDxccReason(const ClubLogResolution *dated, std::string_view call, std::uint16_t day)
+{
+    std::optional<DayPeriod> period = dated ? dated->InvalidOperationOn(UpperAscii(call), day) : std::nullopt;
+    if (!period)
+        return {};
+    // An open end (since always, still) is left blank: "..2016-06-30", "2016-01-01..".
+    std::string from = FormatDate(period->firstDay, DateFormat::YearMonthDay, false);
+    std::string to =
+        period->lastDay == 0xFFFF ? std::string() : FormatDate(period->lastDay, DateFormat::YearMonthDay, false);
+    return "Not valid for DXCC (Club Log: invalid operation " + from + ".." + to + ")";
 }
 
 DatedSource ClubLogResolution::Apply(TQsoRec &rec, std::string_view base) const

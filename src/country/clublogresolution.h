@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +27,13 @@ enum class DatedSource : std::uint8_t { None, Exception, Prefix, InvalidOperatio
 
 /// The JSON word of a source: "", "exception", "prefix", "invalid_operation".
 std::string_view DatedSourceName(DatedSource source);
+
+class ClubLogResolution;
+
+/// Why a QSO of call on day counts for no DXCC by dated's records, as the user reads
+/// it: "Not valid for DXCC (Club Log: invalid operation 2016-01-01..2016-06-30)".
+/// Empty when the QSO counts, or without Club Log's data (dated null).
+std::string NoDxccReason(const ClubLogResolution *dated, std::string_view call, std::uint16_t day);
 
 class ClubLogResolution {
     /// Records by their call, found by a string_view.
@@ -48,6 +56,8 @@ public:
     DatedSource Apply(TQsoRec &rec, std::string_view base) const;
     /// Whether the call's operation on that day counts for no DXCC.
     bool IsInvalidOperation(std::string_view call, std::uint16_t day) const;
+    /// The period of the call's invalid operation that holds day; nothing when none does.
+    std::optional<DayPeriod> InvalidOperationOn(std::string_view call, std::uint16_t day) const;
 
     /// The country of an ADIF entity number; -1 when the country file has none
     /// (ADIF 0, "no entity", is country 0).

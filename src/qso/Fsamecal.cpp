@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QStyle>
 #include <QKeyEvent>
@@ -117,10 +118,18 @@ void TSameCall::ShowCalls(const std::string &call)
         bool dupe = contest && q.Band == band && q.Mode == mode &&
                     (q.Date > config.ContestStartDate ||
                      (q.Date == config.ContestStartDate && q.Time >= config.ContestStartTime));
+        // A QSO that counts for no DXCC reads in italics and says why in its tooltip.
+        QString noDxcc = q.Country == 0 ? ScreenText(m_entry.Logic().WhyNoDxcc(q.Call.view(), q.Date)) : QString();
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells[column]);
             if (dupe)
                 item->setForeground(Qt::red);
+            if (!noDxcc.isEmpty()) {
+                QFont font = item->font();
+                font.setItalic(true);
+                item->setFont(font);
+                item->setToolTip(noDxcc);
+            }
             m_table->setItem(row, column, item);
         }
         if (&q == m_entry.ShownQso())

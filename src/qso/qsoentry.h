@@ -142,6 +142,8 @@ public:
     void Select(QsoList list, int index);
 
     const std::string &CountryName() const { return m_rules.CountryName(); }
+    /// The window's resolution of calls (country, why a QSO counts for no DXCC).
+    const QsoLogic &Logic() const { return m_logic; }
     const std::string &DirectionText() const { return m_rules.Direction(); }
     std::int16_t Country() const { return m_rules.Country(); }
     bool CallIsDupe() const { return m_dupe; }

@@ -197,7 +197,8 @@ void QsoEntry::showRecord(const TQsoRec &rec)
     DateFormat format = m_log.settings().dateFormat();
     const TCountryData &countries = m_context.Countries();
     text(QsoField::Call) = rec.Call.str();
-    m_rules.ShowCountry(rec.Country, std::string(countries.CountryName(rec.Country)));
+    m_rules.ShowCountry(rec.Country, rec.Country != 0 ? std::string(countries.CountryName(rec.Country))
+                                                      : m_logic.WhyNoDxcc(rec.Call.view(), rec.Date));
     text(QsoField::Prefix) = std::string(countries.CountryPrefix(rec.Country));
     text(QsoField::Date) = FormatDate(rec.Date, format, false);
     text(QsoField::Time) = FormatTime(rec.Time, config().DefQSO_ShowSecs);

@@ -4,6 +4,7 @@
 
 #include "config/configrecord.h"
 #include "country/countrydata.h"
+#include "country/clublogresolution.h"
 #include "country/resolver.h"
 #include "geo/bearing.h"
 #include "logstore/qsodata.h"
@@ -66,9 +67,17 @@ CallInfo QsoLogic::ResolveCall(std::string_view call, std::uint16_t date) const
     info.manager = m_lookups.ManagerOf(call, date);
     info.state = std::string(m_countries.StateAbbreviation(scratch.State));
     ShowCountry(scratch.Country, info);
+    // A QSO that counts for no DXCC says why where the country's name would be.
     if (info.country != 0)
         info.zone = scratch.Zone; // the resolved zone, not the country's own
+    else
+        info.countryName = WhyNoDxcc(call, date);
     return info;
+}
+
+std::string QsoLogic::WhyNoDxcc(std::string_view call, std::uint16_t date) const
+{
+    return NoDxccReason(m_resolver.DatedRecords(), call, date);
 }
 
 CallInfo QsoLogic::ProcessCall(std::string_view call, std::uint16_t date) const

@@ -66,6 +66,9 @@ public:
     /// What the call resolves to on a date with state 0: the country fields, the
     /// resolved zone, the QSL manager and ValidDX, without the call's earlier QSOs.
     CallInfo ResolveCall(std::string_view call, std::uint16_t date) const;
+    /// Why a QSO of the call on the date counts for no DXCC (Club Log's invalid
+    /// operation); empty when nothing says so.
+    std::string WhyNoDxcc(std::string_view call, std::uint16_t date) const;
     /// Country prefix, name, allowed state and default IOTA of a country index.
     void ShowCountry(std::int16_t country, CallInfo &info) const;
 
