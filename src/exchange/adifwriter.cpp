@@ -65,11 +65,6 @@ std::string withCrLf(std::string_view value)
     return text;
 }
 
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 /// The tags of one record, laid out in lines of less than 80 columns. Values
 /// come as the QSO holds them (cp1252) and are written as UTF-8: the exact text
 /// kept beside a field where cp1252 could not hold it, else the value converted.
@@ -86,7 +81,7 @@ public:
     {
         if (m_keepsExact)
             fieldBytes(name, ExactText(m_extra, upper(name), value), type);
-        else if (isAscii(value))
+        else if (IsAscii(value))
             fieldBytes(name, value, type);
         else
             fieldBytes(name, Cp1252ToUtf8(value), type);

@@ -55,14 +55,15 @@ std::string toUtf8(std::string_view text, char32_t undefined)
     return out;
 }
 
-bool isAscii(std::string_view text)
+} // namespace
+
+bool IsAscii(std::string_view text)
 {
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
 }
-} // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) { return toUtf8(text, 0xFFFD); }
 
@@ -132,7 +133,7 @@ bool IsWellFormedUtf8(std::string_view text)
 
 TextEncoding TextEncodingOf(std::string_view bytes)
 {
-    if (isAscii(bytes))
+    if (IsAscii(bytes))
         return TextEncoding::Ascii;
     return IsWellFormedUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Cp1252;
 }

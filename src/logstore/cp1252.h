@@ -28,6 +28,8 @@ std::string Utf8ToCp1252(std::string_view text, int *replaced = nullptr);
 std::size_t Utf8SequenceLength(unsigned char lead);
 /// Whether text is well-formed UTF-8 (a sequence cut off at the end is not).
 bool IsWellFormedUtf8(std::string_view text);
+/// Whether text holds only ASCII (the same bytes in cp1252 and UTF-8).
+bool IsAscii(std::string_view text);
 
 /// How the bytes of a text from outside are read.
 enum class TextEncoding {

@@ -8,14 +8,6 @@ namespace vellum {
 
 namespace {
 constexpr std::string_view Prefix = "APP_VELLUM_UTF8_";
-
-bool isAscii(std::string_view text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
 } // namespace
 
 std::string ExactTextFieldName(std::string_view field)
@@ -35,7 +27,7 @@ bool IsExactTextField(std::string_view name)
 
 bool LosesCharactersInCp1252(std::string_view utf8)
 {
-    if (isAscii(utf8))
+    if (IsAscii(utf8))
         return false;
     int replaced = 0;
     (void)Utf8ToCp1252(utf8, &replaced);
@@ -44,7 +36,7 @@ bool LosesCharactersInCp1252(std::string_view utf8)
 
 std::string KeepExactText(ExtraFields &extra, std::string_view field, std::string_view utf8)
 {
-    if (isAscii(utf8)) {
+    if (IsAscii(utf8)) {
         extra.Remove(ExactTextFieldName(field));
         return std::string(utf8);
     }
@@ -68,7 +60,7 @@ std::string ExactText(const ExtraFields &extra, std::string_view field, std::str
             if (Trim(keptCp1252) == Trim(cp1252) && Trim(cp1252) == cp1252)
                 return std::string(Trim(*kept));
         }
-    return isAscii(cp1252) ? std::string(cp1252) : Cp1252ToUtf8(cp1252);
+    return IsAscii(cp1252) ? std::string(cp1252) : Cp1252ToUtf8(cp1252);
 }
 
 } // namespace vellum
