@@ -1,5 +1,7 @@
 #include "reportcatalog.h"
 
+#include "nodxccnotes.h"
+
 #include "logstore/compare.h"
 
 namespace vellum {
@@ -135,6 +137,8 @@ ProducedReport ProduceReport(const ReportSpec &spec, ReportInputs inputs)
                    },
                },
                spec.what);
+    if (spec.menu == "DXCC")
+        produced.notes = NoDxccNotes(inputs.log, inputs.dated);
     return produced;
 }
 

@@ -16,6 +16,7 @@
 
 namespace vellum {
 
+class ClubLogResolution;
 class TCustAward;
 
 struct ListingReportSpec {
@@ -64,6 +65,9 @@ struct ReportInputs {
     ModeBandChoice choice{};
     const TCustAward *custom = nullptr;
     ContestStart contest{};
+    /// Club Log's dated records resolution follows (null: none): the DXCC reports
+    /// name the QSOs they count for no DXCC.
+    const ClubLogResolution *dated = nullptr;
 };
 
 struct ProducedReport {
@@ -73,6 +77,8 @@ struct ProducedReport {
     std::vector<const TQsoRec *> lineQsos;
     std::optional<ListingCells> listing; ///< listings: what their cells stand for
     SubmissionPlan plan;                 ///< the marks a submission sets when committed
+    /// Lines shown below the table: the DXCC reports' QSOs that count for no DXCC, and why.
+    std::vector<std::string> notes;
 };
 
 ProducedReport ProduceReport(const ReportSpec &spec, ReportInputs inputs);
