@@ -14,6 +14,7 @@
 #include "awards/customawardfile.h"
 #include "config/configfile.h"
 #include "config/configrecord.h"
+#include "country/resolver.h"
 #include "logbook/logbookreport.h"
 #include "logstore/cp1252.h"
 #include "logstore/paths.h"
@@ -105,6 +106,17 @@ WideTable wideOption(CliContext &context)
 }
 
 /// Where a report goes: one of --pdf OUT, --csv OUT or --text.
+/// ",\"notes\":[...]" of a report that has notes; "" for one without.
+std::string notesJson(const std::vector<std::string> &notes)
+{
+    if (notes.empty())
+        return {};
+    std::string json = ",\"notes\":[";
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        json += (i ? "," : "") + JsonUtf8String(notes[i]);
+    return json + "]";
+}
+
 struct ReportOutput {
     std::string pdf;
     std::string csv;
@@ -132,18 +144,24 @@ struct ReportOutput {
             .Check(pdf.empty() ? csv : pdf);
     }
 
-    /// Writes the table; a file that cannot be written is a CliError.
-    void Write(TablePrintJob &job, CliContext &context) const
+    /// Writes the table and the report's notes (below a text table, in the answer of
+    /// a file); a file that cannot be written is a CliError.
+    void Write(TablePrintJob &job, CliContext &context, const std::vector<std::string> &notes = {}) const
     {
         if (text) {
             writeText(job.columns, *job.rows);
+            if (!notes.empty())
+                std::cout << '\n';
+            for (const std::string &note : notes)
+                std::cout << note << '\n';
             return;
         }
         if (!csv.empty()) {
             CsvResult result = WriteTableCsv(csv, job.columns, *job.rows);
             if (!result.Ok())
                 throw CliError(csv + ": " + result.message);
-            std::cout << "{\"file\":" << JsonUtf8String(csv) << ",\"rows\":" << result.rows << "}\n";
+            std::cout << "{\"file\":" << JsonUtf8String(csv) << ",\"rows\":" << result.rows << notesJson(notes)
+                      << "}\n";
             return;
         }
         job.setup.wide = wide;
@@ -155,7 +173,7 @@ struct ReportOutput {
             leftOut += (leftOut.empty() ? "" : ",") + JsonString(name);
         std::cout << "{\"file\":" << JsonUtf8String(pdf) << ",\"rows\":" << result.rows << ",\"pages\":" << result.pages
                   << ",\"landscape\":" << (result.landscape ? "true" : "false") << ",\"scale\":" << result.scale
-                  << ",\"left_out\":[" << leftOut << "]}\n";
+                  << ",\"left_out\":[" << leftOut << "]" << notesJson(notes) << "}\n";
         // A printout that lacks columns is no success.
         if (!result.AllColumns())
             throw CliError(pdf + ": " + result.message + " (written without them; --wide fit or landscape prints them)");
@@ -218,15 +236,16 @@ int awardReportRun(CliContext &context, const ReportSpec &spec, const ReportOutp
         custom = &awards.At(index);
     }
     LoadedLog loaded = loadLogWithAwards(context);
+    const ClubLogResolution *dated = context.countryResolver ? context.countryResolver->DatedRecords() : nullptr;
     ProducedReport report =
-        ProduceReport(spec, {*loaded.model, *loaded.log, context.notifier, choice, custom, contest});
+        ProduceReport(spec, {*loaded.model, *loaded.log, context.notifier, choice, custom, contest, dated});
     TextRows rows = report.table.Rows();
     TablePrintJob job;
     job.title = report.table.title;
     job.columns = report.table.columns;
     job.rows = &rows;
     job.multiColumn = report.table.multiColumn;
-    output.Write(job, context);
+    output.Write(job, context, report.notes);
     if (spec.Marks())
         context.notifier.information(std::to_string(report.plan.changes.size()) +
                               " QSO(s) would be marked submitted; the log file is not changed");

@@ -15,6 +15,7 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,6 +45,7 @@ TReportForm::TReportForm(WindowHost &host, ProducedReport report, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
+    addNotes(*layout);
     for (const TQsoRec *qso : m_report.lineQsos)
         m_rowQsos.push_back(qso ? std::optional<TQsoRec>(*qso) : std::nullopt);
     m_report.lineQsos.clear();
@@ -52,6 +54,20 @@ TReportForm::TReportForm(WindowHost &host, ProducedReport report, QWidget *paren
 }
 
 TReportForm::~TReportForm() = default;
+
+void TReportForm::addNotes(QVBoxLayout &layout)
+{
+    if (m_report.notes.empty())
+        return;
+    QStringList lines;
+    for (const std::string &note : m_report.notes)
+        lines << QString::fromStdString(note);
+    auto *notes = new QLabel(lines.join(QLatin1Char('\n')), this);
+    notes->setObjectName(QStringLiteral("Report_Notes"));
+    notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notes->setContentsMargins(4, 2, 4, 4);
+    layout.addWidget(notes);
+}
 
 void TReportForm::fillGrid()
 {
@@ -191,6 +207,7 @@ TReportForm *OpenReport(WindowHost &host, const ReportSpec &spec)
     if (!log)
         return nullptr;
     ReportInputs inputs{host.Context().Awards(), *log, host.Notifier()};
+    inputs.dated = host.Context().Resolver().DatedRecords();
     if (!askInputs(host, spec, inputs))
         return nullptr;
     ProducedReport report = ProduceReport(spec, inputs);

@@ -3,7 +3,7 @@
 // a grid, and a popup menu with "Print" (through the print engine) and
 // "Write to File" (CSV). Double-clicking a line calls its QSOs up in the QSO
 // window: the best QSO of an item-award entry, the QSO of a submission line, or
-// the QSOs behind a status cell of a listing.
+// the QSOs behind a status cell of a listing. The report's notes stand below the grid.
 
 #include "reportcatalog.h"
 
@@ -12,12 +12,14 @@
 #include <optional>
 
 class QTableWidget;
+class QVBoxLayout;
 
 namespace vellum {
 
 class WindowHost;
 
-/// Named controls: Report_Grid; popup items PrintReport1, WritetoFile1.
+/// Named controls: Report_Grid, Report_Notes (the report's notes below the grid, when it has
+/// any); popup items PrintReport1, WritetoFile1.
 class TReportForm : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,8 @@ public:
 
 private:
     void fillGrid();
+    /// The report's notes in a label below the grid.
+    void addNotes(QVBoxLayout &layout);
     void searchCellQsos(const ListingCells &cells, int row, int column);
 
     WindowHost &m_host;

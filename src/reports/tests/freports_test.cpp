@@ -13,6 +13,8 @@
 #include "awards/Fconfirmations.h"
 #include "awards/awardmodel.h"
 #include "awards/awardstatus.h"
+#include "country/clublog.h"
+#include "country/clublogresolution.h"
 #include "logstore/daytime.h"
 #include "logstore/qsodata.h"
 #include "print/Fprintdialog.h"
@@ -206,6 +208,29 @@ TEST_F(ReportWindowTest, DxccListingAsksBandAndModeAndShowsTheStanding)
     SetModeBandAsker([] { return std::nullopt; });
     menuItem("DXCCSummary1")->trigger();
     EXPECT_EQ(lastReport(), nullptr);
+}
+
+TEST_F(ReportWindowTest, DxccReportsSayBelowTheGridWhichQsosCountForNoDxccAndWhy)
+{
+    // The small sample of the Club Log reader's corpus: TX5XX is invalid in the first half of 2016.
+    main->Context().UseClubLog(std::make_unique<ClubLogResolution>(ReadClubLogFile(VELLUM_CLUBLOG_SAMPLE "/small.xml"),
+                                                                   main->Context().Countries()));
+    test::QsoBuilder("TX5XX").date(2016, 3, 1).time(9, 0).band(5).mode(4).reports(599, 599).addTo(log());
+    ASSERT_EQ(log().Get(0)->Country, 0) << "resolved on its date: no country";
+
+    TReportForm *form = openReport("DXCCSummary1");
+    ASSERT_NE(form, nullptr);
+    auto *notes = form->findChild<QLabel *>(QStringLiteral("Report_Notes"));
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes->text(), "1 QSO counts for no DXCC:\nTX5XX 2016-03-01: Not valid for DXCC (Club Log: invalid "
+                             "operation 2016-01-01..2016-06-30)");
+    EXPECT_TRUE(notes->isVisible());
+    form->close();
+
+    form = openReport("WASListing1");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("Report_Notes")), nullptr) << "WAS counts no DXCC";
+    form->close();
 }
 
 TEST_F(ReportWindowTest, SelectBandModeKeepsOneSpecificChoice)

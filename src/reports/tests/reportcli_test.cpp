@@ -155,5 +155,42 @@ TEST_F(AwardReportCliTest, ChartAsSvgAndPng)
     EXPECT_EQ(test::RunCommand(cli("chart " + log + " --png " + png)).status, 1) << "the award is needed";
 }
 
+TEST(DxccReportCli, NamesTheQsosThatCountForNoDxccBelowTheTextAndInTheAnswer)
+{
+    test::TempDir dir{"nodxccreportcli"};
+    auto cli = [&dir](const std::string &arguments) {
+        return test::RunCommand(std::string(VELLUM_CLI) + " --dir " + dir.path() + " " + arguments + " 2>/dev/null");
+    };
+    const std::string log = dir.file("L.VLL"), adif = dir.file("q.adi");
+    test::WriteFile(adif,
+                    std::string_view("made by a test <EOH>\n"
+                                     "<CALL:5>TX5XX<QSO_DATE:8>20160301<TIME_ON:4>1200<BAND:3>20m<MODE:2>CW<EOR>\n"
+                                     "<CALL:5>TX5XX<QSO_DATE:8>20160701<TIME_ON:4>1200<BAND:3>20m<MODE:2>CW<EOR>\n"
+                                     "<CALL:4>W1AW<QSO_DATE:8>20160301<TIME_ON:4>1200<BAND:3>20m<MODE:2>CW<EOR>\n"));
+    ASSERT_EQ(cli("adif import " + log + " " + adif).status, 0);
+    test::CommandRun without = cli("report " + log + " \"DXCC Summary\" --text");
+    ASSERT_EQ(without.status, 0);
+    EXPECT_EQ(without.out.find("for no DXCC"), std::string::npos) << "without Club Log's data every QSO counts";
+
+    // The small sample of the Club Log reader's corpus: TX5XX is invalid in the first half of 2016.
+    ASSERT_EQ(cli("cty clublog " VELLUM_CLUBLOG_SAMPLE "/small.xml --log " + log).status, 0);
+    const std::string note =
+        "TX5XX 2016-03-01: Not valid for DXCC (Club Log: invalid operation 2016-01-01..2016-06-30)";
+    test::CommandRun text = cli("report " + log + " \"DXCC Summary\" --text");
+    ASSERT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("\n\n1 QSO counts for no DXCC:\n" + note + "\n"), std::string::npos) << text.out;
+    EXPECT_TRUE(text.out.ends_with(note + "\n")) << "the notes stand below the table";
+
+    const std::string csv = dir.file("dxcc.csv");
+    test::CommandRun written = cli("report " + log + " \"DXCC Listing\" --csv " + csv);
+    ASSERT_EQ(written.status, 0);
+    EXPECT_NE(written.out.find(",\"notes\":[\"1 QSO counts for no DXCC:\",\"" + note + "\"]}"), std::string::npos)
+        << written.out;
+
+    test::CommandRun was = cli("report " + log + " \"WAS Listing\" --text");
+    ASSERT_EQ(was.status, 0);
+    EXPECT_EQ(was.out.find("for no DXCC"), std::string::npos);
+}
+
 } // namespace
 } // namespace vellum
