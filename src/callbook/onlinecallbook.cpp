@@ -1,7 +1,6 @@
 #include "onlinecallbook.h"
 
 #include "logstore/cp1252.h"
-#include "logstore/exacttext.h"
 #include "logstore/fileio.h"
 #include "logstore/paths.h"
 #include "logstore/trim.h"
@@ -195,8 +194,6 @@ std::string OnlineAnswerUtf8(std::string_view xml)
         text.replace(declared->first, declared->second, "UTF-8");
     return text;
 }
-
-std::string KeptUtf8FieldName(std::string_view adifName) { return ExactTextFieldName(adifName); }
 
 OnlineFound OnlineFoundData(OnlineService service, const OnlineFields &fields)
 {

@@ -76,10 +76,6 @@ struct OnlineFound {
 };
 OnlineFound OnlineFoundData(OnlineService service, const OnlineFields &fields);
 
-/// The name of the QSO's extended field that keeps the exact UTF-8 of a field
-/// whose cp1252 form lost characters: "APP_VELLUM_UTF8_" + the ADIF name.
-std::string KeptUtf8FieldName(std::string_view adifName);
-
 /// How a lookup ended.
 enum class OnlineOutcome { Found, NotFound, Failed };
 

@@ -123,8 +123,7 @@ void copyRaw(std::string &out, std::string_view raw)
 void decodeValue(AdifTag &tag, AdifText text, bool capped)
 {
     std::string &value = tag.value;
-    bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii && text == AdifText::Detect) {
+    if (!IsAscii(value) && text == AdifText::Detect) {
         if (capped) {
             // The cap may have cut the last character: drop the bytes it kept.
             std::size_t lead = value.size();

@@ -279,7 +279,8 @@ void RecordFields::apply(Tag tag, const std::string &fileValue)
 {
     bool noteBound = tag == Tag::Name || tag == Tag::Address || tag == Tag::Qth || tag == Tag::QslVia ||
                      tag == Tag::Notes || tag == Tag::Comment;
-    const std::string &value = noteBound && fileValue.find('\n') != std::string::npos ? noteText(fileValue) : fileValue;
+    std::string lines = noteBound && fileValue.find('\n') != std::string::npos ? noteText(fileValue) : std::string();
+    const std::string &value = lines.empty() ? fileValue : lines;
     if (applyOwn(tag, value)) {
         m_q.hasFields = true;
         return;

@@ -8,8 +8,6 @@
 #include "logstore/exacttext.h"
 #include "logstore/qsoextra.h"
 
-#include <algorithm>
-
 namespace vellum {
 
 bool ReadsUtf8(const ImportFilter &filter)
@@ -26,8 +24,7 @@ std::string KeptUtf8Name(int field)
 
 ImportedText TextFromUtf8File(std::string_view value)
 {
-    bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii || !IsWellFormedUtf8(value))
+    if (IsAscii(value) || !IsWellFormedUtf8(value))
         return {std::string(value), false};
     int replaced = 0;
     std::string text = Utf8ToCp1252(value, &replaced);
@@ -36,9 +33,9 @@ ImportedText TextFromUtf8File(std::string_view value)
 
 std::string TextForUtf8File(std::string_view cp1252, int field, const ExtraFields &extra)
 {
-    if (std::optional<std::string_view> kept = extra.Find(KeptUtf8Name(field)); kept && Utf8ToCp1252(*kept) == cp1252)
-        return std::string(*kept);
-    return Cp1252ToUtf8(cp1252);
+    std::string_view name =
+        field >= 0 && field < ImportFieldCount ? ImportFieldNames[static_cast<std::size_t>(field)].name : "";
+    return ExactText(extra, name, cp1252);
 }
 
 } // namespace vellum

@@ -571,8 +571,7 @@ ImportResult ImportFilterBytes(ImportContext &context, std::string_view bytes, c
     // A file of fixed columns written as UTF-8 counts its columns in characters:
     // read as the cp1252 it holds (a comma-separated file keeps its UTF-8 per value).
     std::string columns;
-    if (!ReadsUtf8(filter) && !IsDelimitedFilter(filter) && IsWellFormedUtf8(bytes) &&
-        std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    if (!ReadsUtf8(filter) && !IsDelimitedFilter(filter) && !IsAscii(bytes) && IsWellFormedUtf8(bytes)) {
         columns = Utf8ToCp1252(bytes.substr(bytes.starts_with(Utf8ByteOrderMark) ? Utf8ByteOrderMark.size() : 0));
         bytes = columns;
     }

@@ -10,6 +10,7 @@
 
 #include "app/testing/Fprogram.h"
 #include "host/Fwindowhost.h"
+#include "logstore/exacttext.h"
 #include "logstore/qsodata.h"
 #include "program/programcontext.h"
 #include "qso/Fqso.h"
@@ -348,7 +349,7 @@ TEST_F(LookupWindowTest, NamesInEveryLanguageAreShownAsSentAndKeptWholeInTheQso)
     addQso("10:00");
     ASSERT_EQ(log.Count(), 1);
     EXPECT_EQ(log.Get(0)->Extra.Value(ExtraField::Name), "Jos\xE9 M\xFCller");
-    EXPECT_FALSE(log.Get(0)->Extra.Find(KeptUtf8FieldName(ExtraField::Name)));
+    EXPECT_FALSE(log.Get(0)->Extra.Find(ExactTextFieldName(ExtraField::Name)));
     EXPECT_EQ(lookUp("EA1XYZ"), (QStringList{"EA1XYZ",
                                              QString::fromUtf8("I\xC3\xB1"
                                                                "aki P\xC3\xA9rez"),
@@ -368,8 +369,8 @@ TEST_F(LookupWindowTest, NamesInEveryLanguageAreShownAsSentAndKeptWholeInTheQso)
     EXPECT_TRUE(entry().Extra().Rows().empty()) << "the kept text is no row of the other fields";
     addQso("10:01");
     ASSERT_EQ(log.Count(), 2);
-    EXPECT_EQ(log.Get(1)->Extra.Value(KeptUtf8FieldName(ExtraField::Name)), sergei);
-    EXPECT_EQ(log.Get(1)->Extra.Value(KeptUtf8FieldName(ExtraField::Qth)), moscow);
+    EXPECT_EQ(log.Get(1)->Extra.Value(ExactTextFieldName(ExtraField::Name)), sergei);
+    EXPECT_EQ(log.Get(1)->Extra.Value(ExactTextFieldName(ExtraField::Qth)), moscow);
 
     // Japanese: the name is kept beside, the town fits cp1252 and is not.
     EXPECT_EQ(lookUp("JA1XYZ"),
@@ -378,10 +379,10 @@ TEST_F(LookupWindowTest, NamesInEveryLanguageAreShownAsSentAndKeptWholeInTheQso)
     addQso("10:02");
     ASSERT_EQ(log.Count(), 3);
     EXPECT_EQ(log.Get(2)->Extra.Value(ExtraField::Name), "?? ??");
-    EXPECT_EQ(log.Get(2)->Extra.Value(KeptUtf8FieldName(ExtraField::Name)),
+    EXPECT_EQ(log.Get(2)->Extra.Value(ExactTextFieldName(ExtraField::Name)),
               "\xE5\xA4\xAA\xE9\x83\x8E \xE5\xB1\xB1\xE7\x94\xB0");
     EXPECT_EQ(log.Get(2)->Extra.Value(ExtraField::Qth), "Tokyo");
-    EXPECT_FALSE(log.Get(2)->Extra.Find(KeptUtf8FieldName(ExtraField::Qth)));
+    EXPECT_FALSE(log.Get(2)->Extra.Find(ExactTextFieldName(ExtraField::Qth)));
 }
 
 void answerOnlineSettingsDialog(std::function<void(TOnlineSettingsEditor &)> edit, bool &answered)

@@ -1,4 +1,5 @@
 #include "callbook/onlinecallbook.h"
+#include "logstore/exacttext.h"
 
 #include "testsupport/tempdir.h"
 
@@ -115,7 +116,7 @@ TEST(OnlineAnswerText, DecodedOnceAsDeclaredOrByTheRuleOfText)
     // Other encodings are the XML reader's.
     const std::string utf16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\xFF";
     EXPECT_EQ(OnlineAnswerUtf8(utf16), utf16);
-    EXPECT_EQ(KeptUtf8FieldName("NAME"), "APP_VELLUM_UTF8_NAME");
+    EXPECT_EQ(ExactTextFieldName("NAME"), "APP_VELLUM_UTF8_NAME");
 }
 
 TEST(OnlineSettings, ASettingsFileInCp1252IsReadInUtf8)
