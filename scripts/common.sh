@@ -17,6 +17,7 @@ PACKAGES=(
   socat poppler-utils xvfb xauth libhamlib-utils trustedqsl
   python3
   dpkg-dev librsvg2-bin
+  lintian
 )
 
 ensure_packages() {

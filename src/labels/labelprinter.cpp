@@ -18,8 +18,17 @@ double round4(double value) { return std::round(value * 10000) / 10000; }
 
 const PrintFont FooterFont{"Arial", 5, false, false, 0};
 const PrintFont AddressFont{"Arial", 10, true, false, 0};
+/// How much smaller the body font gets at each try of a label too low for it (points).
+constexpr double FontStep = 0.25;
 
 } // namespace
+
+PrintFont ScaledLabelFont(const PrintFont &font, double factor)
+{
+    PrintFont scaled = font;
+    scaled.points = std::min(font.points, std::max(MinLabelPoints, font.points * factor));
+    return scaled;
+}
 
 PrintFont PrintFontOf(const TLabelFont &font)
 {
@@ -76,6 +85,14 @@ std::string TMyLabPr::Prepare(const std::vector<LabelQsoLine> &runLines)
     m_problem = CheckLayoutOnPage(m_layout, m_engine.PageWidth(), m_engine.PageHeight());
     if (!m_problem.empty())
         return m_problem;
+    m_problem = fitFontsToHeight();
+    if (!m_problem.empty())
+        return m_problem;
+    return m_problem = setColumns(runLines);
+}
+
+double TMyLabPr::reservedHeight()
+{
     PrintSurface &surface = m_engine.Surface();
     const double h = bodyHeight();
     double reserved = round4(0.8 * surface.LineHeight(m_options.head) + m_layout.DownShift);
@@ -90,18 +107,46 @@ std::string TMyLabPr::Prepare(const std::vector<LabelQsoLine> &runLines)
     }
     if (!m_options.commercial && (!m_options.greeting1.empty() || !m_options.greeting2.empty()))
         reserved -= 0.2 * h;
-    m_reserved = reserved;
-    if (!(h > 0) || reserved + h > m_layout.LabelHeight)
-        return m_problem = LabelText::NoQsoFits;
+    return reserved;
+}
+
+bool TMyLabPr::anyPositionHoldsALine()
+{
     // Every page has the same positions: when none of them holds a line, no page will.
     bool anyFits = false;
     for (m_column = 1; m_column <= m_layout.NumAcross && !anyFits; ++m_column)
         for (m_row = 1; m_row <= m_layout.NumDown && !anyFits; ++m_row)
             anyFits = placeAt() > 0;
     m_row = m_column = 0;
-    if (!anyFits)
-        return m_problem = LabelText::PageFitsNoLabel;
-    return m_problem = setColumns(runLines);
+    return anyFits;
+}
+
+std::string TMyLabPr::fitFontsToHeight()
+{
+    const PrintFont head = m_options.head;
+    const PrintFont body = m_options.body;
+    if (!(body.points > 0))
+        return LabelText::NoQsoFits;
+    // The heights of a font's lines differ from family to family ("Sans Serif" is
+    // whatever the desktop has): the header and body are made smaller together,
+    // in proportion, until a QSO line fits under the header and above the foot.
+    for (double points = body.points;; points -= FontStep) {
+        const double factor = points / body.points;
+        m_options.head = ScaledLabelFont(head, factor);
+        m_options.body = ScaledLabelFont(body, factor);
+        m_reserved = reservedHeight();
+        const double h = bodyHeight();
+        // What a label holds with no printer margins in the way (as placeAt() counts).
+        const bool labelHoldsALine = h > 0 && m_layout.LabelWidth > 2 * LabelText::InnerMargin &&
+                                     m_layout.LabelHeight - 3 * LabelText::InnerMargin - m_reserved >= h;
+        if (labelHoldsALine && anyPositionHoldsALine())
+            return {};
+        if (points - FontStep < MinLabelPoints - 1e-9) {
+            m_options.head = head;
+            m_options.body = body;
+            return labelHoldsALine ? LabelText::PageFitsNoLabel : LabelText::NoQsoFits;
+        }
+    }
 }
 
 PrintRect TMyLabPr::PositionRect(int row, int column) const

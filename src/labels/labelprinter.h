@@ -33,6 +33,8 @@ struct LabelOptions {
 };
 LabelOptions LabelOptionsFrom(const TConfigRecord &config);
 PrintFont PrintFontOf(const TLabelFont &font);
+/// font made smaller by factor (0 < factor <= 1), never below MinLabelPoints.
+PrintFont ScaledLabelFont(const PrintFont &font, double factor);
 
 namespace LabelText {
 inline constexpr const char *NoQsoFits = "Not a single QSO can be printed on this label.\rCheck your label dimensions";
@@ -52,7 +54,9 @@ public:
 
     /// Checks the layout against the page and works out the label's capacity and its
     /// columns (wide enough for runLines too); the message of a layout that cannot
-    /// print (the job is then not started), else empty.
+    /// print (the job is then not started), else empty. Where the header, a QSO line
+    /// and the foot are too tall for the label in the chosen fonts, the header and
+    /// body fonts are made smaller (Options() then holds the fonts printed in).
     std::string Prepare(const std::vector<LabelQsoLine> &runLines = {});
     /// Moves to the next position that holds a QSO line (a new page after the last);
     /// false when the job is over (aborted, past the page range, a page that holds
@@ -95,6 +99,11 @@ private:
     bool advance();
     /// Sets the origin and text area of the position; the lines that fit.
     int placeAt();
+    /// The height of the header, the column titles and the foot in the current fonts.
+    double reservedHeight();
+    bool anyPositionHoldsALine();
+    /// The header and body fonts, made smaller until a QSO line fits; why none can.
+    std::string fitFontsToHeight();
     /// The table's font and stops, from the widest text of each column; why it cannot fit.
     std::string setColumns(const std::vector<LabelQsoLine> &runLines);
     /// A line of free text in font, made smaller where the text area is too narrow for it.

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 namespace vellum {
 namespace {
@@ -264,6 +265,70 @@ TEST(LabelCapacity, PositionsInTheUnprintablePartArePassedOver)
     run.surface.unprintable.top = 1.3; // the first row has no room for a line
     run.run(stations(1));
     EXPECT_NEAR(run.surface.Find("C1")->y, 0.1772 + 1.4173 + 0.06, 1e-9);
+}
+
+/// The 5160 sheet: 3 x 10 labels of 1 x 2 5/8 inch on Letter paper.
+LabelLayout letter5160()
+{
+    LabelLayout layout = a4Sheet();
+    layout.LabelID = "5160";
+    layout.SpacingTop = 0.5;
+    layout.SpacingLeft = 0.1875;
+    layout.SpacingHeight = 1.0;
+    layout.SpacingWidth = 2.75;
+    layout.LabelHeight = 1.0;
+    layout.LabelWidth = 2.625;
+    layout.NumDown = 10;
+    layout.PaperName = "Letter";
+    return layout;
+}
+
+TEST(LabelCapacity, FontsWithTallerLinesAreMadeSmallerUntilALineFitsTheLabel)
+{
+    LabelOptions o = options();
+    o.head.points = 11;
+    o.commercial = true;
+    o.greeting2 = "Vy 73";
+    const auto printWithLines = [&](double lineFactor, LabelJobResult &result) {
+        auto run = std::make_unique<LabelRun>(LabelKind::Qsl, o, letter5160());
+        run->surface.width = 8.5;
+        run->surface.height = 11;
+        run->surface.lineFactor = lineFactor;
+        result = run->run(stations(3));
+        return run;
+    };
+    // Lines 1.2 times the font's size: the fonts chosen fit as they are.
+    LabelJobResult result;
+    auto usual = printWithLines(1.2, result);
+    ASSERT_EQ(result.problem, "");
+    EXPECT_EQ(usual->surface.Find("599")->points, 8);
+    EXPECT_EQ(usual->surface.Find("C1")->points, 11);
+
+    // A family with lines 1.6 times its size leaves no room for a QSO line in 8 points
+    // under an 11-point header: both are made smaller, the whole label still printed.
+    auto tall = printWithLines(1.6, result);
+    ASSERT_EQ(result.problem, "");
+    EXPECT_EQ(result.printed.size(), 3u);
+    const double body = tall->surface.Find("599")->points;
+    const double head = tall->surface.Find("C1")->points;
+    EXPECT_LT(body, 8);
+    EXPECT_GE(body, MinLabelPoints);
+    EXPECT_NEAR(head / body, 11.0 / 8, 1e-9) << "the header keeps its size to the body";
+    EXPECT_EQ(tall->printer.Options().body.points, body);
+    EXPECT_EQ(tall->all("599").size(), 3u);
+    EXPECT_EQ(tall->all("Pse QSL 73").size(), 3u);
+    EXPECT_EQ(tall->all("Vy 73").size(), 3u);
+    EXPECT_EQ(tall->all(LabelText::Footer).size(), 3u);
+    for (const SheetSurface::Placed &text : tall->surface.texts) {
+        const double labelTop = 0.5 + std::floor(text.y - 0.5);
+        EXPECT_LE(text.y + 1.6 * text.points / 72, labelTop + 1.0 + 1e-9) << text.text << " runs off its label";
+    }
+
+    // Lines so tall that not even the smallest type leaves room: refused, nothing drawn.
+    auto huge = printWithLines(3.5, result);
+    EXPECT_EQ(result.problem, LabelText::NoQsoFits);
+    EXPECT_EQ(huge->surface.pages, 0);
+    EXPECT_EQ(huge->printer.Options().body.points, 8) << "the fonts chosen are kept";
 }
 
 TEST(LabelContent, HeaderTitlesAndQsoLineInTheirColumns)

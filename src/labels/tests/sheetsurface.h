@@ -1,6 +1,7 @@
 #pragma once
-// The page a label test prints on: fixed metrics (a line is 1.2 x points / 72 inch,
-// a character points / 120 inch wide) and every text, page and outline kept.
+// The page a label test prints on: fixed metrics (a line is 1.2 x points / 72 inch
+// unless lineFactor says otherwise, a character points / 120 inch wide) and every
+// text, page and outline kept.
 
 #include "print/printsurface.h"
 
@@ -21,6 +22,7 @@ public:
     };
 
     double width = 8.27, height = 11.69; ///< A4
+    double lineFactor = 1.2;             ///< a line's height in points of the font
     PrintMargins unprintable;
     bool preview = false;
     int pages = 0;
@@ -30,7 +32,7 @@ public:
     double PageWidth() const override { return width; }
     double PageHeight() const override { return height; }
     PrintMargins Unprintable() const override { return unprintable; }
-    double LineHeight(const PrintFont &font) override { return 1.2 * font.points / 72; }
+    double LineHeight(const PrintFont &font) override { return lineFactor * font.points / 72; }
     double TextWidth(const PrintFont &font, std::string_view text) override
     {
         return static_cast<double>(text.size()) * font.points / 120;
