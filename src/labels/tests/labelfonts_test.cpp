@@ -11,8 +11,10 @@
 #include "print/pdfoutput.h"
 #include "testsupport/command.h"
 #include "testsupport/tempdir.h"
+#include "testsupport/testfonts.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPdfWriter>
 
@@ -22,6 +24,8 @@
 
 namespace vellum {
 namespace {
+
+const bool FontsPinned = test::PinTestFonts();
 
 const std::string ShippedLayouts = std::string(VELLUM_DEFAULT_DATA_DIR) + "/SAVE/VELLUM.LAB";
 
@@ -170,6 +174,18 @@ std::vector<LabelLayout> shippedSheets()
     LabelFileContents shipped = ReadLabelFile(ShippedLayouts);
     EXPECT_EQ(shipped.error, "");
     return shipped.layouts;
+}
+
+TEST(LabelFonts, TheFontsMeasuredAreTheProjectsOwn)
+{
+    ASSERT_TRUE(FontsPinned);
+    EnsureGuiApplication();
+    // The capacities below hold for the fonts the project installs (fonts-dejavu-core),
+    // whatever else the machine has.
+    for (const char *name : {"Arial", "Sans Serif"})
+        EXPECT_EQ(QFontInfo(QFont(name)).family().toStdString(), "DejaVu Sans")
+            << name << ": FONTCONFIG_FILE=" << (std::getenv("FONTCONFIG_FILE") ? std::getenv("FONTCONFIG_FILE") : "")
+            << " (" << test::TestFontConfigFile() << ")";
 }
 
 TEST(LabelFonts, EveryShippedSheetPrintsWholeDatesModesAndReports)

@@ -2,6 +2,7 @@
 
 #include "testsupport/tempdir.h"
 #include "testsupport/command.h"
+#include "testsupport/testfonts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,12 @@
 namespace vellum {
 namespace {
 
+// Where the page breaks fall depends on the font's line height.
+const bool FontsPinned = test::PinTestFonts();
+
 TEST(PdfOutput, TextOfThePagesCanBeExtracted)
 {
+    ASSERT_TRUE(FontsPinned);
     test::TempDir dir;
     std::vector<std::string> lines;
     for (int i = 1; i <= 80; ++i)
