@@ -125,13 +125,24 @@ Printed printSheet(const LabelLayout &layout, const LabelOptions &o, const std::
 }
 
 /// The width of a text in its font on the PDF, measured here, not by the program.
+QFont qtFont(const PrintFont &printFont)
+{
+    QFont font(QString::fromStdString(printFont.name));
+    font.setPointSizeF(printFont.points);
+    font.setBold(printFont.bold);
+    font.setItalic(printFont.italic);
+    return font;
+}
+
 double measuredWidth(const KeepingSurface::Kept &text, QPaintDevice &device)
 {
-    QFont font(QString::fromStdString(text.font.name));
-    font.setPointSizeF(text.font.points);
-    font.setBold(text.font.bold);
-    font.setItalic(text.font.italic);
-    return QFontMetricsF(font, &device).horizontalAdvance(PrintText(text.text)) / device.logicalDpiX();
+    return QFontMetricsF(qtFont(text.font), &device).horizontalAdvance(PrintText(text.text)) / device.logicalDpiX();
+}
+
+/// The height of a text's line (ascent and descent) in its font on the PDF.
+double measuredHeight(const KeepingSurface::Kept &text, QPaintDevice &device)
+{
+    return QFontMetricsF(qtFont(text.font), &device).height() / device.logicalDpiY();
 }
 
 /// The position whose label holds the point, or nothing.
@@ -166,6 +177,8 @@ void expectWholeTexts(const LabelLayout &layout, const Printed &printed, QPaintD
         EXPECT_GE(left, label->left + LabelText::InnerMargin - 1e-6) << name << ": " << text.text;
         EXPECT_LE(left + width, label->Right() - LabelText::InnerMargin + 1e-6) << name << ": " << text.text;
         EXPECT_GE(text.font.points, MinLabelPoints - 1e-9) << name << ": " << text.text;
+        // Not below the label's foot either.
+        EXPECT_LE(text.y + measuredHeight(text, device), label->Bottom() + 1e-6) << name << ": " << text.text;
     }
 }
 
@@ -217,14 +230,13 @@ TEST(LabelFonts, ALargeBodyFontShrinksTheTableInsteadOfCuttingIt)
 {
     test::TempDir dir{"labelfonts"};
     for (const LabelLayout &layout : shippedSheets()) {
-        Printed printed = printSheet(layout, options(14, true), dir.file("big.pdf"));
-        if (!printed.result.problem.empty()) {
-            // A body font this large may leave no room for a line: refused, never cut.
-            EXPECT_TRUE(printed.result.problem == LabelText::NoQsoFits ||
-                        printed.result.problem == LabelText::PageFitsNoLabel)
-                << layout.LabelID.str() << ": " << printed.result.problem;
-            continue;
-        }
+        // A 14-point body under an 18-point header is too tall for the 1-inch labels:
+        // made smaller until a line fits, never refused on a shipped sheet.
+        LabelOptions large = options(14, true);
+        large.head.points = 18;
+        Printed printed = printSheet(layout, large, dir.file("big.pdf"));
+        ASSERT_EQ(printed.result.problem, "") << layout.LabelID.str();
+        EXPECT_EQ(printed.result.printed.size(), hardItems().size()) << layout.LabelID.str();
         QPdfWriter measuring(dir.file("measure.pdf").c_str());
         measuring.setResolution(1200);
         expectWholeTexts(layout, printed, measuring);
