@@ -11,7 +11,7 @@ PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev fonts-dejavu-core
   pulseaudio pulseaudio-utils espeak-ng
   hamradio-files gmt-dcw python3-netcdf4 zlib1g-dev
   socat poppler-utils xvfb xauth libhamlib-utils trustedqsl
