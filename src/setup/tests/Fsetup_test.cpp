@@ -112,7 +112,10 @@ protected:
                 const std::string &name = c.name;
                 switch (c.kind) {
                 case ControlKind::Text: {
-                    const std::string text = ("v" + name).substr(0, c.capacity);
+                    // The own call and the locator take only callsigns and locators, in the form they store.
+                    const std::string text = name == "Personal_Callsign" ? "qq7vel"
+                                             : name == "Personal_grid"   ? "jn58td"
+                                                                         : ("v" + name).substr(0, c.capacity);
                     type(static_cast<QLineEdit *>(widget), QString::fromStdString(text));
                     expected.push_back(name + "=" + text);
                     break;
@@ -243,7 +246,7 @@ TEST_F(SetupDialogTest, EveryPageFilledByNameIsSavedAsConfigShowPrintsIt)
     // The user level of the saved settings enables the advanced menu items.
     QApplication::processEvents();
     EXPECT_TRUE(main->findChild<QAction *>(QStringLiteral("IOTA1"))->isEnabled());
-    EXPECT_NE(main->windowTitle().indexOf(QStringLiteral("vPersonal_C")), -1);
+    EXPECT_NE(main->windowTitle().indexOf(QStringLiteral("QQ7VEL")), -1);
 
     // The saved settings as an INI file, merged into the built-in ones, give them back byte for byte.
     const TConfigRecord saved = loadSaved(program.SaveFile("VELLUM.CFG"));
