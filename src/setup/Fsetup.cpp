@@ -199,7 +199,7 @@ void TSetupDialog::buildPages()
     button("WriteIni", "Write INI File", &TSetupDialog::WriteIniFile);
     button("MergeIni", "Merge INI file", &TSetupDialog::MergeIniFile);
     buttons->addStretch();
-    // Return saves, as in any dialog; a field that takes Return itself (a list, a memo) keeps it.
+    // Return saves, as in any dialog; a field that takes Return itself (an open drop-down, a memo) keeps it.
     button("SaveExit", "Save Changes and Exit", &TSetupDialog::SaveAndExit)->setDefault(true);
     button("CancelExit", "Cancel Changes and Exit", &TSetupDialog::CancelAndExit);
     layout->addLayout(buttons);

@@ -136,6 +136,16 @@ TEST(FirstStart, TheHomeIsInTheLocalesCountryTheCallIsTakenInCapitalsAndReturnSa
     EXPECT_EQ(textOf(*prompt, "Personal_grid"), "QM05");
     EXPECT_EQ(textOf(*prompt, "Personal_Latitude"), "35.5") << "the position follows the typed locator";
 
+    // Return in an open drop-down list picks the item; the setup stays open.
+    auto *unit = control<QComboBox>(*prompt, "Personal_UnitFormat");
+    unit->setFocus();
+    unit->showPopup();
+    QTest::keyClick(unit->view(), Qt::Key_Home);
+    QTest::keyClick(unit->view(), Qt::Key_Return);
+    EXPECT_EQ(unit->currentText(), QStringLiteral("Mi"));
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(program.SaveFile("VELLUM.CFG")));
+
     // A locator that is none: Return says why and saves nothing.
     auto *grid = control<QLineEdit>(*prompt, "Personal_grid");
     test::TypeInto(grid, QStringLiteral("ZZ99zz"));
@@ -161,6 +171,7 @@ TEST(FirstStart, TheHomeIsInTheLocalesCountryTheCallIsTakenInCapitalsAndReturnSa
     EXPECT_EQ(saved.Personal_grid.view(), "PM95");
     EXPECT_EQ(saved.F_LabGreeting1.view(), "@@ 73 de JQ1XYZ") << "the greetings are made from the call";
     EXPECT_EQ(saved.F_LabGreeting3.view(), "Thanks SWL report de JQ1XYZ");
+    EXPECT_EQ(saved.Personal_UnitFormat, 1);
     EXPECT_EQ(program.config.Personal_Callsign.view(), "JQ1XYZ");
 }
 
