@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -17,6 +18,34 @@ const QStringList BasisEntries = {QStringLiteral("Paper QSL"), QStringLiteral("L
                                   QStringLiteral("Paper QSL or LoTW")};
 } // namespace
 
+TAwardConfirmationChoice::TAwardConfirmationChoice(AwardKind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
+{
+    const QString name =
+        QStringLiteral("AwardConfirmations_") + QString::fromLatin1(AwardKindKeys[static_cast<std::size_t>(kind)]);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_basis = new QComboBox(this);
+    m_basis->setObjectName(name);
+    m_basis->addItems(BasisEntries);
+    m_eqsl = new QCheckBox(QStringLiteral("or eQSL"), this);
+    m_eqsl->setObjectName(name + QStringLiteral("_Eqsl"));
+    layout->addWidget(m_basis);
+    layout->addWidget(m_eqsl);
+    layout->addStretch();
+    setFocusProxy(m_basis); // a label's buddy
+}
+
+void TAwardConfirmationChoice::Show(const AwardConfirmation &choice)
+{
+    m_basis->setCurrentIndex(static_cast<int>(choice.basis));
+    m_eqsl->setChecked(choice.eqsl);
+}
+
+AwardConfirmation TAwardConfirmationChoice::Choice() const
+{
+    return {static_cast<ConfirmationBasis>(std::max(0, m_basis->currentIndex())), m_eqsl->isChecked()};
+}
+
 TAwardConfirmationsForm::TAwardConfirmationsForm(const ConfirmationPolicy &policy, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Award Confirmations"));
@@ -25,37 +54,27 @@ TAwardConfirmationsForm::TAwardConfirmationsForm(const ConfirmationPolicy &polic
     layout->addWidget(new QLabel(QStringLiteral("Confirmed by"), this), 0, 1);
     for (int kind = 0; kind < AwardKindCount; ++kind) {
         auto index = static_cast<std::size_t>(kind);
-        const AwardConfirmation &current = policy.Of(static_cast<AwardKind>(kind));
-        QString name = QStringLiteral("AwardConfirmations_") + QString::fromLatin1(AwardKindKeys[index]);
-        auto *basis = new QComboBox(this);
-        basis->setObjectName(name);
-        basis->addItems(BasisEntries);
-        basis->setCurrentIndex(static_cast<int>(current.basis));
-        auto *eqsl = new QCheckBox(QStringLiteral("or eQSL"), this);
-        eqsl->setObjectName(name + QStringLiteral("_Eqsl"));
-        eqsl->setChecked(current.eqsl);
+        auto *choice = new TAwardConfirmationChoice(static_cast<AwardKind>(kind), this);
+        choice->Show(policy.Of(static_cast<AwardKind>(kind)));
         auto *label = new QLabel(QString::fromLatin1(AwardKindTitles[index]), this);
-        label->setBuddy(basis);
+        label->setBuddy(choice);
         layout->addWidget(label, kind + 1, 0);
-        layout->addWidget(basis, kind + 1, 1);
-        layout->addWidget(eqsl, kind + 1, 2);
-        m_bases[index] = basis;
-        m_eqsl[index] = eqsl;
+        layout->addWidget(choice, kind + 1, 1);
+        m_choices[index] = choice;
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("AwardConfirmations_OK"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("AwardConfirmations_Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons, AwardKindCount + 1, 0, 1, 3);
+    layout->addWidget(buttons, AwardKindCount + 1, 0, 1, 2);
 }
 
 ConfirmationPolicy TAwardConfirmationsForm::Policy() const
 {
     ConfirmationPolicy policy;
-    for (std::size_t kind = 0; kind < m_bases.size(); ++kind)
-        policy.Set(static_cast<AwardKind>(kind),
-                   {static_cast<ConfirmationBasis>(std::max(0, m_bases[kind]->currentIndex())), m_eqsl[kind]->isChecked()});
+    for (const TAwardConfirmationChoice *choice : m_choices)
+        policy.Set(choice->Kind(), choice->Choice());
     return policy;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // "Award Confirmations": which confirmations count for each award - paper
-// QSLs, LoTW, either of the two - and whether eQSL counts too.
+// QSLs, LoTW, either of the two - and whether eQSL counts too. The choice of
+// one award is also a control of its own, which the setup dialog shows on the
+// award's page.
 
 #include "confirmationpolicy.h"
 
 #include <QDialog>
+#include <QWidget>
 
 #include <array>
 
@@ -13,9 +16,25 @@ class QComboBox;
 
 namespace vellum {
 
-/// Named controls: AwardConfirmations_<KEY> (the choice of an award, KEY as in
-/// AwardKindKeys: DXCC, ..., CUSTOM), AwardConfirmations_<KEY>_Eqsl,
-/// AwardConfirmations_OK, AwardConfirmations_Cancel.
+/// The choice of one award: "Confirmed by" (named AwardConfirmations_<KEY>, KEY
+/// as in AwardKindKeys) and "or eQSL" (AwardConfirmations_<KEY>_Eqsl).
+class TAwardConfirmationChoice : public QWidget {
+    Q_OBJECT
+public:
+    TAwardConfirmationChoice(AwardKind kind, QWidget *parent = nullptr);
+    AwardKind Kind() const { return m_kind; }
+    void Show(const AwardConfirmation &choice);
+    /// The choice the controls show.
+    AwardConfirmation Choice() const;
+
+private:
+    AwardKind m_kind;
+    QComboBox *m_basis = nullptr;
+    QCheckBox *m_eqsl = nullptr;
+};
+
+/// Named controls: those of TAwardConfirmationChoice for every award (DXCC, ...,
+/// CUSTOM), AwardConfirmations_OK, AwardConfirmations_Cancel.
 class TAwardConfirmationsForm : public QDialog {
     Q_OBJECT
 public:
@@ -24,8 +43,7 @@ public:
     ConfirmationPolicy Policy() const;
 
 private:
-    std::array<QComboBox *, AwardKindCount> m_bases{};
-    std::array<QCheckBox *, AwardKindCount> m_eqsl{};
+    std::array<TAwardConfirmationChoice *, AwardKindCount> m_choices{};
 };
 
 } // namespace vellum

@@ -101,7 +101,7 @@ int configIniMerge(CliContext &context)
     const IniMergeReport report = MergeSetupIniFile(merged, iniPages(context.config), source);
     if (!report.Merged())
         throw CliError(source + ": " + report.Text());
-    ApplyOwnCall(merged); // as saving the dialog after a merge does
+    ApplyOwnCall(merged, context.config.Personal_Callsign.view()); // as saving the dialog after a merge does
     context.config = merged;
     const std::string written = saveConfiguration(context.config);
     std::string json = "{\"merged\": " + JsonUtf8String(source) + ", \"written\": " + JsonUtf8String(written) + ", \"notes\": [";

@@ -4,6 +4,7 @@
 #include "config/configdefaults.h"
 
 #include "config/configrules.h"
+#include "config/homeplaces.h"
 #include "logstore/paths.h"
 
 #include <initializer_list>
@@ -284,11 +285,16 @@ void useDesktopPrintFonts(TConfigRecord &r)
 
 } // namespace
 
-TConfigRecord NewConfig(const LocaleFormats &formats, std::int32_t pixelsPerInch)
+TConfigRecord NewConfig(const LocaleFormats &formats, std::int32_t pixelsPerInch, std::string_view homeTerritory)
 {
     TConfigRecord r = BuiltInConfig();
     r.Personal_DateFormat = formats.dateFormat;
     r.Personal_UnitFormat = formats.unitFormat;
+    if (const HomePlace *home = HomePlaceOf(homeTerritory)) {
+        r.Personal_grid = home->grid;
+        r.Personal_Latitude = home->latitude;
+        r.Personal_Longitude = home->longitude;
+    }
     ResetScreenDefaults(r, pixelsPerInch);
     useDesktopPrintFonts(r);
     r.F_ExtAddrPath = addressDataPath();
@@ -299,7 +305,8 @@ TConfigRecord NewConfig(const LocaleFormats &formats, std::int32_t pixelsPerInch
 
 TConfigRecord NewConfig(std::int32_t pixelsPerInch)
 {
-    return NewConfig(LocaleFormatsOf(EnvironmentLocaleNames()), pixelsPerInch);
+    const LocaleNames locale = EnvironmentLocaleNames();
+    return NewConfig(LocaleFormatsOf(locale), pixelsPerInch, HomeTerritory(locale));
 }
 
 const TConfigRecord &BuiltInConfig()

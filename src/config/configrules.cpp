@@ -4,6 +4,7 @@
 #include "logstore/qsotables.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <type_traits>
@@ -175,14 +176,37 @@ void clampStationControl(TConfigRecord &r, const TConfigRecord &d)
         p.Scale = d.PSK31.Scale;
 }
 
-std::string replaceTilde(std::string_view text, std::string_view call)
+bool callCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/';
+}
+
+bool sameLetters(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+/// Text with every "~", and every whole-word previous (in any case), replaced by call.
+std::string withOwnCall(std::string_view text, std::string_view call, std::string_view previous)
 {
     std::string out;
-    for (char c : text) {
-        if (c == '~')
+    for (std::size_t at = 0; at < text.size();) {
+        const bool wordStart = at == 0 || !callCharacter(text[at - 1]);
+        const std::size_t end = at + previous.size();
+        if (!previous.empty() && wordStart && end <= text.size() &&
+            sameLetters(text.substr(at, previous.size()), previous) &&
+            (end == text.size() || !callCharacter(text[end]))) {
+            out += call;
+            at = end;
+            continue;
+        }
+        if (text[at] == '~')
             out += call;
         else
-            out += c;
+            out += text[at];
+        ++at;
     }
     return out;
 }
@@ -208,15 +232,22 @@ void ClampSettings(TConfigRecord &record)
     clampStationControl(record, defaults);
 }
 
-void ApplyOwnCall(TConfigRecord &record)
+std::string FillOwnCall(std::string_view text, std::string_view call)
+{
+    return call.empty() ? std::string(text) : withOwnCall(text, call, {});
+}
+
+void ApplyOwnCall(TConfigRecord &record, std::string_view previousCall)
 {
     const std::string call = record.Personal_Callsign.str();
     if (call.empty())
         return;
+    if (call == previousCall)
+        previousCall = {};
     for (auto *greeting : {&record.F_LabGreeting1, &record.F_LabGreeting2, &record.F_LabGreeting3})
-        *greeting = replaceTilde(greeting->view(), call);
+        *greeting = withOwnCall(greeting->view(), call, previousCall);
     for (auto *pattern : {&record.packet_talk1, &record.packet_talk2, &record.packet_talk3, &record.packet_talk4})
-        *pattern = replaceTilde(pattern->view(), call);
+        *pattern = withOwnCall(pattern->view(), call, previousCall);
 }
 
 } // namespace vellum

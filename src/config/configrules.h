@@ -5,6 +5,7 @@
 #include "config/configrecord.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vellum {
@@ -43,8 +44,16 @@ void ClampSettings(TConfigRecord &record);
 
 /// After the own callsign was entered or changed: each "~" of the three label
 /// greetings and the four warning patterns becomes Personal_Callsign (cut to the
-/// field's capacity). Nothing changes while the callsign is empty, so that the
-/// placeholders survive. The caller tells the country data about the own country.
-void ApplyOwnCall(TConfigRecord &record);
+/// field's capacity), and so does each whole word that is previousCall (the
+/// callsign before the change, in any letter case), so that texts made from an
+/// earlier call follow the new one. Nothing changes while the callsign is empty,
+/// so that the placeholders survive. The caller tells the country data about the
+/// own country.
+void ApplyOwnCall(TConfigRecord &record, std::string_view previousCall = {});
+
+/// Text with each "~" replaced by call; unchanged while call is empty. For texts
+/// that still hold the placeholder when they are used (a greeting kept from
+/// before the own call was set).
+std::string FillOwnCall(std::string_view text, std::string_view call);
 
 } // namespace vellum

@@ -74,6 +74,12 @@ LocaleFormats LocaleFormatsOf(const LocaleNames &names)
     return formats;
 }
 
+std::string HomeTerritory(const LocaleNames &names)
+{
+    std::string territory = LocaleTerritory(names.measurement);
+    return territory.empty() ? LocaleTerritory(names.time) : territory;
+}
+
 void UseLocaleDateSeparator() { SetDayFirstSeparator(LocaleFormatsOf(EnvironmentLocaleNames()).daySeparator); }
 
 LocaleNames EnvironmentLocaleNames() { return {categoryLocale("LC_TIME"), categoryLocale("LC_MEASUREMENT")}; }

@@ -36,6 +36,10 @@ std::string LocaleTerritory(std::string_view localeName);
 /// image's mm/dd/yyyy and miles stay, as scripts and batch jobs expect them.
 LocaleFormats LocaleFormatsOf(const LocaleNames &names);
 
+/// The territory where the user lives, as the locales tell it: that of the
+/// measurement locale, else that of the time locale; empty when neither names one.
+std::string HomeTerritory(const LocaleNames &names);
+
 /// Day-first dates written with the separator of the environment's locale
 /// (dd.mm.yyyy in Germany, Russia, Poland, ...; dd/mm/yyyy elsewhere). Called once at
 /// start-up by the program and by the command line alike.

@@ -2,6 +2,7 @@
 
 #include "labelcolumns.h"
 #include "labellayout.h"
+#include "config/configrules.h"
 
 #include "logstore/daytime.h"
 #include "logstore/qsotables.h"
@@ -54,9 +55,10 @@ LabelOptions LabelOptionsFrom(const TConfigRecord &config)
     options.printManagers = config.F_PrintQSLMgr;
     options.printMethod = config.F_PrintMethod;
     options.printGroups = config.F_PrintGroup;
-    options.greeting1 = config.F_LabGreeting1.str();
-    options.greeting2 = config.F_LabGreeting2.str();
-    options.greeting3 = config.F_LabGreeting3.str();
+    // A greeting that still holds "~" (kept from before the own call was set) prints the call.
+    options.greeting1 = FillOwnCall(config.F_LabGreeting1.view(), config.Personal_Callsign.view());
+    options.greeting2 = FillOwnCall(config.F_LabGreeting2.view(), config.Personal_Callsign.view());
+    options.greeting3 = FillOwnCall(config.F_LabGreeting3.view(), config.Personal_Callsign.view());
     options.showBandMHz = config.DefQSO_ShowBandMHz;
     return options;
 }

@@ -1,6 +1,7 @@
 #include "setup/Fsetup.h"
 
 #include "setup/Fsetupactions.h"
+#include "setup/Fsetupconfirmations.h"
 #include "setup/setupini.h"
 
 #include "program/programcontext.h"
@@ -34,6 +35,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <charconv>
 #include <cmath>
@@ -108,6 +110,26 @@ std::optional<std::int64_t> integerOf(const SetupControl &control, const QString
     return control.hex ? ParseHexText(CoreText(text)) : integerOf(text);
 }
 
+/// Shows a text in the form its rule stores as it is typed: an own callsign in
+/// upper case, a locator as "JO62qm". Whether the text is taken is checked when
+/// the field is left.
+class RuleFormValidator : public QValidator {
+public:
+    RuleFormValidator(const TextRule &rule, QObject *parent) : QValidator(parent), m_rule(rule) {}
+    State validate(QString &input, int &position) const override
+    {
+        const QString formed = ScreenText(m_rule.stored(CoreText(input)));
+        if (formed.trimmed() != input.trimmed()) {
+            input = formed;
+            position = std::min(position, static_cast<int>(input.size()));
+        }
+        return Acceptable;
+    }
+
+private:
+    const TextRule &m_rule;
+};
+
 /// The controls of the Screen page inside the "Screen Fonts / Scale" group.
 bool inFontGroup(const std::string &name) { return name.starts_with("F_Font") || name == "F_FormScale"; }
 
@@ -120,7 +142,8 @@ std::int32_t bgrOf(const QColor &colour) { return colour.red() | (colour.green()
 } // namespace
 
 TSetupDialog::TSetupDialog(WindowHost &host, SetupFileChooser *chooser, QWidget *parent)
-    : QDialog(parent), m_host(host), m_copy(host.Context().Config())
+    : QDialog(parent), m_host(host), m_copy(host.Context().Config()),
+      m_confirmations(std::make_unique<SetupConfirmations>(host.Context().Awards()))
 {
     setObjectName(QStringLiteral("SetupDialog"));
     setWindowTitle(QStringLiteral("Setup Parameters"));
@@ -171,11 +194,13 @@ void TSetupDialog::buildPages()
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
+        return b;
     };
     button("WriteIni", "Write INI File", &TSetupDialog::WriteIniFile);
     button("MergeIni", "Merge INI file", &TSetupDialog::MergeIniFile);
     buttons->addStretch();
-    button("SaveExit", "Save Changes and Exit", &TSetupDialog::SaveAndExit);
+    // Return saves, as in any dialog; a field that takes Return itself (an open drop-down, a memo) keeps it.
+    button("SaveExit", "Save Changes and Exit", &TSetupDialog::SaveAndExit)->setDefault(true);
     button("CancelExit", "Cancel Changes and Exit", &TSetupDialog::CancelAndExit);
     layout->addLayout(buttons);
 }
@@ -245,13 +270,17 @@ QWidget *TSetupDialog::makeWidget(const SetupControl &control, QWidget *parent)
     case ControlKind::Text: {
         auto *edit = new QLineEdit(parent);
         edit->setMaxLength(static_cast<int>(control.capacity));
+        if (control.rule) {
+            edit->setValidator(new RuleFormValidator(*control.rule, edit));
+            connect(edit, &QLineEdit::editingFinished, this, [this, &control, edit] { checkField(control, edit); });
+        }
         widget = edit;
         break;
     }
     case ControlKind::Integer:
     case ControlKind::Real: {
         auto *edit = new QLineEdit(parent);
-        connect(edit, &QLineEdit::editingFinished, this, [this, &control, edit] { checkNumberField(control, edit); });
+        connect(edit, &QLineEdit::editingFinished, this, [this, &control, edit] { checkField(control, edit); });
         widget = edit;
         break;
     }
@@ -335,6 +364,7 @@ void TSetupDialog::addExtras(const SetupPage &page, QWidget *pageWidget)
         if (page.caption == "Ext Data")
             addOnlineSettings(pageWidget);
     }
+    m_confirmations->AddTo(page.caption, *form);
 }
 
 void TSetupDialog::addOnlineSettings(QWidget *pageWidget)
@@ -461,6 +491,7 @@ void TSetupDialog::pageChanged(int index)
     storePage(m_shownPage);
     m_shownPage = index;
     loadPage(index);
+    m_confirmations->Refresh(); // a choice made meanwhile under File > "Award Confirmations..."
 }
 
 void TSetupDialog::loadPage(int index)
@@ -523,7 +554,13 @@ void TSetupDialog::storeControl(const Bound &bound)
         return;
     }
     switch (control.kind) {
-    case ControlKind::Text: control.set(m_copy, CoreText(static_cast<QLineEdit *>(bound.widget)->text())); break;
+    case ControlKind::Text: {
+        // A text its rule refuses was refused when the field was left; the setting keeps its value.
+        const std::string typed = CoreText(static_cast<QLineEdit *>(bound.widget)->text());
+        if (!control.TextProblem(typed))
+            control.set(m_copy, typed);
+        break;
+    }
     case ControlKind::Integer: {
         auto *edit = static_cast<QLineEdit *>(bound.widget);
         // A value out of range was refused when the field was left; the setting keeps its value.
@@ -553,19 +590,55 @@ void TSetupDialog::storeControl(const Bound &bound)
     }
 }
 
-bool TSetupDialog::checkNumberField(const SetupControl &control, QWidget *widget)
+std::optional<std::string> TSetupDialog::fieldProblem(const SetupControl &control, const QWidget *widget) const
 {
-    auto *edit = static_cast<QLineEdit *>(widget);
-    if (edit->isReadOnly())
-        return true;
+    const auto *edit = qobject_cast<const QLineEdit *>(widget);
+    if (!edit || edit->isReadOnly())
+        return std::nullopt;
+    if (control.kind == ControlKind::Text) {
+        const std::optional<std::string> problem = control.TextProblem(CoreText(edit->text()));
+        return problem ? std::optional<std::string>(control.caption + " \"" + CoreText(edit->text().trimmed()) +
+                                                    "\" is not taken: " + *problem)
+                       : std::nullopt;
+    }
+    if (control.kind != ControlKind::Integer && control.kind != ControlKind::Real)
+        return std::nullopt;
     const std::optional<std::int64_t> integer = integerOf(control, edit->text());
     const std::optional<double> number = control.kind == ControlKind::Integer && integer ? static_cast<double>(*integer) : realOf(edit->text());
     const bool whole = control.kind != ControlKind::Integer || integer;
     if (number && whole && control.InRange(*number))
-        return true;
-    m_host.Notifier().warning(control.hex ? "Value in range " + HexText(control.low) + " to " + HexText(control.high) + " expected"
-                                          : control.RangeMessage());
-    return false;
+        return std::nullopt;
+    return control.hex ? "Value in range " + HexText(control.low) + " to " + HexText(control.high) + " expected"
+                       : control.RangeMessage();
+}
+
+bool TSetupDialog::checkField(const SetupControl &control, QWidget *field)
+{
+    const std::optional<std::string> problem = fieldProblem(control, field);
+    if (problem)
+        m_host.Notifier().warning(*problem);
+    return !problem;
+}
+
+const TSetupDialog::Bound *TSetupDialog::refusedField() const
+{
+    for (const Bound &bound : m_bound[static_cast<std::size_t>(m_shownPage)])
+        if (fieldProblem(*bound.control, bound.widget))
+            return &bound;
+    return nullptr;
+}
+
+void TSetupDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Return in a field that holds a value it refuses: the field has said why, and
+    // the settings are not saved with the old value behind the user's back.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Bound *refused = enter ? refusedField() : nullptr;
+    if (refused && refused->widget == focusWidget()) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // --- paired and dependent controls ------------------------------------------------------------
@@ -773,9 +846,16 @@ void TSetupDialog::appendCountryPrefix()
 
 void TSetupDialog::SaveAndExit()
 {
+    // A value the shown page refuses is said and kept for the user to mend.
+    if (const Bound *refused = refusedField()) {
+        checkField(*refused->control, refused->widget);
+        refused->widget->setFocus();
+        return;
+    }
     storePage(m_shownPage);
     saveOnlineSettings(); // before SettingsChanged, which has the lookups read them again
-    const SetupChanges outside = saveOutsideSettings();
+    SetupChanges outside = saveOutsideSettings();
+    outside.awards = m_confirmations->PutInForce(m_host.Notifier());
     PutSettingsInForce(m_host, m_copy, m_merged, outside);
     accept();
 }

@@ -17,7 +17,10 @@
 // talks to the rig-control daemon the group "RigDaemonGroup" (the daemon's
 // model "RigModelFilter", "RigModel", speed "RigSpeed" and address "RigAddress"),
 // for the rotator daemon "RotatorDaemonGroup" ("RotModelFilter", "RotModel",
-// "RotSpeed"), saved to the daemon settings file.
+// "RotSpeed"), saved to the daemon settings file. On the award pages (and for
+// VUCC on the Station page) the confirmations the award counts
+// ("AwardConfirmations_DXCC", "AwardConfirmations_DXCC_Eqsl", ...), the same
+// choice as File > "Award Confirmations...", saved to its own file.
 
 #include "setup/setupcontrols.h"
 
@@ -31,9 +34,12 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
@@ -45,6 +51,7 @@ struct GeoPoint;
 class TDaemonChooser;
 class TOnlineSettingsEditor;
 class TPortChooser;
+class SetupConfirmations;
 class WindowHost;
 
 /// The file dialogs of the setup dialog; tests script them.
@@ -82,6 +89,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Bound {
@@ -107,7 +115,13 @@ private:
     void storePage(int index);
     void loadControl(const Bound &bound);
     void storeControl(const Bound &bound);
-    bool checkNumberField(const SetupControl &control, QWidget *field);
+    /// Why a field refuses what it shows (a number out of range, a callsign or
+    /// locator that is none); nothing when it is taken.
+    std::optional<std::string> fieldProblem(const SetupControl &control, const QWidget *field) const;
+    /// Says why the field refuses its value; whether it is taken.
+    bool checkField(const SetupControl &control, QWidget *field);
+    /// The first field of the shown page that refuses its value; null when none does.
+    const Bound *refusedField() const;
     void cutoffBandChanged(int item);
     void watchPosition(QWidget *pageWidget);
     void gridTyped(const QString &text);
@@ -142,6 +156,7 @@ private:
     TDaemonChooser *m_rigDaemon = nullptr, *m_rotatorDaemon = nullptr;
     QLineEdit *m_rigAddress = nullptr;
     OnlineCallbookSettings m_onlineShown; ///< as read from their file
+    std::unique_ptr<SetupConfirmations> m_confirmations; ///< the award pages' confirmation choices
 };
 
 } // namespace vellum

@@ -74,6 +74,8 @@ void PutSettingsInForce(WindowHost &host, const TConfigRecord &edited, bool iniM
     SetupChanges changes = CompareSetup(live, edited, host.QsoWindow() != nullptr);
     changes.radio = changes.radio || alsoChanged.radio;
     changes.rotator = changes.rotator || alsoChanged.rotator;
+    changes.awards = changes.awards || alsoChanged.awards;
+    const std::string previousCall = live.Personal_Callsign.str();
     host.RunSetupSteps(SetupPhase::Stop, changes, live);
     live = edited;
     host.RunSetupSteps(SetupPhase::Start, changes, live);
@@ -81,7 +83,7 @@ void PutSettingsInForce(WindowHost &host, const TConfigRecord &edited, bool iniM
     host.RunSetupSteps(SetupPhase::Follow, changes, live);
     host.RunSetupSteps(SetupPhase::Check, changes, live);
     if (changes.ownCall || iniMerged)
-        ApplyOwnCall(live);
+        ApplyOwnCall(live, previousCall);
     host.Context().SettingsChanged();
     try {
         SaveConfig(live, DataFileName(DataFile::Config), currentScreen());

@@ -27,7 +27,8 @@ bool RunSetupDialog(WindowHost &host, const QString &page);
 /// merge), writes the configuration file (a failure is reported; the settings
 /// stay in force) and posts SettingsChanged.
 /// alsoChanged: what changed outside the configuration record (the ports file,
-/// the daemon settings), restarted as if its settings had changed.
+/// the daemon settings, the award confirmations), restarted or rebuilt as if its
+/// settings had changed.
 void PutSettingsInForce(WindowHost &host, const TConfigRecord &edited, bool iniMerged, const SetupChanges &alsoChanged = {});
 
 /// Shows tool tips in all windows, or none.

@@ -1,6 +1,7 @@
 #include "setup/configset.h"
 
 #include "setup/detail/numberfields.h"
+#include "setup/settingrules.h"
 
 #include "config/configfields.h"
 #include "config/configrules.h"
@@ -101,6 +102,13 @@ std::string SettingText(const TConfigRecord &record, std::string_view name)
 
 void SetSetting(TConfigRecord &record, std::string_view name, std::string_view value)
 {
+    std::string ruled; // a callsign or locator in the form the setting keeps
+    if (const TextRule *rule = TextRuleOf(name)) {
+        ruled = rule->stored(value);
+        if (const std::optional<std::string> problem = rule->problem(ruled))
+            throw SettingError(std::string(name) + "=" + std::string(value.substr(0, 40)) + ": " + *problem);
+        value = ruled;
+    }
     if (!withLeaf(record, name, [&](auto &field) { setLeaf(field, name, value); }))
         unknownSetting(name);
 }
@@ -125,6 +133,9 @@ std::vector<SettingAdjustment> ApplySettings(TConfigRecord &record, const std::v
                 asked.emplace_back(name, leafText(field));
         });
     }
+    // A new own call goes into the greetings and warning patterns, as saving the setup dialog does.
+    if (changed.Personal_Callsign.view() != record.Personal_Callsign.view())
+        ApplyOwnCall(changed, record.Personal_Callsign.view());
     ClampStringLengths(changed);
     ClampSettings(changed);
     std::vector<SettingAdjustment> adjustments;

@@ -35,11 +35,14 @@ std::string SettingText(const TConfigRecord &record, std::string_view name);
 
 /// Sets one setting from text; throws SettingError for an unknown name or a
 /// value the setting's type cannot hold (not a number, out of the type's
-/// range, not a flag). Texts are cut to the setting's capacity.
+/// range, not a flag) or its rule refuses (TextRuleOf: an own callsign or a
+/// home locator that is none). Texts are taken in the form their rule stores
+/// (an own callsign in upper case) and cut to the setting's capacity.
 void SetSetting(TConfigRecord &record, std::string_view name, std::string_view value);
 
-/// Applies "NAME=VALUE" assignments in order to a copy of record, then clamps it
-/// as after loading. On any SettingError record is unchanged and the error is
+/// Applies "NAME=VALUE" assignments in order to a copy of record; a changed own
+/// callsign goes into the greetings and patterns (ApplyOwnCall); then the copy is
+/// clamped as after loading. On any SettingError record is unchanged and the error is
 /// thrown; otherwise record takes the result and the settings that hold another
 /// value than asked are returned.
 std::vector<SettingAdjustment> ApplySettings(TConfigRecord &record, const std::vector<std::string> &assignments);

@@ -84,6 +84,11 @@ std::string SetupControl::RangeMessage() const
     return "Value in range " + std::to_string(low) + " to " + std::to_string(high) + " expected";
 }
 
+std::optional<std::string> SetupControl::TextProblem(std::string_view typed) const
+{
+    return rule ? rule->problem(rule->stored(typed)) : std::nullopt;
+}
+
 const SetupControl *SetupPage::Find(std::string_view name) const
 {
     for (const SetupControl &control : controls)
@@ -116,8 +121,12 @@ SetupControl text(std::string name, std::string caption, Locate locate)
 {
     SetupControl control = named(std::move(name), std::move(caption), ControlKind::Text);
     control.capacity = FieldOf<Locate>::capacity;
+    control.rule = TextRuleOf(control.name);
     control.get = [locate](const TConfigRecord &r) -> ControlValue { return std::string(locate(r).view()); };
-    control.set = [locate](TConfigRecord &r, const ControlValue &v) { locate(r) = std::get<std::string>(v); };
+    control.set = [locate, rule = control.rule](TConfigRecord &r, const ControlValue &v) {
+        const std::string &typed = std::get<std::string>(v);
+        locate(r) = rule ? rule->stored(typed) : typed;
+    };
     return control;
 }
 

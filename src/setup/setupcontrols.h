@@ -6,6 +6,7 @@
 // share one set of value rules.
 
 #include "config/configrecord.h"
+#include "setup/settingrules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,7 @@ struct SetupControl {
     std::size_t capacity = 0;             ///< Text: the characters the setting holds
     bool iniKey = true;                   ///< false: shown and edited, but not part of the INI form
     bool hex = false;                     ///< Integer: shown and typed in hexadecimal (the INI form stays decimal)
+    const TextRule *rule = nullptr;       ///< Text: the form stored and the check (an own callsign, a locator)
     std::function<ControlValue(const TConfigRecord &)> get;
     std::function<void(TConfigRecord &, const ControlValue &)> set;
 
@@ -61,6 +63,8 @@ struct SetupControl {
     bool InRange(double number) const;
     /// "Value in range <low> to <high> expected".
     std::string RangeMessage() const;
+    /// Text: why its rule refuses a typed text; nothing when it is taken (or has no rule).
+    std::optional<std::string> TextProblem(std::string_view typed) const;
 };
 
 struct SetupPage {

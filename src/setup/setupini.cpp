@@ -400,7 +400,10 @@ private:
     {
         const std::string text = m_ini.ReadString(section, control.name, "");
         switch (control.kind) {
-        case ControlKind::Text: control.set(r, text); return;
+        case ControlKind::Text:
+            if (const std::optional<std::string> problem = control.TextProblem(text))
+                return ignored(section, control.name, *problem);
+            return control.set(r, text);
         case ControlKind::Integer:
         case ControlKind::Check: {
             const std::optional<std::int64_t> number = parseInteger(text);

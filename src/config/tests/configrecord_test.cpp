@@ -248,6 +248,31 @@ TEST(ConfigRules, OwnCallReplacesTheTildeOfGreetingsAndWarningPatterns)
     EXPECT_EQ(empty.F_LabGreeting1.view(), "@@ 73 de ~");
 }
 
+TEST(ConfigRules, AChangedOwnCallReplacesThePreviousCallWhereItStandsAsAWord)
+{
+    TConfigRecord r = BuiltInConfig();
+    r.Personal_Callsign = "dl1abc"; // stored in lower case by an older version
+    ApplyOwnCall(r);
+    r.F_LabGreeting2 = "dl1abc/p, DL1ABC, XDL1ABC, DL1ABCD";
+    r.Personal_Callsign = "DL1ABC";
+    ApplyOwnCall(r, "dl1abc");
+    EXPECT_EQ(r.F_LabGreeting1.view(), "@@ 73 de DL1ABC");
+    EXPECT_EQ(r.F_LabGreeting2.view(), "dl1abc/p, DL1ABC, XDL1ABC, DL1ABCD") << "whole words only";
+    EXPECT_EQ(r.packet_talk1.view(), "DL1ABC DE *:*");
+
+    r.Personal_Callsign = "DL1ABC/P";
+    ApplyOwnCall(r, "DL1ABC");
+    EXPECT_EQ(r.F_LabGreeting3.view(), "Thanks SWL report de DL1ABC/P");
+    r.Personal_Callsign = "DL1ABC";
+    ApplyOwnCall(r, "DL1ABC/P");
+    EXPECT_EQ(r.F_LabGreeting3.view(), "Thanks SWL report de DL1ABC") << "back again, the portable call as one word";
+    EXPECT_EQ(r.packet_talk1.view(), "DL1ABC DE *:*");
+
+    // A text used while it still holds the placeholder gets the call there and then.
+    EXPECT_EQ(FillOwnCall("@@ 73 de ~", "DL1ABC"), "@@ 73 de DL1ABC");
+    EXPECT_EQ(FillOwnCall("@@ 73 de ~", ""), "@@ 73 de ~");
+}
+
 TEST(ConfigLogSettings, ReadsTheLiveRecord)
 {
     TConfigRecord record = BuiltInConfig();

@@ -7,6 +7,7 @@
 #include "config/configdefaults.h"
 #include "config/configfile.h"
 #include "config/configrules.h"
+#include "config/homeplaces.h"
 #include "config/systemlocale.h"
 #include "logstore/paths.h"
 #include "logstore/services.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -152,7 +154,66 @@ TEST(NewConfig, AFirstStartTakesTheLocaleOfTheEnvironment)
         EXPECT_EQ(record.Personal_DateFormat, c.dateFormat) << c.lang;
         EXPECT_EQ(record.Personal_UnitFormat, c.unitFormat) << c.lang;
         EXPECT_EQ(record.F_FontIName.view(), "Monospace");
+        EXPECT_EQ(record.Personal_grid.view().substr(0, 2), c.lang[3] == 'U' ? "FN" : "JO") << c.lang;
     }
+}
+
+/// A box of latitudes and longitudes that holds a country.
+struct Area {
+    double south, north, west, east;
+    bool Holds(const TConfigRecord &r) const
+    {
+        return r.Personal_Latitude >= south && r.Personal_Latitude <= north && r.Personal_Longitude >= west &&
+               r.Personal_Longitude <= east;
+    }
+};
+
+TEST(NewConfig, TheHomeIsAPlaceInTheCountryOfTheLocale)
+{
+    const Area unitedStates{24, 50, -125, -66}, germany{47, 55.1, 5.8, 15.1}, japan{30, 46, 129, 146};
+    const std::pair<const char *, Area> cases[] = {{"en_US.UTF-8", unitedStates}, {"es_US.UTF-8", unitedStates},
+                                                   {"de_DE.UTF-8", germany},      {"en_DE.UTF-8", germany},
+                                                   {"ja_JP.UTF-8", japan},        {"ja_jp", japan}};
+    for (const auto &[locale, area] : cases) {
+        const TConfigRecord r = NewConfig({1, 1}, 120, HomeTerritory({locale, locale}));
+        EXPECT_TRUE(area.Holds(r)) << locale << ": " << r.Personal_Latitude << " " << r.Personal_Longitude;
+        EXPECT_EQ(r.Personal_grid.size(), 6u) << locale;
+    }
+    EXPECT_EQ(NewConfig({1, 1}, 120, "JP").Personal_grid.view(), "PM95up");
+    EXPECT_EQ(NewConfig({1, 1}, 120, "US").Personal_grid.view(), "FN20xr");
+
+    // Where the user lives is what the measurement locale names, else the time locale.
+    EXPECT_EQ(HomeTerritory({"en_US.UTF-8", "de_DE.UTF-8"}), "DE");
+    EXPECT_EQ(HomeTerritory({"ja_JP.UTF-8", "C.UTF-8"}), "JP");
+    // No territory, or one the table does not know: the built-in home.
+    const TConfigRecord &builtIn = BuiltInConfig();
+    for (const char *locale : {"C.UTF-8", "POSIX", "", "eo.UTF-8", "es_419.UTF-8", "xx_QZ"}) {
+        const TConfigRecord r = NewConfig({1, 1}, 120, HomeTerritory({locale, locale}));
+        EXPECT_EQ(r.Personal_grid.view(), builtIn.Personal_grid.view()) << locale;
+        EXPECT_EQ(r.Personal_Latitude, builtIn.Personal_Latitude) << locale;
+        EXPECT_EQ(r.Personal_Longitude, builtIn.Personal_Longitude) << locale;
+    }
+
+    // Through the environment, as a first start reads it.
+    ScopedLocale env(Variables{{"LANG", "en_US.UTF-8"}, {"LC_MEASUREMENT", "ja_JP.UTF-8"}});
+    EXPECT_TRUE(japan.Holds(NewConfig(120)));
+}
+
+TEST(HomePlaces, EveryTerritoryHasOnePlaceOnEarthSortedForLookUp)
+{
+    const std::span<const HomePlace> places = HomePlaces();
+    ASSERT_GT(places.size(), 240u);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const HomePlace &p = places[i];
+        EXPECT_EQ(p.territory.size(), 2u);
+        EXPECT_TRUE(i == 0 || places[i - 1].territory < p.territory) << p.territory;
+        EXPECT_EQ(HomePlaceOf(p.territory), &p);
+        EXPECT_TRUE(p.latitude >= -90 && p.latitude <= 90 && p.longitude >= -180 && p.longitude <= 180) << p.territory;
+        EXPECT_EQ(p.grid.size(), 6u) << p.territory;
+    }
+    EXPECT_EQ(HomePlaceOf("de"), HomePlaceOf("DE"));
+    EXPECT_EQ(HomePlaceOf(""), nullptr);
+    EXPECT_EQ(HomePlaceOf("DEU"), nullptr);
 }
 
 TEST(NewConfig, AStoredConfigurationKeepsItsValuesByteForByteWhateverTheLocale)

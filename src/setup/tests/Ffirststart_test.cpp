@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace vellum {
@@ -111,6 +113,66 @@ TEST(FirstStart, TheLocaleGivesDatesAndUnitsAndTheTypedLocatorGivesTheHomePositi
         EXPECT_EQ(saved.F_ExtAddrPath.str(), ExtDataDir() + "/");
         EXPECT_EQ(saved.Rotator_Message.view(), "");
     }
+}
+
+TEST(FirstStart, TheHomeIsInTheLocalesCountryTheCallIsTakenInCapitalsAndReturnSaves)
+{
+    Lang lang("ja_JP.UTF-8");
+    test::TestProgram program(VELLUM_DEFAULT_DATA_DIR, "first-start-japan");
+    EXPECT_FALSE(program.LoadConfiguration(Screen));
+    TSetupDialog *prompt = firstStartPrompt(program);
+    ASSERT_NE(prompt, nullptr);
+    QPointer<TSetupDialog> open(prompt);
+    // Tokyo, not the built-in home in Berlin.
+    EXPECT_EQ(textOf(*prompt, "Personal_grid"), "PM95up");
+    EXPECT_EQ(textOf(*prompt, "Personal_longsign"), "East");
+    EXPECT_NEAR(textOf(*prompt, "Personal_Longitude").toDouble(), 139.7, 0.1);
+    EXPECT_NEAR(textOf(*prompt, "Personal_Latitude").toDouble(), 35.7, 0.1);
+
+    auto *call = control<QLineEdit>(*prompt, "Personal_Callsign");
+    test::TypeInto(call, QStringLiteral("jq1xyz"));
+    EXPECT_EQ(call->text(), QStringLiteral("JQ1XYZ")) << "shown in capitals as typed";
+    test::TypeInto(control<QLineEdit>(*prompt, "Personal_grid"), QStringLiteral("qm05"));
+    EXPECT_EQ(textOf(*prompt, "Personal_grid"), "QM05");
+    EXPECT_EQ(textOf(*prompt, "Personal_Latitude"), "35.5") << "the position follows the typed locator";
+
+    // Return in an open drop-down list picks the item; the setup stays open.
+    auto *unit = control<QComboBox>(*prompt, "Personal_UnitFormat");
+    unit->setFocus();
+    unit->showPopup();
+    QTest::keyClick(unit->view(), Qt::Key_Home);
+    QTest::keyClick(unit->view(), Qt::Key_Return);
+    EXPECT_EQ(unit->currentText(), QStringLiteral("Mi"));
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(program.SaveFile("VELLUM.CFG")));
+
+    // A locator that is none: Return says why and saves nothing.
+    auto *grid = control<QLineEdit>(*prompt, "Personal_grid");
+    test::TypeInto(grid, QStringLiteral("ZZ99zz"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_NE(
+        program.LastMessage().find("Grid locator \"ZZ99zz\" is not taken: a grid locator is 4, 6 or 8 characters"),
+        std::string::npos)
+        << program.LastMessage();
+    EXPECT_TRUE(prompt->isVisible());
+    EXPECT_FALSE(std::filesystem::exists(program.SaveFile("VELLUM.CFG")));
+
+    // Mended, Return in any field saves the setup and closes it.
+    test::TypeInto(grid, QStringLiteral("pm95"));
+    call->setFocus();
+    QTest::keyClick(call, Qt::Key_Return);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(open.isNull() || !open->isVisible());
+    TConfigRecord saved;
+    RecordingNotifier quiet;
+    ASSERT_TRUE(LoadConfig(saved, program.SaveFile("VELLUM.CFG"), std::nullopt, quiet));
+    EXPECT_EQ(saved.Personal_Callsign.view(), "JQ1XYZ");
+    EXPECT_EQ(saved.Personal_grid.view(), "PM95");
+    EXPECT_EQ(saved.F_LabGreeting1.view(), "@@ 73 de JQ1XYZ") << "the greetings are made from the call";
+    EXPECT_EQ(saved.F_LabGreeting3.view(), "Thanks SWL report de JQ1XYZ");
+    EXPECT_EQ(saved.Personal_UnitFormat, 1);
+    EXPECT_EQ(program.config.Personal_Callsign.view(), "JQ1XYZ");
 }
 
 TEST(FirstStart, AStoredConfigurationStartsUnchangedAndKeepsATypedPosition)

@@ -13,7 +13,10 @@
 #include "config/configrules.h"
 #include "logstore/paths.h"
 #include "logstore/qsodata.h"
+#include "awards/Fconfirmations.h"
+#include "awards/awardmodel.h"
 #include "country/Freferencemenu.h"
+#include "reports/Freports.h"
 #include "setup/Fsetup.h"
 #include "setup/tests/setupwidgets.h"
 #include "setup/Fsetupactions.h"
@@ -33,11 +36,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -112,7 +117,10 @@ protected:
                 const std::string &name = c.name;
                 switch (c.kind) {
                 case ControlKind::Text: {
-                    const std::string text = ("v" + name).substr(0, c.capacity);
+                    // The own call and the locator take only callsigns and locators, in the form they store.
+                    const std::string text = name == "Personal_Callsign" ? "qq7vel"
+                                             : name == "Personal_grid"   ? "jn58td"
+                                                                         : ("v" + name).substr(0, c.capacity);
                     type(static_cast<QLineEdit *>(widget), QString::fromStdString(text));
                     expected.push_back(name + "=" + text);
                     break;
@@ -243,7 +251,7 @@ TEST_F(SetupDialogTest, EveryPageFilledByNameIsSavedAsConfigShowPrintsIt)
     // The user level of the saved settings enables the advanced menu items.
     QApplication::processEvents();
     EXPECT_TRUE(main->findChild<QAction *>(QStringLiteral("IOTA1"))->isEnabled());
-    EXPECT_NE(main->windowTitle().indexOf(QStringLiteral("vPersonal_C")), -1);
+    EXPECT_NE(main->windowTitle().indexOf(QStringLiteral("QQ7VEL")), -1);
 
     // The saved settings as an INI file, merged into the built-in ones, give them back byte for byte.
     const TConfigRecord saved = loadSaved(program.SaveFile("VELLUM.CFG"));
@@ -377,6 +385,96 @@ TEST_F(SetupDialogTest, SavingStartsWhatTheChangedSettingsNeed)
     EXPECT_EQ(saved.Hardware_RadioPollRate, 700);
     EXPECT_EQ(saved.Packet_DXVoice, 0);
     EXPECT_EQ(saved.F_ExtAddrType, 0);
+}
+
+/// Runs work on the "Award Confirmations" dialog that File > "Award Confirmations..." opens.
+void withConfirmationsDialog(QAction *item, const std::function<void(TAwardConfirmationsForm &)> &work)
+{
+    bool reached = false;
+    QTimer::singleShot(0, [&] {
+        const auto form = [] { return qobject_cast<TAwardConfirmationsForm *>(QApplication::activeModalWidget()); };
+        if (QTest::qWaitFor([&] { return form() != nullptr; }, 10000)) {
+            reached = true;
+            work(*form());
+            if (form())
+                form()->reject();
+        }
+    });
+    item->trigger();
+    EXPECT_TRUE(reached);
+}
+
+TEST_F(SetupDialogTest, EachAwardPageShowsTheConfirmationsOfFileAwardConfirmations)
+{
+    start();
+    RegisterConfirmationSettings(main->Host());
+    chooser.file = QString::fromStdString(program.SaveFile("A.VLL"));
+    main->NewClick();
+    ASSERT_NE(main->Log(), nullptr);
+    main->Log()->MarkAwardTablesValid();
+    const TAwardModel &awards = main->Host().Context().Awards();
+    QAction *fileItem = main->findChild<QAction *>(QStringLiteral("AwardConfirmations1"));
+    ASSERT_NE(fileItem, nullptr);
+
+    auto *dialog = new TSetupDialog(main->Host(), &iniChooser, main.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show(); // beside the other windows, as the first start shows it
+    dialog->ShowPage(QStringLiteral("DXCC"));
+    auto *dxcc = control<QComboBox>(*dialog, "AwardConfirmations_DXCC");
+    ASSERT_NE(dxcc, nullptr);
+    EXPECT_EQ(dxcc->currentText(), QStringLiteral("Paper QSL"));
+    dxcc->setFocus();
+    QTest::keyClick(dxcc, Qt::Key_Down);
+    EXPECT_EQ(dxcc->currentText(), QStringLiteral("LoTW"));
+    dialog->ShowPage(QStringLiteral("WAS"));
+    auto *wasEqsl = control<QCheckBox>(*dialog, "AwardConfirmations_WAS_Eqsl");
+    wasEqsl->setFocus();
+    QTest::keyClick(wasEqsl, Qt::Key_Space);
+    ASSERT_TRUE(wasEqsl->isChecked());
+
+    // Meanwhile WAZ is changed under File: the setup shows it and keeps it.
+    withConfirmationsDialog(fileItem, [](TAwardConfirmationsForm &form) {
+        EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("AwardConfirmations_DXCC"))->currentText(), "Paper QSL")
+            << "not saved yet";
+        auto *waz = form.findChild<QComboBox *>(QStringLiteral("AwardConfirmations_WAZ"));
+        waz->setCurrentIndex(2);
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("AwardConfirmations_OK")), Qt::LeftButton);
+    });
+    dialog->ShowPage(QStringLiteral("WAZ"));
+    EXPECT_EQ(control<QComboBox>(*dialog, "AwardConfirmations_WAZ")->currentText(),
+              QStringLiteral("Paper QSL or LoTW"));
+    main->Log()->MarkAwardTablesValid();
+    QTest::mouseClick(control<QPushButton>(*dialog, "SaveExit"), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const ConfirmationPolicy &inForce = awards.Confirmations();
+    EXPECT_EQ(inForce.Of(AwardKind::Dxcc), (AwardConfirmation{ConfirmationBasis::Lotw, false}));
+    EXPECT_EQ(inForce.Of(AwardKind::Was), (AwardConfirmation{ConfirmationBasis::Paper, true}));
+    EXPECT_EQ(inForce.Of(AwardKind::Waz), (AwardConfirmation{ConfirmationBasis::Either, false}))
+        << "the File choice kept";
+    EXPECT_EQ(LoadConfirmationPolicy(program.SaveFile("CONFIRM.CFG")), inForce);
+    EXPECT_FALSE(main->Log()->AwardTablesValid()) << "the standing is counted again";
+
+    // One choice, two places: File shows what the setup saved, and the setup what File has.
+    withConfirmationsDialog(fileItem, [](TAwardConfirmationsForm &form) {
+        EXPECT_EQ(form.findChild<QComboBox *>(QStringLiteral("AwardConfirmations_DXCC"))->currentText(), "LoTW");
+        EXPECT_TRUE(form.findChild<QCheckBox *>(QStringLiteral("AwardConfirmations_WAS_Eqsl"))->isChecked());
+        form.findChild<QComboBox *>(QStringLiteral("AwardConfirmations_VUCC"))->setCurrentIndex(1);
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("AwardConfirmations_OK")), Qt::LeftButton);
+    });
+    {
+        TSetupDialog again(main->Host(), &iniChooser, main.get());
+        again.ShowPage(QStringLiteral("DXCC"));
+        EXPECT_EQ(control<QComboBox>(again, "AwardConfirmations_DXCC")->currentText(), QStringLiteral("LoTW"));
+        again.ShowPage(QStringLiteral("Station"));
+        auto *vucc = control<QComboBox>(again, "AwardConfirmations_VUCC");
+        EXPECT_EQ(vucc->currentText(), QStringLiteral("LoTW"));
+        // Cancelled: nothing changes.
+        vucc->setCurrentIndex(0);
+        QTest::mouseClick(control<QPushButton>(again, "CancelExit"), Qt::LeftButton);
+    }
+    EXPECT_EQ(awards.Confirmations().Of(AwardKind::Vucc).basis, ConfirmationBasis::Lotw);
+    EXPECT_EQ(LoadConfirmationPolicy(program.SaveFile("CONFIRM.CFG")), awards.Confirmations());
 }
 
 TEST_F(SetupDialogTest, PreferencesFollowsInfoAndANewUserIsAskedForTheCallOnce)

@@ -377,8 +377,9 @@ TEST_F(SetupDaemonTest, TheRadioAddressIsHexAndTriesOrAddressRestartTheRadio)
         dialog.ShowPage(QStringLiteral("Radio"));
         auto *field = control<QLineEdit>(dialog, name);
         type(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-        QTest::mouseClick(control<QPushButton>(dialog, "SaveExit"), Qt::LeftButton);
+        const std::size_t told = notifier.shown.size();
+        QTest::keyClick(field, Qt::Key_Return); // saves, unless the field refuses what it holds
+        EXPECT_EQ(dialog.isVisible(), notifier.shown.size() > told) << name;
         // A restarted radio is stopped now and runs again once the daemon answered.
         EXPECT_EQ(radio().Running(), !expectRestart) << name;
         EXPECT_TRUE(QTest::qWaitFor([&] { return radio().Running(); }, WaitMs)) << lastMessage();

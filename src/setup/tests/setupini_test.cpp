@@ -160,6 +160,27 @@ TEST(SetupIni, DamagedFilesChangeNothingAndSayWhy)
     EXPECT_TRUE(SameBytes(r, before));
 }
 
+TEST(SetupIni, TheOwnCallIsMergedInCapitalsAndACallOrLocatorThatIsNoneIsPassedOver)
+{
+    TConfigRecord r = BuiltInConfig();
+    IniMergeReport report = MergeSetupIni(r, Pages(), "[Personal]\nPersonal_Callsign=dl1abc\nPersonal_grid=jo31AB\n");
+    EXPECT_TRUE(report.Merged() && report.notes.empty()) << report.Text();
+    EXPECT_EQ(r.Personal_Callsign.view(), "DL1ABC");
+    EXPECT_EQ(r.Personal_grid.view(), "JO31ab");
+
+    report =
+        MergeSetupIni(r, Pages(), "[Personal]\nPersonal_Callsign=DL 1ABC\nPersonal_grid=ZZ99zz\nPersonal_Addr1=Al\n");
+    EXPECT_EQ(r.Personal_Callsign.view(), "DL1ABC");
+    EXPECT_EQ(r.Personal_grid.view(), "JO31ab");
+    EXPECT_EQ(r.Personal_Addr1.view(), "Al");
+    EXPECT_NE(report.Text().find("line 2: [Personal] Personal_Callsign=\"DL 1ABC\" ignored: a callsign is"),
+              std::string::npos)
+        << report.Text();
+    EXPECT_NE(report.Text().find("line 3: [Personal] Personal_grid=\"ZZ99zz\" ignored: a grid locator is"),
+              std::string::npos)
+        << report.Text();
+}
+
 TEST(SetupIni, HostileFilesLeaveASafeRecord)
 {
     std::string text = "[Personal]\nPersonal_Callsign=" + std::string(1 << 20, 'W') + "\n" + std::string(1 << 20, 'k') +
@@ -177,9 +198,10 @@ TEST(SetupIni, HostileFilesLeaveASafeRecord)
     TConfigRecord r = BuiltInConfig();
     const IniMergeReport report = MergeSetupIni(r, Pages(), text);
     ASSERT_TRUE(report.Merged());
-    EXPECT_EQ(r.Personal_Callsign.view(), "WWWWWWWWWWWW");
+    // A callsign and a locator that are none are passed over, the settings kept.
+    EXPECT_EQ(r.Personal_Callsign.view(), "");
     EXPECT_EQ(r.Personal_Addr1.view(), "second");
-    EXPECT_EQ(r.Personal_grid.view(), "\xff\xfe\x80 bi");
+    EXPECT_EQ(r.Personal_grid.view(), BuiltInConfig().Personal_grid.view());
     EXPECT_EQ(r.Packet_max_lines, BuiltInConfig().Packet_max_lines);
     EXPECT_EQ(r.Speed, BuiltInConfig().Speed);
     EXPECT_LE(r.wpm, r.Speed);
