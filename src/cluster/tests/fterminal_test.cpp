@@ -395,6 +395,7 @@ TEST_F(TerminalTest, AFailedConnectionSaysWhichNodeAndWhy)
     EXPECT_FALSE(disconnect->isEnabled());
 
     EXPECT_FALSE(showing("Winsock")) << "no bare error numbers";
+    test::SaveScreenshot(packet, "packet-terminal-failed.png");
     EXPECT_EQ(LinkFailureText(ParseClusterAddress("nowhere.invalid:7300"), LinkFailure::HostNotFound),
               "Could not connect to nowhere.invalid:7300: host not found - check the address");
 }
