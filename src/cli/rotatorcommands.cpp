@@ -43,10 +43,12 @@ Rotator makeRotator(CliContext &context, const std::string &port)
             context.notifier.warning(PortMap::FileName() + ": " + problem);
         return MakeSerialChannel(settings, device);
     };
-    auto tcp = [port](const std::string &host, int number) -> std::unique_ptr<ByteChannel> {
-        auto address = port.empty() ? std::make_pair(host, number) : RotatorDaemonAddress(port);
-        return MakeTcpChannel(address.first, std::to_string(address.second), false, 3000);
+    auto tcp = [](const std::string &host, int number) -> std::unique_ptr<ByteChannel> {
+        return MakeTcpChannel(host, std::to_string(number), false, 3000);
     };
+    // The daemon named on the command line, for this run only: its messages name it.
+    if (!port.empty() && RotatorKindOf(context.config.Rotator_type) == RotatorKind::Daemon)
+        context.config.Rotator_Message = port;
     return Rotator(context.config, context.notifier, serial, tcp);
 }
 

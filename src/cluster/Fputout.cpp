@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -177,7 +178,9 @@ TPutoutW::TPutoutW(TClusterStation &station, TSpotListService &service, QWidget 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_table);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { selectionMoved(); });
-    connect(m_table, &QTableView::doubleClicked, this, [this] { Grab(true); });
+    // A double click grabs the spot the button went down on (see eventFilter), not the
+    // row that lies under the pointer once new spots have moved the rows.
+    m_table->viewport()->installEventFilter(this);
     m_table->installEventFilter(this);
     buildMenu();
     connect(&service, &TSpotListService::aboutToChange, this, [this] { m_kept = selectedArrival(); });
@@ -406,14 +409,45 @@ bool TPutoutW::tune(const TSpotRecord &spot, bool checkRange)
 
 void TPutoutW::Grab(bool tuneRadio)
 {
-    std::optional<TSpotRecord> spot = Selected();
-    if (!spot)
-        return;
+    if (std::optional<TSpotRecord> spot = Selected())
+        grabSpot(*spot, tuneRadio);
+}
+
+void TPutoutW::grabSpot(const TSpotRecord &spot, bool tuneRadio)
+{
     QsoEntry *entry = m_station.Host().Entry();
     if (tuneRadio || !entry)
-        tune(*spot, true);
-    if (entry && entry->TakeSpot(spot->Call.str(), spot->Band, spot->Mode, spot->Freq))
+        tune(spot, true);
+    if (entry && entry->TakeSpot(spot.Call.str(), spot.Band, spot.Mode, spot.Freq))
         m_station.Host().FocusQsoWindow();
+}
+
+std::optional<TSpotRecord> TPutoutW::spotAt(const QPoint &viewportPosition) const
+{
+    int row = m_table->rowAt(viewportPosition.y());
+    if (row < 0 || row >= static_cast<int>(m_list.Count()))
+        return std::nullopt;
+    return m_list.At(static_cast<std::size_t>(row));
+}
+
+void TPutoutW::pressed(const QMouseEvent &event)
+{
+    m_previousPress = m_lastPress;
+    m_lastPress = {spotAt(event.position().toPoint()), event.timestamp()};
+}
+
+void TPutoutW::doubleClicked(const QMouseEvent &event)
+{
+    // The second press of a double click comes with it (same time): the first press
+    // is where the user aimed, before new spots may have moved the rows.
+    const PressedSpot &aimed = m_lastPress.timestamp == event.timestamp() ? m_previousPress : m_lastPress;
+    std::optional<TSpotRecord> spot = aimed.spot ? aimed.spot : spotAt(event.position().toPoint());
+    m_previousPress = m_lastPress = {};
+    if (!spot)
+        return;
+    if (std::optional<std::size_t> row = m_list.RowOfArrival(spot->Arrival))
+        SelectRow(static_cast<int>(*row));
+    grabSpot(*spot, true);
 }
 
 void TPutoutW::Listen()
@@ -575,6 +609,18 @@ bool TPutoutW::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_table && event->type() == QEvent::KeyPress && commandKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if (watched == m_table->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                pressed(*mouse);
+            } else {
+                doubleClicked(*mouse);
+                return true;
+            }
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

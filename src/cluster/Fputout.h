@@ -20,6 +20,7 @@
 
 class QListWidget;
 class QMenu;
+class QMouseEvent;
 class QTableView;
 
 namespace vellum {
@@ -116,6 +117,13 @@ private:
     std::optional<std::int32_t> selectedArrival() const;
     void selectArrival(std::optional<std::int32_t> arrival);
     void talk();
+    /// Hands a spot to the QSO window, tuning the radio first when asked (or when no QSO window takes it).
+    void grabSpot(const TSpotRecord &spot, bool tuneRadio);
+    /// The spot on the row at a position of the table's viewport.
+    std::optional<TSpotRecord> spotAt(const QPoint &viewportPosition) const;
+    /// A double click grabs the spot that was under the pointer when the button first went down.
+    void pressed(const QMouseEvent &event);
+    void doubleClicked(const QMouseEvent &event);
     /// The radio when one runs; null otherwise.
     RadioService *runningRadio() const;
     bool radioRunning() const;
@@ -139,6 +147,11 @@ private:
     bool m_holding = false;
     bool m_columnsSized = false;
     std::optional<std::int32_t> m_kept; ///< the spot shown when the list began to change
+    struct PressedSpot {
+        std::optional<TSpotRecord> spot; ///< the spot under the pointer when the left button went down
+        quint64 timestamp = 0;
+    };
+    PressedSpot m_lastPress, m_previousPress;
     std::int32_t m_shownArrival = -1;
     std::optional<RadioState> m_returnTo;
 };

@@ -22,8 +22,11 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
@@ -43,6 +46,18 @@ constexpr int PasteLimit = 32767;
 std::span<const std::uint8_t> bytesOf(const std::string &text)
 {
     return std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+}
+
+LinkFailure failureOf(QAbstractSocket::SocketError error, bool connecting)
+{
+    if (!connecting)
+        return LinkFailure::Lost;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return LinkFailure::Refused;
+    case QAbstractSocket::HostNotFoundError: return LinkFailure::HostNotFound;
+    case QAbstractSocket::SocketTimeoutError: return LinkFailure::TimedOut;
+    default: return LinkFailure::Other;
+    }
 }
 
 } // namespace
@@ -77,8 +92,20 @@ TPacketW::TPacketW(TerminalKind kind, TClusterStation &station, QWidget *parent)
     m_pastePanel->hide();
     m_keyBar = new TButtonFrame(TerminalKeys(station.Config(), kind), [this](int key) { FunctionKey(key); }, this);
     m_keyBar->setVisible(m_settings.showFunctions);
+    if (m_settings.Tcp())
+        m_session = LoadTerminalSession(TerminalSessionFileName(), kind);
+    m_connectTimer = new QTimer(this);
+    m_connectTimer->setSingleShot(true);
+    connect(m_connectTimer, &QTimer::timeout, this, [this] {
+        if (m_connecting)
+            linkFailed(LinkFailureText(m_address, LinkFailure::TimedOut));
+    });
     layout->addWidget(m_splitter);
-    layout->addWidget(m_keyBar);
+    auto *keyRow = new QHBoxLayout;
+    keyRow->setContentsMargins(0, 0, 0, 0);
+    keyRow->addWidget(buildConnectionBar());
+    keyRow->addWidget(m_keyBar, 1);
+    layout->addLayout(keyRow);
     layout->addWidget(m_pastePanel);
     m_splitter->setStretchFactor(0, m_settings.split);
     m_splitter->setStretchFactor(1, 100 - m_settings.split);
@@ -122,6 +149,9 @@ TPacketW::TPacketW(TerminalKind kind, TClusterStation &station, QWidget *parent)
     m_pasteTimer->setInterval(0);
     connect(m_pasteTimer, &QTimer::timeout, this, &TPacketW::pasteStep);
     buildMenu();
+    buildMenuBar();
+    layout->setMenuBar(m_menuBar);
+    updateConnectionControls();
     updateCaption();
     resize(640, 420);
 }
@@ -186,8 +216,10 @@ bool TPacketW::Open()
         m_msg = std::make_unique<TMsgHandOver>(m_station.Config().Packet_MsgHandshake.str());
         m_msg->OnText([this](const std::string &text) { Receive(bytesOf(text)); });
         m_msg->Listen();
+    } else if (m_settings.Tcp() && m_session.reconnect && !m_session.lastNode.empty()) {
+        ConnectTo(ParseClusterAddress(m_session.lastNode)); // the user wants the last node again
     }
-    return true; // a TCP/IP terminal connects when the user chooses an address
+    return true; // else a TCP/IP terminal connects when the user chooses an address
 }
 
 void TPacketW::CloseTransport()
@@ -220,15 +252,31 @@ void TPacketW::ConnectTo(const ClusterAddress &address)
     makeTcp(address);
     m_tcp->OnSocketError([this](int code) {
         // A node that ends the session is no error: the closing text says so.
-        if (!m_page && code != static_cast<int>(QAbstractSocket::RemoteHostClosedError))
-            Receive(bytesOf("\rWinsock error = " + std::to_string(code) + "\r"));
+        auto error = static_cast<QAbstractSocket::SocketError>(code);
+        if (m_page || error == QAbstractSocket::RemoteHostClosedError)
+            return;
+        // The channel's text starts with the address, which the terminal's own text names already.
+        std::string detail = m_tcp ? m_tcp->LastError() : std::string();
+        if (std::string prefix = m_address.Text() + ": "; detail.starts_with(prefix))
+            detail.erase(0, prefix.size());
+        linkFailed(LinkFailureText(m_address, failureOf(error, m_connecting), detail));
     });
     if (address.IsPage()) {
-        m_page = std::make_unique<HttpPageReader>(address);
+        m_page = std::make_unique<HttpPageReader>(address); // page mode keeps its own states and captions
         applyPageStep(m_page->Start());
+    } else if (m_tcp->OpenAsync()) {
+        m_connecting = true;
+        m_connectTimer->start(m_connectTimeoutMs);
     } else {
-        m_tcp->OpenAsync();
+        return linkFailed(LinkFailureText(m_address, LinkFailure::Other, m_tcp->LastError()));
     }
+    updateConnectionControls();
+}
+
+void TPacketW::linkFailed(const std::string &text)
+{
+    Receive(bytesOf("\r" + text + "\r"));
+    CloseConnection();
 }
 
 void TPacketW::retire()
@@ -251,8 +299,10 @@ void TPacketW::makeTcp(const ClusterAddress &address)
 
 void TPacketW::CloseConnection()
 {
+    m_connecting = false;
+    m_connectTimer->stop();
     if (!m_tcp)
-        return;
+        return updateConnectionControls();
     m_closingOnPurpose = true;
     m_tcp->Close();
     m_closingOnPurpose = false;
@@ -262,12 +312,16 @@ void TPacketW::CloseConnection()
     m_page.reset();
     m_pageCaption.clear();
     updateCaption();
+    updateConnectionControls();
 }
 
 bool TPacketW::Connected() const { return m_tcp && m_tcp->IsOpen(); }
 
 void TPacketW::tcpConnected()
 {
+    m_connecting = false;
+    m_connectTimer->stop();
+    updateConnectionControls();
     if (m_page)
         return applyPageStep(m_page->Connected());
     Receive(bytesOf("\rConnected to " + m_address.Text() + "\r"));
@@ -277,6 +331,8 @@ void TPacketW::tcpClosed()
 {
     if (m_closingOnPurpose)
         return;
+    m_connecting = false;
+    updateConnectionControls();
     if (m_page)
         return applyPageStep(m_page->Disconnected());
     m_text.FlushPartialLine(); // a line cut off by the end of the connection is delivered once
@@ -556,6 +612,77 @@ void TPacketW::buildMenu()
     }
 }
 
+void TPacketW::buildMenuBar()
+{
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("TerminalMenuBar"));
+    QMenu *connection = m_menuBar->addMenu(QStringLiteral("&Connection"));
+    connection->setObjectName(QStringLiteral("ConnectionMenu"));
+    auto item = [this, connection](const char *name, const QString &caption, auto slot) {
+        QAction *action = AddNamedMenuAction(connection, QString::fromLatin1(name), caption, {}, Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    item("ConnectNode", QStringLiteral("&Connect..."), [this] { InternetConnection(); });
+    item("DisconnectNode", QStringLiteral("&Disconnect"), [this] { CloseConnection(); });
+    connection->addSeparator();
+    QAction *reconnect = item("ReconnectAtStart", QStringLiteral("&Reconnect to the last node at start"),
+                              [this](bool checked) { SetReconnectAtStart(checked); });
+    reconnect->setCheckable(true);
+    reconnect->setChecked(m_session.reconnect);
+    m_menu->setTitle(QStringLiteral("&Terminal"));
+    m_menuBar->addMenu(m_menu);
+}
+
+QWidget *TPacketW::buildConnectionBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ConnectionBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_connectButton = new QPushButton(QStringLiteral("Connect..."), bar);
+    m_connectButton->setObjectName(QStringLiteral("ConnectButton"));
+    m_disconnectButton = new QPushButton(QStringLiteral("Disconnect"), bar);
+    m_disconnectButton->setObjectName(QStringLiteral("DisconnectButton"));
+    for (QPushButton *button : {m_connectButton, m_disconnectButton}) {
+        button->setFocusPolicy(Qt::NoFocus); // the typing area keeps the keys
+        row->addWidget(button);
+    }
+    connect(m_connectButton, &QPushButton::clicked, this, [this] { InternetConnection(); });
+    connect(m_disconnectButton, &QPushButton::clicked, this, [this] { CloseConnection(); });
+    bar->setVisible(m_settings.Tcp()); // a serial or hand-over terminal has nothing to connect
+    return bar;
+}
+
+void TPacketW::updateConnectionControls()
+{
+    if (!m_connectButton || !m_menuBar)
+        return; // still being built
+    const bool tcp = m_settings.Tcp();
+    m_connectButton->setEnabled(tcp);
+    m_disconnectButton->setEnabled(tcp && Linked());
+    m_menuBar->findChild<QAction *>(QStringLiteral("ConnectNode"))->setEnabled(tcp);
+    m_menuBar->findChild<QAction *>(QStringLiteral("DisconnectNode"))->setEnabled(tcp && Linked());
+    m_menuBar->findChild<QAction *>(QStringLiteral("ReconnectAtStart"))->setEnabled(tcp);
+}
+
+void TPacketW::SetReconnectAtStart(bool on)
+{
+    m_session.reconnect = on;
+    if (auto *action = m_menuBar->findChild<QAction *>(QStringLiteral("ReconnectAtStart")))
+        action->setChecked(on);
+    storeSession();
+}
+
+void TPacketW::storeSession()
+{
+    try {
+        StoreTerminalSession(TerminalSessionFileName(), Kind(), m_session);
+    } catch (const std::exception &error) {
+        m_station.Notifier().warning(std::string("The terminal could not keep its last node: ") + error.what());
+    }
+}
+
 void TPacketW::CopyToClipboard()
 {
     if (m_typing->hasFocus()) {
@@ -666,8 +793,13 @@ void TPacketW::InternetConnection()
     if (!m_settings.Tcp())
         return;
     TAddressDialog dialog(DataFileName(DataFile::TelnetAddresses), m_station.Notifier(), this);
+    dialog.SelectLine(m_session.lastNode);
     switch (static_cast<TAddressDialog::Outcome>(dialog.exec())) {
-    case TAddressDialog::Outcome::Chosen: ConnectTo(ParseClusterAddress(dialog.ChosenLine())); break;
+    case TAddressDialog::Outcome::Chosen:
+        m_session.lastNode = dialog.ChosenLine();
+        storeSession();
+        ConnectTo(ParseClusterAddress(m_session.lastNode));
+        break;
     case TAddressDialog::Outcome::CloseConnection: CloseConnection(); break;
     case TAddressDialog::Outcome::Cancelled: break;
     }

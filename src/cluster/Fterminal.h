@@ -6,6 +6,7 @@
 
 #include "clusteraddress.h"
 #include "httppage.h"
+#include "terminalsession.h"
 #include "terminalsettings.h"
 #include "terminaltext.h"
 
@@ -16,6 +17,8 @@
 
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QPushButton;
 class QSplitter;
 class QTimer;
 
@@ -54,6 +57,13 @@ public:
     void ConnectTo(const ClusterAddress &address);
     void CloseConnection();
     bool Connected() const;
+    /// Connected, or still connecting.
+    bool Linked() const { return Connected() || m_connecting; }
+    /// How long connecting may take before the terminal gives up ("timed out").
+    void SetConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+    /// The node last chosen and whether it is connected again at start (SAVE/CLUSTER.INI).
+    const TerminalSession &Session() const { return m_session; }
+    void SetReconnectAtStart(bool on);
     TTcpChannel *Tcp() const { return m_tcp.get(); }
     const HttpPageReader *Page() const { return m_page.get(); }
 
@@ -84,6 +94,7 @@ public:
     TReceivedView *View() const { return m_view; }
     TTypingArea *Typing() const { return m_typing; }
     QMenu *Menu() const { return m_menu; }
+    QMenuBar *MenuBar() const { return m_menuBar; }
     QString BaseCaption() const;
     /// The received text and the typing area in a fixed-pitch font of the size the
     /// program's style gave them (columns of cluster output must line up).
@@ -110,6 +121,13 @@ private:
     int unsentStart() const { return m_unsentStart; }
     void updateCaption();
     void buildMenu();
+    void buildMenuBar();
+    /// The row of Connect and Disconnect beside the function keys (a telnet terminal's).
+    QWidget *buildConnectionBar();
+    /// Connect and Disconnect enabled as the link is.
+    void updateConnectionControls();
+    void linkFailed(const std::string &text);
+    void storeSession();
     void readChannel(ByteChannel &channel, std::size_t count);
     void applyPageStep(const struct HttpStep &step);
     void makeTcp(const ClusterAddress &address);
@@ -129,6 +147,9 @@ private:
     QLabel *m_pastePanel;
     class TButtonFrame *m_keyBar = nullptr;
     QMenu *m_menu = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QPushButton *m_connectButton = nullptr;
+    QPushButton *m_disconnectButton = nullptr;
     QAction *m_escapeAction = nullptr;
     std::unique_ptr<ByteChannel> m_serial;
     std::unique_ptr<TTcpChannel> m_tcp;
@@ -138,6 +159,10 @@ private:
     ClusterAddress m_address;
     QString m_pageCaption; ///< the caption page mode shows ("" = the terminal's own)
     bool m_closingOnPurpose = false;
+    bool m_connecting = false;
+    int m_connectTimeoutMs = 20000;
+    QTimer *m_connectTimer;
+    TerminalSession m_session;
     bool m_splitShown = false;
     bool m_immediate = false;
     bool m_fake = false;

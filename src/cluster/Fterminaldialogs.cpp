@@ -68,6 +68,13 @@ std::string TAddressDialog::ChosenLine() const
     return m_list->currentItem() ? CoreText(m_list->currentItem()->text()) : std::string();
 }
 
+void TAddressDialog::SelectLine(const std::string &line)
+{
+    for (int row = 0; row < m_list->count(); ++row)
+        if (!line.empty() && CoreText(m_list->item(row)->text()) == line)
+            return m_list->setCurrentRow(row);
+}
+
 void TAddressDialog::addButton(QDialogButtonBox *buttons, const char *name, const QString &caption,
                                void (TAddressDialog::*slot)())
 {

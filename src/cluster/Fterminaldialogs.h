@@ -31,6 +31,8 @@ public:
     /// Lists the lines of the address list file (none when it is missing).
     TAddressDialog(const std::string &addressFile, UserNotifier &notifier, QWidget *parent = nullptr);
     std::string ChosenLine() const;
+    /// Chooses the line with this text (cp1252, as ChosenLine gives it); the first line stays chosen when none has it.
+    void SelectLine(const std::string &line);
     QListWidget *List() const { return m_list; }
     /// A new line at the end, being edited.
     void AddAddress();

@@ -88,4 +88,19 @@ std::string AddressListText(const std::vector<std::string> &lines)
     return text;
 }
 
+std::string LinkFailureText(const ClusterAddress &address, LinkFailure failure, std::string_view detail)
+{
+    const std::string failed = "Could not connect to " + address.Text() + ": ";
+    switch (failure) {
+    case LinkFailure::Refused: return failed + "connection refused - no cluster node listens on that port";
+    case LinkFailure::HostNotFound: return failed + "host not found - check the address";
+    case LinkFailure::TimedOut: return failed + "timed out - the node did not answer";
+    case LinkFailure::Lost:
+        return "Connection to " + address.Text() + " lost" +
+               (detail.empty() ? std::string() : ": " + std::string(detail));
+    case LinkFailure::Other: break;
+    }
+    return failed + (detail.empty() ? std::string("the connection failed") : std::string(detail));
+}
+
 } // namespace vellum

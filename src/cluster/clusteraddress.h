@@ -21,6 +21,12 @@ struct ClusterAddress {
     std::string Text() const { return host + ":" + port; }
 };
 
+/// Why a link to a node failed, in the words the terminal shows.
+enum class LinkFailure { Refused, HostNotFound, TimedOut, Lost, Other };
+/// "Could not connect to host:port: connection refused - ..." (Lost: "Connection to
+/// host:port lost: ..."); detail is the socket's own words, used for Other and Lost.
+std::string LinkFailureText(const ClusterAddress &address, LinkFailure failure, std::string_view detail = {});
+
 /// An address line as the address list holds it.
 ClusterAddress ParseClusterAddress(std::string_view line);
 /// The lines of an address list file in UTF-8 (blank lines left out, at most 1000,

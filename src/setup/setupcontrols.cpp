@@ -54,6 +54,9 @@ int SetupControl::FindItem(std::string_view text) const
     for (std::size_t i = 0; i < items.size(); ++i)
         if (CompareNoCase(items[i], text) == 0)
             return static_cast<int>(i);
+    for (const auto &[former, item] : formerItems)
+        if (CompareNoCase(former, text) == 0)
+            return item;
     return -1;
 }
 
@@ -319,6 +322,10 @@ SetupPage stationPage(bool inMHz)
     SetupControl grid = choice("F_GridSelection", "VUCC grid", {"2 chars", "4 chars", "6 chars"}, 0,
                                VELLUM_FIELD(VuccGridLength));
     grid.values = {2, 4, 6};
+    SetupControl rotator = choice("Rotator_type", "Rotator",
+                                  {"None", "SARtek1", "Hygn DCU1", "Orion M2", "HD-1780", "Rotator daemon (rotctld)"},
+                                  1, VELLUM_FIELD(Rotator_type));
+    rotator.formerItems = {{"Message based", 5}}; // the daemon's type as INI forms of older versions name it
     return {"Station",
             {checkList("CL_station_bands", "Station bands", bandNames(1, 15, inMHz, true),
                        [](auto &r) { return flags(r.StationBands, 1, 15); }),
@@ -326,10 +333,7 @@ SetupPage stationPage(bool inMHz)
                        [](auto &r) { return flags(r.StationModes, 1, 15); }),
              checkList("CL_VUCC_bands", "VUCC bands", bandNames(10, 15, inMHz, true),
                        [](auto &r) { return flags(r.VuccBands, 0, 6); }),
-             choice("Rotator_type", "Rotator",
-                    {"None", "SARtek1", "Hygn DCU1", "Orion M2", "HD-1780", "Message based"}, 1,
-                    VELLUM_FIELD(Rotator_type)),
-             choice("Rotator_port", "Rotator port", comPorts(), 1, VELLUM_FIELD(Rotator_port)),
+             rotator, choice("Rotator_port", "Rotator port", comPorts(), 1, VELLUM_FIELD(Rotator_port)),
              text("Rotator_Message", "Rotator daemon (host:port)", VELLUM_FIELD(Rotator_Message)),
              choice("F_Band_type", "Band decoder", {"None", "Top Ten"}, 1, VELLUM_FIELD(F_Band_type)),
              choice("F_Band_Port", "Decoder port", {"LPT1", "LPT2", "LPT3"}, 1, VELLUM_FIELD(F_Band_Port)),

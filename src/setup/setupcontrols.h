@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct SetupControl {
     std::string caption; ///< what the dialog shows beside it
     ControlKind kind = ControlKind::Text;
     std::vector<std::string> items;       ///< Choice, TextChoice, CheckList: the texts shown, in order
+    std::vector<std::pair<std::string, int>> formerItems; ///< Choice: texts older INI forms wrote, and their item
     std::vector<std::int64_t> values;     ///< Choice: the stored value of each item
     std::vector<std::string> textValues;  ///< TextChoice: the stored text of each item
     std::int64_t low = 0, high = 0;       ///< Integer: the range the field accepts
@@ -57,7 +59,7 @@ struct SetupControl {
     int ItemOf(const TConfigRecord &record) const;
     /// Stores the value of item (Choice, TextChoice); nothing for an index outside the list.
     void SetItem(TConfigRecord &record, int item) const;
-    /// The item whose text equals text ignoring the case of a..z; -1 when none.
+    /// The item whose text (or former text) equals text ignoring the case of a..z; -1 when none.
     int FindItem(std::string_view text) const;
     /// Whether a number lies within the field's range (Integer, Real).
     bool InRange(double number) const;

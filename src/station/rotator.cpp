@@ -141,6 +141,68 @@ std::pair<std::string, int> RotatorDaemonAddress(std::string_view message)
     return {host.empty() ? "localhost" : host, port};
 }
 
+namespace {
+
+/// A channel's error text without the address it starts with ("host:port: ").
+std::string withoutAddress(std::string_view text, const std::string &address)
+{
+    if (std::string prefix = address + ": "; text.starts_with(prefix))
+        text.remove_prefix(prefix.size());
+    return std::string(text);
+}
+
+bool containsNoCase(std::string_view text, std::string_view part)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
+} // namespace
+
+std::string DaemonUnreachableText(const std::string &host, int port, std::string_view channelError)
+{
+    const std::string address = host + ":" + std::to_string(port);
+    const std::string reason = withoutAddress(channelError, address);
+    std::string why;
+    if (containsNoCase(reason, "refused"))
+        why = "connection refused - rotctld is not running there";
+    else if (containsNoCase(reason, "not found"))
+        why = "host not found - check the rotator daemon's address in the setup";
+    else if (containsNoCase(reason, "timed out") || containsNoCase(reason, "timeout"))
+        why = "timed out - nothing answers at that address";
+    else
+        why = reason.empty() ? std::string("no connection") : reason;
+    return "The rotator daemon (rotctld) at " + address + " cannot be reached: " + why +
+           ".\rChoose the rotator's model in the setup (Station page) so that the program starts rotctld, or "
+           "start it yourself (rotctld -m MODEL -r DEVICE -t " +
+           std::to_string(port) + ").";
+}
+
+std::string DaemonAnswerText(std::string_view answer)
+{
+    // The daemon's error numbers (negative hamlib status codes) that a rotator meets.
+    static constexpr std::pair<int, const char *> Meanings[] = {{-1, "invalid parameter"},
+                                                                {-4, "not implemented by this rotator"},
+                                                                {-5, "the rotator did not answer the daemon"},
+                                                                {-6, "input/output error at the rotator's port"},
+                                                                {-8, "protocol error"},
+                                                                {-9, "command rejected by the rotator"},
+                                                                {-11, "not available"},
+                                                                {-17, "heading out of the rotator's range"}};
+    std::string line(answer.substr(0, 60));
+    int code = 0;
+    if (answer.starts_with("RPRT ")) {
+        std::string_view digits = answer.substr(5);
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+        if (error == std::errc() && end == digits.data() + digits.size())
+            for (const auto &[number, meaning] : Meanings)
+                if (number == code)
+                    return line + " (" + meaning + ")";
+    }
+    return line;
+}
+
 // --- the rotator of the run ------------------------------------------------------
 
 Rotator::Rotator(TConfigRecord &config, UserNotifier &notifier, SerialMaker serial, TcpMaker tcp)
@@ -161,7 +223,12 @@ void Rotator::setChannel(std::unique_ptr<ByteChannel> channel)
             m_brokenChannel = std::move(m_channel);
             if (m_onActive)
                 m_onActive(false);
-            m_notifier.warning("The rotator is no longer reachable: " + message);
+            if (m_kind == RotatorKind::Daemon)
+                m_notifier.warning("The rotator daemon (rotctld) at " + m_daemonAddress +
+                                   " is no longer reachable: " + withoutAddress(message, m_daemonAddress) +
+                                   " - it has stopped or closed the connection");
+            else
+                m_notifier.warning("The rotator is no longer reachable: " + message);
         });
     if (was != Active() && m_onActive)
         m_onActive(Active());
@@ -175,10 +242,10 @@ void Rotator::Start()
         return;
     if (m_kind == RotatorKind::Daemon) {
         auto [host, port] = RotatorDaemonAddress(m_config.Rotator_Message.view());
+        m_daemonAddress = host + ":" + std::to_string(port);
         std::unique_ptr<ByteChannel> daemon = m_makeTcp ? m_makeTcp(host, port) : nullptr;
         if (!daemon || !daemon->Open()) {
-            m_notifier.error("Rotator target Application Window not found: \rAddress: " + host + ":" +
-                             std::to_string(port));
+            m_notifier.error(DaemonUnreachableText(host, port, daemon ? daemon->LastError() : std::string()));
             return;
         }
         setChannel(std::move(daemon));
@@ -243,14 +310,14 @@ bool Rotator::send(const std::string &command, std::string &problem)
             if (answer.size() > 200)
                 break;
         } else if (!m_channel->WaitForData(DaemonAnswerMs)) {
-            problem = "!Rotator daemon did not answer";
+            problem = "!Rotator daemon at " + m_daemonAddress + " did not answer";
             return false;
         }
     }
     std::string_view line = Trim(answer);
     if (line == "RPRT 0")
         return true;
-    problem = "!Rotator daemon answered: " + std::string(line.substr(0, 60));
+    problem = "!Rotator daemon answered: " + DaemonAnswerText(line);
     return false;
 }
 

@@ -19,12 +19,13 @@ namespace vellum {
 struct TConfigRecord;
 class UserNotifier;
 
-/// The controller kinds: Rotator_type - 1. The daemon kind speaks the line
-/// protocol of the common rotator daemon over TCP ("P az el", "S", "RPRT 0").
+/// The controller kinds: Rotator_type - 1. The daemon kind (stored as the type the
+/// record calls "Message based") speaks the line protocol of the rotator daemon
+/// rotctld over TCP ("P az el", "S", "RPRT 0").
 enum class RotatorKind { None = 0, SarTek = 1, HygainDcu1 = 2, OrionM2 = 3, Hd1780 = 4, Daemon = 5 };
 /// The names of Rotator_type 1..6.
 inline constexpr std::array<const char *, 6> RotatorTypeNames = {"None",     "SARtek1", "Hygn DCU1",
-                                                                 "Orion M2", "HD-1780", "Message based"};
+                                                                 "Orion M2", "HD-1780", "Rotator daemon (rotctld)"};
 RotatorKind RotatorKindOf(std::uint8_t rotatorType);
 
 /// What a band does with a bearing (RotatorBands).
@@ -56,6 +57,11 @@ SerialSettings RotatorSerialSettings(RotatorKind kind, int comPort);
 /// The rotator daemon's address from Rotator_Message: "host:port"; a host alone
 /// takes port 4533; an empty text (or the window form "class|title") gives localhost:4533.
 std::pair<std::string, int> RotatorDaemonAddress(std::string_view message);
+/// Why the rotator daemon at an address cannot be reached, in plain words, from the
+/// channel's own error text ("host:port: Connection refused"), with what to do about it.
+std::string DaemonUnreachableText(const std::string &host, int port, std::string_view channelError);
+/// What an "RPRT n" answer of the daemon means ("RPRT -5 (timed out...)"); the line itself when unknown.
+std::string DaemonAnswerText(std::string_view answer);
 
 /// The rotator of the run.
 class Rotator {
@@ -92,6 +98,7 @@ private:
     SerialMaker m_makeSerial;
     TcpMaker m_makeTcp;
     RotatorKind m_kind = RotatorKind::None;
+    std::string m_daemonAddress; ///< "host:port" of the daemon while the kind is the daemon
     std::unique_ptr<ByteChannel> m_channel;
     std::unique_ptr<ByteChannel> m_brokenChannel; ///< kept until the next start or shutdown: it told us from inside itself
     std::function<void(const std::string &)> m_onStatus;

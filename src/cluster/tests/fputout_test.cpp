@@ -301,6 +301,63 @@ TEST_F(SpotListTest, HoldingKeepsTheChosenSpotWhileNewSpotsArrive)
     EXPECT_EQ(list->Selected()->Call.str(), "K3ABC");
 }
 
+/// The mouse as the window system delivers it: presses and releases with their times,
+/// so that two presses close together make a double click.
+class WindowSystemMouse {
+public:
+    explicit WindowSystemMouse(QWidget *target) : m_target(target) {}
+    void press(QPoint at, int atMs) { send(at, atMs, QEvent::MouseButtonPress, Qt::LeftButton); }
+    void release(QPoint at, int atMs) { send(at, atMs, QEvent::MouseButtonRelease, Qt::NoButton); }
+
+private:
+    void send(QPoint at, int atMs, QEvent::Type type, Qt::MouseButtons buttons)
+    {
+        QWidget *window = m_target->window();
+        QPoint local = m_target->mapTo(window, at);
+        qt_handleMouseEvent(window->windowHandle(), local, window->mapToGlobal(local), buttons, Qt::LeftButton, type,
+                            Qt::NoModifier, m_start + atMs);
+        QCoreApplication::processEvents();
+    }
+    QWidget *m_target;
+    int m_start = 50'000'000; ///< later than the times the test library gave its own events
+};
+
+TEST_F(SpotListTest, ADoubleClickGrabsTheSpotItWasAimedAtWhileSpotsArrive)
+{
+    start();
+    countNodeLines();
+    feedFromNode(nodeLines());
+    QsoEntry &entry = *main->Host().Entry();
+    ASSERT_EQ(calls(), (std::vector<std::string>{"VK9XX", "ZS6AA", "3B8CW", "JA1ABC", "PY2XYZ"}));
+    QTableView *table = list->Table();
+    const QPoint aim = table->visualRect(table->model()->index(1, 1)).center();
+    WindowSystemMouse mouse(table->viewport());
+
+    mouse.press(aim, 0); // the first click lands on ZS6AA
+    mouse.release(aim, 60);
+    EXPECT_EQ(list->Selected()->Call.str(), "ZS6AA");
+    // Between the two clicks a spot arrives that sorts above: ZS6AA moves down a row, VK9XX
+    // comes under the pointer, and the view follows the newest spot.
+    received = 0;
+    feedFromNode("DX de W3LPL:     14010.0  K1ABC        early                          1200Z\r\n");
+    ASSERT_EQ(calls(), (std::vector<std::string>{"K1ABC", "VK9XX", "ZS6AA", "3B8CW", "JA1ABC", "PY2XYZ"}));
+    mouse.press(aim, 180); // the second click makes the double click
+    mouse.release(aim, 240);
+
+    EXPECT_EQ(entry.Text(QsoField::Call), "ZS6AA") << "the spot the button went down on is grabbed";
+    ASSERT_TRUE(list->Selected().has_value());
+    EXPECT_EQ(list->Selected()->Call.str(), "ZS6AA") << "and shown as the chosen row";
+
+    // A double click with no spot arriving grabs the row under the pointer.
+    entry.ClearQso();
+    const QPoint other = table->visualRect(table->model()->index(3, 1)).center();
+    mouse.press(other, 2000);
+    mouse.release(other, 2060);
+    mouse.press(other, 2150);
+    mouse.release(other, 2210);
+    EXPECT_EQ(entry.Text(QsoField::Call), "3B8CW");
+}
+
 TEST_F(SpotListTest, AWebPageOfSpotsFillsTheList)
 {
     start();

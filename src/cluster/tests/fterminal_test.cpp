@@ -20,7 +20,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalSocket>
@@ -32,6 +34,13 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
 
 namespace vellum {
 namespace {
@@ -70,6 +79,11 @@ protected:
         for (const DisplayLine &line : packet->Text().Lines())
             lines.push_back(line.text);
         return lines;
+    }
+    /// Whether the received text holds text within one logical line, however it is wrapped.
+    bool received(const std::string &text) const
+    {
+        return packet->Text().CopyText(false).find(text) != std::string::npos;
     }
     bool showing(const std::string &text) const
     {
@@ -296,6 +310,176 @@ TEST_F(TerminalTest, ClosingTheWindowKeepsTheLinkAndTheWindowMenuBringsItBack)
     back->trigger();
     EXPECT_TRUE(packet->isVisible());
     EXPECT_TRUE(showing("JA1XYZ"));
+}
+
+/// A port on 127.0.0.1 that no one listens on.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort(); // closed again when server goes
+}
+
+/// A node that never answers: it listens with no room for another connection and
+/// never accepts, so a new connection's first packet goes unanswered.
+class SilentNode {
+public:
+    SilentNode()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), size) != 0 ||
+            ::listen(m_socket, 0) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_filler.connectToHost(QHostAddress::LocalHost, m_port); // takes the one place in the queue
+        m_filler.waitForConnected(2000);
+    }
+    ~SilentNode()
+    {
+        m_filler.abort();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    quint16 Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    quint16 m_port = 0;
+    QTcpSocket m_filler;
+};
+
+TEST_F(TerminalTest, AFailedConnectionSaysWhichNodeAndWhy)
+{
+    start(TerminalTcpPort);
+    auto *disconnect = packet->findChild<QPushButton *>(QStringLiteral("DisconnectButton"));
+    ASSERT_NE(disconnect, nullptr);
+
+    // Nothing listens on the port.
+    const std::string refused = "127.0.0.1:" + std::to_string(closedPort());
+    packet->ConnectTo(ParseClusterAddress("Home node," + refused));
+    ASSERT_TRUE(runUntil([&] { return showing("Could not connect"); }));
+    EXPECT_TRUE(
+        received("Could not connect to " + refused + ": connection refused - no cluster node listens on that port"));
+    EXPECT_FALSE(disconnect->isEnabled()) << "nothing left to disconnect";
+
+    // A node that takes the connection and closes it.
+    QTcpServer node;
+    ASSERT_TRUE(node.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&node, &QTcpServer::newConnection, [&node] {
+        QTcpSocket *peer = node.nextPendingConnection();
+        peer->write("Sorry, no more users\r\n");
+        peer->flush();
+        peer->disconnectFromHost();
+    });
+    const std::string closing = "127.0.0.1:" + std::to_string(node.serverPort());
+    packet->ConnectTo(ParseClusterAddress(closing));
+    ASSERT_TRUE(runUntil([&] { return showing("Connection to " + closing + " closed"); }));
+    EXPECT_TRUE(showing("Connected to " + closing));
+    EXPECT_TRUE(showing("Sorry, no more users"));
+    EXPECT_FALSE(disconnect->isEnabled());
+
+    // A node that never answers.
+    SilentNode silent;
+    ASSERT_NE(silent.Port(), 0);
+    packet->SetConnectTimeout(300);
+    const std::string unanswered = "127.0.0.1:" + std::to_string(silent.Port());
+    packet->ConnectTo(ParseClusterAddress(unanswered));
+    EXPECT_TRUE(disconnect->isEnabled()) << "a connection being made can be given up";
+    ASSERT_TRUE(runUntil([&] { return showing("timed out"); }));
+    EXPECT_TRUE(received("Could not connect to " + unanswered + ": timed out - the node did not answer"));
+    EXPECT_FALSE(packet->Linked());
+    EXPECT_FALSE(disconnect->isEnabled());
+
+    EXPECT_FALSE(showing("Winsock")) << "no bare error numbers";
+    test::SaveScreenshot(packet, "packet-terminal-failed.png");
+    EXPECT_EQ(LinkFailureText(ParseClusterAddress("nowhere.invalid:7300"), LinkFailure::HostNotFound),
+              "Could not connect to nowhere.invalid:7300: host not found - check the address");
+}
+
+TEST_F(TerminalTest, TheMenuBarAndTheKeyBarConnectAndTheLastNodeComesBackAtStart)
+{
+    QTcpServer node;
+    ASSERT_TRUE(node.listen(QHostAddress::LocalHost, 0));
+    const std::string line = "Home node,127.0.0.1:" + std::to_string(node.serverPort());
+    start(TerminalTcpPort);
+    {
+        std::ofstream(DataFileName(DataFile::TelnetAddresses), std::ios::binary)
+            << AddressListText({"Far node,127.0.0.1:1", line});
+    }
+    auto *connectButton = packet->findChild<QPushButton *>(QStringLiteral("ConnectButton"));
+    auto *disconnectButton = packet->findChild<QPushButton *>(QStringLiteral("DisconnectButton"));
+    ASSERT_NE(connectButton, nullptr);
+    ASSERT_NE(disconnectButton, nullptr);
+    EXPECT_TRUE(connectButton->isVisible());
+    EXPECT_TRUE(connectButton->isEnabled());
+    EXPECT_FALSE(disconnectButton->isEnabled());
+    QMenuBar *bar = packet->MenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    QStringList menus;
+    for (QAction *menu : bar->actions())
+        menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{"&Connection", "&Terminal"}));
+
+    // "Connect..." opens the address list; the user picks the home node.
+    QString title;
+    QTimer chooser; // local: never fires after the test
+    chooser.setInterval(10);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<TAddressDialog *>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            dialog->List()->setCurrentRow(1);
+            for (QDialogButtonBox *buttons : dialog->findChildren<QDialogButtonBox *>())
+                if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+                    ok->click();
+        }
+    });
+    chooser.start();
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    chooser.stop();
+    EXPECT_EQ(title, "Select Internet address");
+    ASSERT_TRUE(runUntil([&] { return node.hasPendingConnections() || node.waitForNewConnection(10); }));
+    QTcpSocket *peer = node.nextPendingConnection();
+    ASSERT_TRUE(runUntil([&] { return packet->Connected(); }));
+    EXPECT_TRUE(disconnectButton->isEnabled());
+    EXPECT_EQ(packet->Session().lastNode, line) << "the node chosen is remembered";
+    EXPECT_FALSE(packet->Session().reconnect) << "connecting at start is the user's choice";
+
+    // The menu bar's item: connect again at start; the key bar's Disconnect ends the session.
+    QAction *reconnect = bar->findChild<QAction *>(QStringLiteral("ReconnectAtStart"));
+    ASSERT_NE(reconnect, nullptr);
+    reconnect->trigger();
+    EXPECT_TRUE(reconnect->isChecked());
+    QTest::mouseClick(disconnectButton, Qt::LeftButton);
+    EXPECT_FALSE(packet->Linked());
+    EXPECT_FALSE(disconnectButton->isEnabled());
+    ASSERT_TRUE(runUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }))
+        << "the node sees the end";
+    EXPECT_EQ(LoadTerminalSession(TerminalSessionFileName(), TerminalKind::Packet).lastNode, line);
+    EXPECT_TRUE(LoadTerminalSession(TerminalSessionFileName(), TerminalKind::Packet).reconnect);
+    EXPECT_EQ(LoadTerminalSession(TerminalSessionFileName(), TerminalKind::Rtty).lastNode, "")
+        << "each terminal its own";
+
+    // The next start connects to the home node by itself.
+    main.reset();
+    start(TerminalTcpPort);
+    ASSERT_TRUE(runUntil([&] { return node.hasPendingConnections() || node.waitForNewConnection(10); }));
+    ASSERT_NE(node.nextPendingConnection(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return packet->Connected(); }));
+    EXPECT_TRUE(showing("Connected to 127.0.0.1:" + std::to_string(node.serverPort())));
+    EXPECT_TRUE(packet->MenuBar()->findChild<QAction *>(QStringLiteral("ReconnectAtStart"))->isChecked());
+
+    // Switched off, the start after connects nowhere.
+    packet->MenuBar()->findChild<QAction *>(QStringLiteral("ReconnectAtStart"))->trigger();
+    main.reset();
+    start(TerminalTcpPort);
+    QTest::qWait(200);
+    EXPECT_FALSE(packet->Linked());
+    EXPECT_FALSE(node.hasPendingConnections());
 }
 
 TEST_F(TerminalTest, ANewUserHasTheShippedNodesAndEditsTheList)

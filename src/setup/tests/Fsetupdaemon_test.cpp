@@ -298,7 +298,7 @@ TEST_F(SetupDaemonTest, RotatorDaemonChosenOnTheStationPageRunsWhileTheQsoWindow
         dialog.ShowPage(QStringLiteral("Station"));
         auto *group = control<QGroupBox>(dialog, "RotatorDaemonGroup");
         EXPECT_FALSE(group->isVisible());
-        pickItem(control<QComboBox>(dialog, "Rotator_type"), QStringLiteral("Message based"));
+        pickItem(control<QComboBox>(dialog, "Rotator_type"), QStringLiteral("Rotator daemon (rotctld)"));
         EXPECT_TRUE(group->isVisible());
         auto *chooser = group->findChild<TDaemonChooser *>();
         ASSERT_TRUE(QTest::qWaitFor([&] { return chooser->ModelsRead(); }, WaitMs));

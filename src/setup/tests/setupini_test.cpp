@@ -42,6 +42,17 @@ TConfigRecord Edited()
     return r;
 }
 
+TEST(SetupIni, TheRotatorDaemonIsNamedSoAndReadUnderItsFormerName)
+{
+    TConfigRecord r = BuiltInConfig();
+    ApplySettings(r, {"Rotator_type=6"});
+    EXPECT_NE(IniText(r).find("Rotator_type=Rotator daemon (rotctld)\n"), std::string::npos);
+    TConfigRecord merged = BuiltInConfig();
+    const IniMergeReport report = MergeSetupIni(merged, Pages(), "[Station]\nRotator_type=Message based\n");
+    EXPECT_TRUE(report.notes.empty()) << report.Text();
+    EXPECT_EQ(merged.Rotator_type, 6) << "an INI form written before keeps its rotator";
+}
+
 TEST(SetupIni, WrittenAndMergedIntoTheDefaultsGivesTheSameRecord)
 {
     for (const TConfigRecord &source : {BuiltInConfig(), Edited()}) {

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 namespace vellum {
 namespace {
@@ -95,7 +96,9 @@ TEST_F(RotatorWindowTest, AnUnreachableDaemonOrPortLeavesTheMenuDisabled)
     config.Rotator_type = 6;
     config.Rotator_Message = "127.0.0.1:" + std::to_string(port);
     openLog();
-    EXPECT_EQ(lastMessage(), "Rotator target Application Window not found: \rAddress: 127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(lastMessage().substr(0, lastMessage().find('\r')),
+              "The rotator daemon (rotctld) at 127.0.0.1:" + std::to_string(port) +
+                  " cannot be reached: connection refused - rotctld is not running there.");
     EXPECT_FALSE(qsoAction("ShortPath1")->isEnabled());
     EXPECT_FALSE(qsoAction("StopRotator1")->isEnabled());
     EXPECT_TRUE(qsoAction("Parameters1")->isEnabled());
@@ -107,6 +110,32 @@ TEST_F(RotatorWindowTest, AnUnreachableDaemonOrPortLeavesTheMenuDisabled)
     station->RestartRotator();
     EXPECT_EQ(lastMessage(), "Rotator COM port failed to open");
     EXPECT_FALSE(station->RotatorUnit().Active());
+}
+
+TEST_F(RotatorWindowTest, ADaemonThatStopsIsNamedAndTheMenuFollows)
+{
+    auto daemon = std::make_unique<test::RotatorDaemon>();
+    ASSERT_TRUE(daemon->ok) << "rotctld -m 1";
+    const std::string address = "127.0.0.1:" + std::to_string(daemon->port);
+    config.Rotator_type = 6;
+    config.Rotator_Message = address;
+    openLog();
+    ASSERT_TRUE(station->RotatorUnit().Active());
+    EXPECT_EQ(station->RotatorUnit().Turn(30, 5), "Turning to 30");
+
+    daemon.reset(); // rotctld ends
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !station->RotatorUnit().Active(); }, 20000)) << "the closed link is seen";
+    EXPECT_EQ(lastMessage().substr(0, lastMessage().find(" is no longer")),
+              "The rotator daemon (rotctld) at " + address);
+    EXPECT_NE(lastMessage().find("it has stopped or closed the connection"), std::string::npos) << lastMessage();
+    EXPECT_FALSE(qsoAction("ShortPath1")->isEnabled());
+
+    // Started again while nothing listens there: the daemon is named as not running.
+    station->RestartRotator();
+    EXPECT_EQ(lastMessage().substr(0, lastMessage().find('\r')),
+              "The rotator daemon (rotctld) at " + address +
+                  " cannot be reached: connection refused - rotctld is not running there.");
+    EXPECT_NE(lastMessage().find("Station page"), std::string::npos) << "and how to have it started";
 }
 
 TEST_F(RotatorWindowTest, ASerialControllerGetsItsBytesOverTheCable)
@@ -209,7 +238,10 @@ TEST_F(RotatorCliTest, TurnsAndHaltsTheDaemonAndSaysWhenItCannot)
 
     writeConfig(6, "127.0.0.1:" + std::to_string(test::freeTcpPort()));
     EXPECT_EQ(run({"rotator", "halt"}, &out), 1);
-    EXPECT_TRUE(out.contains("not found")) << out.toStdString();
+    EXPECT_TRUE(out.contains("connection refused - rotctld is not running there")) << out.toStdString();
+    const QString named = QStringLiteral("127.0.0.1:%1").arg(test::freeTcpPort());
+    EXPECT_EQ(run({"rotator", "halt", "--port", named}, &out), 1);
+    EXPECT_TRUE(out.contains("rotctld) at " + named + " cannot be reached")) << "the daemon named on the command line";
     writeConfig(5, ""); // HD-1780 on a device named outright that does not exist
     EXPECT_EQ(run({"rotator", "turn", "10", "--band", "40m", "--port", QString::fromStdString(dir.file("none"))}, &out), 1);
     EXPECT_TRUE(out.contains("Rotator COM port failed to open"));

@@ -106,6 +106,24 @@ TEST_F(RotatorTest, EveryControllerGetsItsBytes)
     EXPECT_EQ(RotatorKindOf(200), K::None);
 }
 
+TEST_F(RotatorTest, TheDaemonsFailuresSayWhereAndWhy)
+{
+    EXPECT_EQ(DaemonUnreachableText("127.0.0.1", 4533, "127.0.0.1:4533: Connection refused"),
+              "The rotator daemon (rotctld) at 127.0.0.1:4533 cannot be reached: connection refused - rotctld is not "
+              "running there.\rChoose the rotator's model in the setup (Station page) so that the program starts "
+              "rotctld, or start it yourself (rotctld -m MODEL -r DEVICE -t 4533).");
+    EXPECT_NE(DaemonUnreachableText("rotor.lan", 4600, "rotor.lan:4600: Host not found")
+                  .find("at rotor.lan:4600 cannot be reached: host not found"),
+              std::string::npos);
+    EXPECT_NE(DaemonUnreachableText("10.1.1.1", 4533, "10.1.1.1:4533: Socket operation timed out")
+                  .find(": timed out - nothing answers"),
+              std::string::npos);
+    EXPECT_EQ(DaemonAnswerText("RPRT -5"), "RPRT -5 (the rotator did not answer the daemon)");
+    EXPECT_EQ(DaemonAnswerText("RPRT -99"), "RPRT -99");
+    EXPECT_EQ(DaemonAnswerText("garbage"), "garbage");
+    EXPECT_STREQ(RotatorTypeNames[5], "Rotator daemon (rotctld)");
+}
+
 TEST_F(RotatorTest, DaemonAddresses)
 {
     EXPECT_EQ(RotatorDaemonAddress("rotor.local:4600"), (std::pair<std::string, int>{"rotor.local", 4600}));
@@ -167,7 +185,10 @@ TEST_F(RotatorTest, TheDaemonMustAnswerRprtZero)
     config.Rotator_type = 6;
     config.Rotator_Message = "";
     rotator.Start();
-    EXPECT_EQ(notifier.shown.back().text, "Rotator target Application Window not found: \rAddress: localhost:4533");
+    const std::string shown = notifier.shown.back().text;
+    EXPECT_EQ(shown.substr(0, shown.find('\r')),
+              "The rotator daemon (rotctld) at localhost:4533 cannot be reached: gone.")
+        << "a reason the plain words do not know is shown as the channel gave it";
     reachable = true;
     rotator.Start();
     std::string answer = "RPRT 0\n";
@@ -176,8 +197,8 @@ TEST_F(RotatorTest, TheDaemonMustAnswerRprtZero)
     EXPECT_EQ(daemon->sent, "P 120 0\n");
     answer = "RPRT -8\n";
     daemon->answers.assign(answer.begin(), answer.end());
-    EXPECT_EQ(rotator.Halt(), "!Rotator daemon answered: RPRT -8");
-    EXPECT_EQ(rotator.Turn(10, 5), "!Rotator daemon did not answer");
+    EXPECT_EQ(rotator.Halt(), "!Rotator daemon answered: RPRT -8 (protocol error)");
+    EXPECT_EQ(rotator.Turn(10, 5), "!Rotator daemon at localhost:4533 did not answer");
 }
 
 } // namespace
