@@ -182,9 +182,18 @@ void TLogbook::oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added)
     const TQsoRec *current = CurrentQso();
     const TQsoRec *coming = added && isListed(*added) ? added : nullptr;
     const std::int64_t addedRow = m_model->FollowChange(leavingRow, coming);
-    if (leavingRow >= 0 && coming && current) // rows shifted without Qt moving the current one
+    if (!leaving && addedRow >= 0)
+        showAdded(addedRow);
+    else if (leavingRow >= 0 && coming && current) // rows shifted without Qt moving the current one
         keepCurrent(current == leaving ? addedRow : m_list.RowOf(current));
     m_changeFollowed = true;
+}
+
+void TLogbook::showAdded(std::int64_t row)
+{
+    const QModelIndex added = m_model->index(static_cast<int>(row), 0);
+    m_table->selectionModel()->setCurrentIndex(added, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_table->scrollTo(added);
 }
 
 void TLogbook::keepCurrent(std::int64_t row)

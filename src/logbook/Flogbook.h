@@ -91,6 +91,8 @@ private:
     void dropRows();
     /// Makes row current again after rows shifted under it, the list not scrolled.
     void keepCurrent(std::int64_t row);
+    /// Makes the row of a QSO just added current and scrolls it into view.
+    void showAdded(std::int64_t row);
     void showCaption();
     void followQsoWindow();
     void applyColumnWidths();

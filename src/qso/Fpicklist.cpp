@@ -3,15 +3,23 @@
 #include "logstore/Ftext.h"
 
 #include <QAction>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace vellum {
+
+namespace {
+/// Room for the buttons of a window's title bar beside its caption.
+constexpr int CaptionButtonsWidth = 100;
+/// The lines a list shows at most before it scrolls.
+constexpr int ShownRows = 24;
+} // namespace
 
 TPicklist::TPicklist(const QString &title, std::vector<std::pair<std::string, std::string>> entries, int start,
                      QWidget *parent)
@@ -23,6 +31,7 @@ TPicklist::TPicklist(const QString &title, std::vector<std::pair<std::string, st
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("PickList"));
     m_list->setFont(QFont(QStringLiteral("monospace")));
+    m_list->setResizeMode(QListView::Adjust); // the lines are laid out again for the width shown
     m_list->installEventFilter(this);
     m_searchLabel = new QLabel(this);
     m_searchLabel->setObjectName(QStringLiteral("PickSearch"));
@@ -40,11 +49,52 @@ TPicklist::TPicklist(const QString &title, std::vector<std::pair<std::string, st
     m_list->addAction(byName);
     m_list->addAction(cancel);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { choose(); });
-    std::size_t longest = 0;
-    for (const auto &entry : m_entries)
-        longest = std::max(longest, entry.second.size());
-    setMinimumWidth(QFontMetrics(m_list->font()).horizontalAdvance(QString(static_cast<int>(longest) + 12, 'X')));
     fill();
+}
+
+void TPicklist::showEvent(QShowEvent *event)
+{
+    // The window's fonts are final now (the program styles a window as it is shown).
+    fitToLines();
+    QDialog::showEvent(event);
+}
+
+void TPicklist::fitToLines()
+{
+    const QScrollBar *bar = m_list->verticalScrollBar();
+    const QMargins margins = layout()->contentsMargins();
+    const int listFrame = 2 * m_list->frameWidth();
+    // The longest line in full, a little room after it, and the caption readable.
+    const int lines = m_list->sizeHintForColumn(0) + bar->sizeHint().width() + fontMetrics().averageCharWidth();
+    const int caption = fontMetrics().horizontalAdvance(windowTitle()) + CaptionButtonsWidth;
+    const int rows = std::clamp(m_list->count(), 8, ShownRows);
+    QSize wanted(std::max(lines + listFrame + margins.left() + margins.right(), caption),
+                 rows * std::max(1, m_list->sizeHintForRow(0)) + listFrame + margins.top() + margins.bottom() +
+                     layout()->spacing() + m_searchLabel->sizeHint().height());
+    const QScreen *shownOn = screen();
+    if (!shownOn) {
+        resize(wanted);
+        return;
+    }
+    // Never wider or taller than the screen, frame included: a longer line scrolls.
+    const QRect room = shownOn->availableGeometry();
+    const QSize frameExtra = frameGeometry().size() - size();
+    const QSize most(room.width() - frameExtra.width(), room.height() * 3 / 4);
+    wanted = wanted.boundedTo(most);
+    resize(wanted);
+    // The list lays its lines out with margins of its own: what it still scrolls is added.
+    layout()->activate();
+    m_list->doItemsLayout();
+    if (const int over = m_list->horizontalScrollBar()->maximum(); over > 0) {
+        wanted = QSize(wanted.width() + over, wanted.height()).boundedTo(most);
+        resize(wanted);
+    }
+    QRect placed(frameGeometry().topLeft(), wanted + frameExtra);
+    placed.moveRight(std::min(placed.right(), room.right()));
+    placed.moveLeft(std::max(placed.left(), room.left()));
+    placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+    placed.moveTop(std::max(placed.top(), room.top()));
+    move(placed.topLeft());
 }
 
 void TPicklist::fill()

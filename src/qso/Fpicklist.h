@@ -29,10 +29,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fill();
+    /// As wide as the longest line, as far as the screen allows.
+    void fitToLines();
     bool selectMatch();
     void choose();
 

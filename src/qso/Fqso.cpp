@@ -273,15 +273,15 @@ bool TQSOForm::ExtraFieldsShown() const { return !m_extraPanel->isHidden(); }
 void TQSOForm::ShowExtraFields(bool shown)
 {
     m_extraAction->setChecked(shown);
+    // The focus stays where the user types (the call, mostly); a panel hidden gives it to the call.
+    const bool focusInPanel = m_extraPanel->isAncestorOf(focusWidget());
     if (shown != ExtraFieldsShown()) {
         if (shown)
             m_extraPanel->FitWidths();
         m_extraPanel->setVisible(shown);
         adjustSize();
     }
-    if (shown)
-        m_extraPanel->FirstControl()->setFocus();
-    else
+    if (!shown && focusInPanel)
         Field(QsoField::Call)->setFocus();
 }
 

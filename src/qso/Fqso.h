@@ -57,7 +57,7 @@ public:
     void OpenFieldList(QsoField field);
     /// Ctrl+E: the note editor for a note field, the address editor for the manager.
     void EditNote(QsoField field);
-    /// Ctrl+B: shows or hides the panel of further fields; shown, it takes the focus.
+    /// Ctrl+B: shows or hides the panel of further fields; the focus stays in the form.
     void ShowExtraFields(bool shown);
     bool ExtraFieldsShown() const;
     /// The popup menu of a control of the form (its list, notes, Check other QSOs); null when it has none.

@@ -54,10 +54,7 @@ TQsoExtraPanel::TQsoExtraPanel(QsoEntry &entry, QWidget *parent) : QWidget(paren
         for (; field < end; ++field) {
             addCaptioned(row, QString::fromLatin1(ExtraPanelField(field).caption), makeControl(field));
             if (ExtraPanelField(field).name == ExtraField::Qth) {
-                m_grid = new QLabel(this);
-                m_grid->setObjectName(QString::fromLatin1(ExtraGridShownControl));
-                m_grid->setMinimumWidth(60);
-                addCaptioned(row, QStringLiteral("Grid"), m_grid);
+                addCaptioned(row, QStringLiteral("Grid"), makeGrid());
                 row->addSpacing(6);
             }
         }
@@ -91,6 +88,23 @@ QWidget *TQsoExtraPanel::makeControl(int panelField)
     control->setObjectName(QString::fromLatin1(field.control));
     m_controls[static_cast<std::size_t>(panelField)] = control;
     return control;
+}
+
+QWidget *TQsoExtraPanel::makeGrid()
+{
+    // Beside name and QTH where the grid is typed with them; the form's field at
+    // the smaller window sizes is hidden.
+    m_grid = new QLineEdit(this);
+    m_grid->setObjectName(QString::fromLatin1(ExtraGridControl));
+    m_grid->setMaxLength(m_entry.MaxLength(QsoField::Grid));
+    connect(m_grid, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_entry.Edit(QsoField::Grid, CoreText(text)); });
+    connect(m_grid, &QLineEdit::editingFinished, this, [this] {
+        if (!m_showing)
+            m_entry.Leave(QsoField::Grid);
+    });
+    connect(m_grid, &QLineEdit::returnPressed, this, [this] { m_entry.EnterPressed(); });
+    return m_grid;
 }
 
 QWidget *TQsoExtraPanel::makeTable()
@@ -132,11 +146,14 @@ QWidget *TQsoExtraPanel::makeTable()
 void TQsoExtraPanel::FitWidths()
 {
     // Room for what a field usually holds, not for its whole length.
+    auto fit = [](QLineEdit *edit, int length) {
+        int digits = std::min(length, WidestShown) + 2;
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))));
+    };
     for (int i = 0; i < ExtraPanelFieldCount; ++i)
-        if (auto *edit = qobject_cast<QLineEdit *>(m_controls[static_cast<std::size_t>(i)])) {
-            int digits = std::min(ExtraPanelField(i).maxLength, WidestShown) + 2;
-            edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))));
-        }
+        if (auto *edit = qobject_cast<QLineEdit *>(m_controls[static_cast<std::size_t>(i)]))
+            fit(edit, ExtraPanelField(i).maxLength);
+    fit(m_grid, m_grid->maxLength());
     QFontMetrics header = m_table->horizontalHeader()->fontMetrics();
     int names = std::max(m_table->fontMetrics().horizontalAdvance(QStringLiteral("MY_ANTENNA_XX")),
                          header.horizontalAdvance(QStringLiteral("Other field")) + 16);
@@ -165,11 +182,23 @@ void TQsoExtraPanel::ShowEntry()
             edit->setCursorPosition(std::min(cursor, static_cast<int>(shown.size())));
         }
     }
-    QString grid = ScreenText(m_entry.Text(QsoField::Grid));
-    if (m_grid->text() != grid)
-        m_grid->setText(grid);
+    showGrid();
     showTable();
     m_showing = false;
+}
+
+void TQsoExtraPanel::showGrid()
+{
+    static const QString errorColour = QStringLiteral("background-color: #ffb4b4;"); // the form's
+    QString grid = ScreenText(m_entry.Text(QsoField::Grid));
+    if (m_grid->text() != grid) {
+        int cursor = m_grid->cursorPosition();
+        m_grid->setText(grid);
+        m_grid->setCursorPosition(std::min(cursor, static_cast<int>(grid.size())));
+    }
+    const QString &style = m_entry.FieldFailed(QsoField::Grid) ? errorColour : QString();
+    if (m_grid->styleSheet() != style)
+        m_grid->setStyleSheet(style);
 }
 
 void TQsoExtraPanel::showTable()

@@ -60,8 +60,8 @@ void QsoFieldRules::ShowCallInfo(const CallInfo &info)
     text(QsoField::Grid) = info.grid;
     text(QsoField::County) = info.county;
     text(QsoField::Manager) = info.manager;
-    m_form.Extra().SetText(ExtraField::Name, info.name);
-    m_form.Extra().SetText(ExtraField::Qth, info.qth);
+    m_form.Extra().FillText(ExtraField::Name, info.name); // what the user typed stays
+    m_form.Extra().FillText(ExtraField::Qth, info.qth);
     m_form.Index(QsoList::ValidDx) = info.validDx ? 0 : 1;
     if (info.ylOperator)
         m_form.Index(QsoList::Yl) = 0;

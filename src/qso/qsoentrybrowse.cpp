@@ -437,12 +437,20 @@ std::optional<FieldChoices> QsoEntry::ChoicesFor(QsoField field)
             notifier().information("No State Information Available");
             return std::nullopt;
         }
-        choices = {std::string(countries.StateAbbreviation(state)) + " Counties", {}, 0};
+        // Titled by the state's name ("New York Counties"), its abbreviation where it has none.
+        std::string stateName = countries.States.TailString(state);
+        if (stateName.empty())
+            stateName = countries.StateAbbreviation(state);
+        choices = {stateName + " Counties", {}, 0};
         for (std::uint32_t number = 1;; ++number) {
             std::string name = countries.CountyName(state, number);
             if (name.empty())
                 break;
             choices.entries.emplace_back(std::to_string(number), name);
+        }
+        if (choices.entries.empty()) {
+            notifier().information("The country file holds no counties of " + stateName);
+            return std::nullopt;
         }
         return choices;
     }

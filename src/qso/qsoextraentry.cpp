@@ -4,6 +4,7 @@
 
 #include "qsosearch.h"
 
+#include "geo/bearing.h"
 #include "logstore/trim.h"
 
 #include <algorithm>
@@ -21,7 +22,15 @@ std::string upper(std::string text)
     return text;
 }
 
-bool typesUpper(ExtraKind kind) { return kind != ExtraKind::Text && kind != ExtraKind::Date && kind != ExtraKind::Power; }
+bool typesUpper(ExtraKind kind)
+{
+    return kind == ExtraKind::Upper || kind == ExtraKind::QslSent || kind == ExtraKind::QslRcvd;
+}
+
+bool allDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 bool validPower(std::string_view text)
 {
@@ -74,6 +83,17 @@ bool ValidLocator(std::string_view locator)
     return true;
 }
 
+std::optional<std::uint16_t> ParseExtraDate(std::string_view text, DateFormat format)
+{
+    text = Trim(text);
+    if (text.size() == 8 && allDigits(text))
+        return ParseAdifDate(text);
+    // Four digits and a dash begin no date of the day or month formats: it is the year.
+    if (text.size() > 5 && allDigits(text.substr(0, 4)) && text[4] == '-')
+        return ParseDate(text, DateFormat::YearMonthDay);
+    return ParseDate(text, format);
+}
+
 // --- showing and typing ---------------------------------------------------------------
 
 void QsoExtraEntry::Show(const ExtraFields &fields, DateFormat format)
@@ -100,6 +120,7 @@ void QsoExtraEntry::Show(const ExtraFields &fields, DateFormat format)
 void QsoExtraEntry::Clear()
 {
     m_text.fill(std::string());
+    m_typed.fill(false);
     m_rows.clear();
     m_unshown.Clear();
 }
@@ -118,6 +139,8 @@ void QsoExtraEntry::SetText(int panelField, std::string text)
     const ExtraFieldSpec &field = ExtraPanelField(panelField);
     if (typesUpper(field.kind))
         text = upper(std::move(text));
+    else if (field.kind == ExtraKind::Locator)
+        text = FormatGrid(text); // as the worked station's grid: "JN58td"
     if (text.size() > static_cast<std::size_t>(field.maxLength))
         text.resize(static_cast<std::size_t>(field.maxLength));
     m_text.at(static_cast<std::size_t>(panelField)) = std::move(text);
@@ -138,11 +161,31 @@ std::string QsoExtraEntry::ShownText(int panelField) const
 
 void QsoExtraEntry::SetTypedText(int panelField, std::string_view utf8)
 {
+    keepText(panelField, utf8);
+    // Emptied, the field is free for the program to fill again.
+    m_typed.at(static_cast<std::size_t>(panelField)) = !Trim(Text(panelField)).empty();
+}
+
+bool QsoExtraEntry::FillText(std::string_view name, std::string_view utf8)
+{
+    auto index = ExtraPanelIndex(name);
+    if (index && !Typed(*index))
+        keepText(*index, utf8);
+    return index.has_value();
+}
+
+void QsoExtraEntry::keepText(int panelField, std::string_view utf8)
+{
     std::string_view name = ExtraPanelField(panelField).name;
     SetText(panelField, KeepExactText(m_unshown, name, utf8));
     // The field may have been cut to its length: a kept text it no longer reads as is dropped.
     if (ExactText(m_unshown, name, Text(panelField)) != utf8)
         m_unshown.Remove(ExactTextFieldName(name));
+}
+
+bool QsoExtraEntry::operator==(const QsoExtraEntry &other) const
+{
+    return m_text == other.m_text && m_rows == other.m_rows && m_unshown == other.m_unshown;
 }
 
 int QsoExtraEntry::AddRow()
@@ -194,7 +237,7 @@ std::optional<ExtraProblem> QsoExtraEntry::checkPanel(DateFormat format) const
             break;
         }
         case ExtraKind::Date:
-            if (!ParseDate(text, format))
+            if (!ParseExtraDate(text, format))
                 return panelProblem(i, "Not a valid date: " + std::string(text));
             break;
         case ExtraKind::Text:
@@ -237,7 +280,7 @@ std::optional<ExtraProblem> QsoExtraEntry::Read(ExtraFields &fields, DateFormat 
         if (text.empty())
             continue;
         if (ExtraPanelField(i).kind == ExtraKind::Date)
-            read.Set(ExtraPanelField(i).name, FormatAdifDate(*ParseDate(text, format)));
+            read.Set(ExtraPanelField(i).name, FormatAdifDate(*ParseExtraDate(text, format)));
         else
             read.Set(ExtraPanelField(i).name, text);
     }

@@ -25,11 +25,11 @@ struct SearchCondition;
 enum class ExtraKind {
     Text,    ///< any text
     Upper,   ///< letters become upper case
-    Locator, ///< a Maidenhead locator of 2, 4, 6 or 8 characters
+    Locator, ///< a Maidenhead locator of 2, 4, 6 or 8 characters, written "JN58td01"
     Power,   ///< watts, a positive number
     QslSent, ///< Y, N, R, Q or I
     QslRcvd, ///< Y, N, R, I or V
-    Date,    ///< a date in the log's date format, stored as ADIF writes it
+    Date,    ///< a date in the log's date format or as yyyy-mm-dd, stored as ADIF writes it
 };
 
 struct ExtraFieldSpec {
@@ -73,6 +73,9 @@ std::vector<std::string> ExtraChoices(ExtraKind kind);
 bool HasOwnExtraPlace(std::string_view name);
 /// 2, 4, 6 or 8 characters: two letters A-R, two digits, two letters A-X, two digits.
 bool ValidLocator(std::string_view locator);
+/// A date typed into a date field: yyyy-mm-dd (ISO 8601) or yyyymmdd (as ADIF writes
+/// it) in every date format, else a date in the log's format; nothing for any other text.
+std::optional<std::uint16_t> ParseExtraDate(std::string_view text, DateFormat format);
 
 /// A check of the extended fields that failed: the panel field or the row, and the message.
 struct ExtraProblem {
@@ -93,8 +96,9 @@ public:
     void KeepStationFields();
 
     const std::string &Text(int panelField) const { return m_text.at(static_cast<std::size_t>(panelField)); }
-    /// A panel field as typed; letters of Upper, Locator and QSL fields become upper
-    /// case, the text is cut to the field's length.
+    /// A panel field as the program sets it; letters of Upper and QSL fields become
+    /// upper case, a locator is written as locators are ("JN58td"), the text is cut
+    /// to the field's length.
     void SetText(int panelField, std::string text);
     /// Sets a panel field by its ADIF name; false for a name that is no panel field.
     bool SetText(std::string_view name, std::string text);
@@ -102,8 +106,14 @@ public:
     /// QSO keeps one beside the cp1252 field ("Москва"), else the text converted.
     std::string ShownText(int panelField) const;
     /// A panel field as typed on the screen, in UTF-8: held in cp1252, and what
-    /// cp1252 cannot hold kept exactly beside it.
+    /// cp1252 cannot hold kept exactly beside it. A field the user typed text into
+    /// is the user's: FillText leaves it alone until another QSO is shown.
     void SetTypedText(int panelField, std::string_view utf8);
+    /// Fills a field with UTF-8 text the program found (the call's latest QSO)
+    /// unless the user typed text into it; false for a name that is no panel field.
+    bool FillText(std::string_view name, std::string_view utf8);
+    /// Whether the user typed the text the field holds.
+    bool Typed(int panelField) const { return m_typed.at(static_cast<std::size_t>(panelField)); }
 
     const std::vector<Row> &Rows() const { return m_rows; }
     /// Adds an empty row at the end; returns its index.
@@ -119,13 +129,17 @@ public:
     /// substring patterns, the other text fields as patterns.
     std::vector<SearchCondition> Conditions() const;
 
-    bool operator==(const QsoExtraEntry &other) const = default;
+    /// The same fields and rows; who typed them does not count.
+    bool operator==(const QsoExtraEntry &other) const;
 
 private:
     std::optional<ExtraProblem> checkPanel(DateFormat format) const;
     std::optional<ExtraProblem> checkRows() const;
+    /// Sets a field from UTF-8, its exact text kept beside where cp1252 loses it.
+    void keepText(int panelField, std::string_view utf8);
 
     std::array<std::string, ExtraPanelFieldCount> m_text;
+    std::array<bool, ExtraPanelFieldCount> m_typed{};
     std::vector<Row> m_rows;
     /// Fields the program keeps for itself (the exact text of a field, an import's
     /// error text): carried through an edit, never shown.

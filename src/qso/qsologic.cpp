@@ -7,6 +7,7 @@
 #include "country/clublogresolution.h"
 #include "country/resolver.h"
 #include "geo/bearing.h"
+#include "logstore/exacttext.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsotables.h"
 
@@ -96,8 +97,8 @@ CallInfo QsoLogic::ProcessCall(std::string_view call, std::uint16_t date) const
         if (latest.State != 0 && latest.County != 0)
             info.county = m_countries.CountyName(latest.State, latest.County);
         info.ylOperator = latest.QslFlags & QslFlag::YLop;
-        info.name = std::string(latest.Extra.Value(ExtraField::Name));
-        info.qth = std::string(latest.Extra.Value(ExtraField::Qth));
+        info.name = ExactText(latest.Extra, ExtraField::Name, latest.Extra.Value(ExtraField::Name));
+        info.qth = ExactText(latest.Extra, ExtraField::Qth, latest.Extra.Value(ExtraField::Qth));
     }
     return info;
 }

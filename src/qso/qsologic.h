@@ -42,7 +42,7 @@ struct CallInfo {
     std::string iota;
     std::string grid;
     std::string county;       ///< county name
-    std::string name, qth;    ///< the operator's, as the latest QSO with the call has them
+    std::string name, qth;    ///< the operator's, as the latest QSO with the call has them (UTF-8)
     bool ylOperator = false;
     bool validDx = true;
     std::string manager;

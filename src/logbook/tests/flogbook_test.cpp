@@ -132,10 +132,10 @@ TEST_F(LogbookTest, ChangesOfTheLogAreShownAndFreedRecordsNeverTouched)
     logbook->Table()->viewport()->repaint();
     main->AppIdle();
     EXPECT_EQ(logbook->Table()->model()->rowCount(), 4);
-    test::QsoBuilder("QQ9NEW").date(2024, 4, 1).time(8, 0).band(3).mode(4).addTo(log());
+    test::QsoBuilder("DL9NEW").date(2024, 4, 1).time(8, 0).band(3).mode(4).addTo(log());
     main->AppIdle();
     ASSERT_EQ(logbook->Table()->model()->rowCount(), 5);
-    EXPECT_EQ(cellText(4, 3), "QQ9NEW");
+    EXPECT_EQ(cellText(4, 3), "DL9NEW");
     // A change of many QSOs at once: the rows are let go of at once (the records
     // may be gone) and the list is made again at the idle refresh.
     log().ChangeQsos([](TQsoRec &qso) { return qso.Band = 7, true; });
@@ -215,6 +215,12 @@ protected:
                 return row;
         return -1;
     }
+    /// Whether the row lies in the part of the list the grid shows.
+    bool rowIsShown(int row)
+    {
+        QRect place = table().visualRect(table().model()->index(row, 0));
+        return place.isValid() && table().viewport()->rect().contains(place);
+    }
     /// The window after the idle refresh: still the same current QSO, scroll position and rows.
     void expectPlaceKept()
     {
@@ -228,19 +234,63 @@ protected:
     int scrolledTo = 0;
 };
 
-TEST_F(LogbookInPlaceTest, AnAddedQsoIsInsertedAtItsPlace)
+TEST_F(LogbookInPlaceTest, AnAddedQsoIsInsertedAtItsPlaceAndBecomesTheCurrentRow)
 {
     ModelSignals spies(table().model());
-    test::QsoBuilder("QQ1EARLY").date(2020, 1, 1).time(0, 1).band(5).mode(4).addTo(log());
+    const TQsoRec *early = test::QsoBuilder("QQ1EARLY").date(2020, 1, 1).time(0, 1).band(5).mode(4).addTo(log());
     EXPECT_EQ(ModelSignals::onlyRows(spies.inserted), std::make_pair(0, 0));
     EXPECT_EQ(cellText(0, 3), "QQ1EARLY");
     EXPECT_EQ(cellText(1, 3), "QQ5E") << "the rows below moved down by one";
-    test::QsoBuilder("QQ1LATE").date(2025, 1, 1).time(0, 1).band(5).mode(4).addTo(log());
+    EXPECT_EQ(logbook->CurrentQso(), early);
+    EXPECT_TRUE(rowIsShown(0)) << "scrolled to the top";
+    const TQsoRec *late = test::QsoBuilder("QQ1LATE").date(2025, 1, 1).time(0, 1).band(5).mode(4).addTo(log());
     EXPECT_EQ(spies.inserted.count(), 2);
-    EXPECT_EQ(cellText(table().model()->rowCount() - 1, 3), "QQ1LATE");
-    expectPlaceKept();
+    const int lastRow = table().model()->rowCount() - 1;
+    EXPECT_EQ(cellText(lastRow, 3), "QQ1LATE");
+    EXPECT_EQ(logbook->CurrentQso(), late);
+    EXPECT_TRUE(rowIsShown(lastRow)) << "scrolled to the end";
+    main->AppIdle();
+    EXPECT_EQ(logbook->CurrentQso(), late) << "the idle that follows keeps it";
+    EXPECT_EQ(table().model()->rowCount(), log().Count());
     EXPECT_EQ(spies.reset.count(), 0) << "no rebuild, not even at the idle refresh";
     EXPECT_EQ(spies.removed.count(), 0);
+}
+
+TEST_F(LogbookInPlaceTest, AQsoAddedInTheQsoWindowIsTheCurrentRowScrolledTo)
+{
+    auto *window = main->QsoWindow();
+    auto *call = window->findChild<QLineEdit *>(QStringLiteral("FQso_Call"));
+    ASSERT_NE(call, nullptr);
+    entry().AddRealTime();
+    main->AppIdle();
+    QTest::keyClicks(call, "DL9NEW");
+    QTest::keyClick(call, Qt::Key_Return);
+    ASSERT_EQ(log().Count(), 306) << lastMessage();
+    main->AppIdle();
+    const TQsoRec *current = logbook->CurrentQso();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Call.str(), "DL9NEW");
+    const int row = table().currentIndex().row();
+    EXPECT_EQ(row, table().model()->rowCount() - 1) << "today's QSO is the last of the date order";
+    EXPECT_TRUE(rowIsShown(row)) << "the list is scrolled to it";
+    EXPECT_TRUE(table().selectionModel()->isRowSelected(row, QModelIndex()));
+
+    // The next one, typed with an earlier date off-line, lands at its place and is shown there.
+    QTest::keyClick(call, Qt::Key_Escape);
+    entry().AddOffline();
+    QTest::keyClicks(call, "DL9OLD");
+    auto *date = window->findChild<QLineEdit *>(QStringLiteral("FQso_Date"));
+    date->selectAll();
+    QTest::keyClicks(date, "2024-05-03");
+    auto *time = window->findChild<QLineEdit *>(QStringLiteral("FQso_Time"));
+    time->selectAll();
+    QTest::keyClicks(time, "00:30");
+    QTest::keyClick(call, Qt::Key_Return);
+    ASSERT_EQ(log().Count(), 307) << lastMessage();
+    main->AppIdle();
+    ASSERT_NE(logbook->CurrentQso(), nullptr);
+    EXPECT_EQ(logbook->CurrentQso()->Call.str(), "DL9OLD");
+    EXPECT_TRUE(rowIsShown(table().currentIndex().row()));
 }
 
 TEST_F(LogbookInPlaceTest, AChangedQsoUpdatesExactlyItsRowOrMovesToItsNewPlace)

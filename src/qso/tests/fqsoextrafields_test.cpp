@@ -144,15 +144,17 @@ TEST_F(QsoExtraFieldsTest, ThePanelsFieldsAndOtherFieldsAreStoredThroughTheLog)
     auto *more = form->findChild<QAction *>(QStringLiteral("MoreFields1"));
     ASSERT_NE(more, nullptr);
     EXPECT_FALSE(more->isChecked());
+    QWidget *focused = form->focusWidget();
     openPanel();
     EXPECT_TRUE(more->isChecked());
-    EXPECT_EQ(form->focusWidget(), field("FQso_Name")) << "the panel opens with the focus on the name";
+    EXPECT_EQ(form->focusWidget(), focused) << "the panel opens with the focus where it was";
+    QTest::mouseClick(field("FQso_Name"), Qt::LeftButton);
+    EXPECT_EQ(form->focusWidget(), field("FQso_Name"));
     QTest::keyClicks(field("FQso_Name"), "Hans");
     QTest::keyClick(field("FQso_Name"), Qt::Key_Tab);
     EXPECT_EQ(form->focusWidget(), field("FQso_Qth"));
     QTest::keyClicks(field("FQso_Qth"), "Berlin");
-    EXPECT_EQ(form->findChild<QLabel *>(QString::fromLatin1(ExtraGridShownControl))->text(), "JO62qm")
-        << "the worked station's grid is the form's, shown beside";
+    EXPECT_EQ(field(ExtraGridControl)->text(), "JO62qm") << "the worked station's grid is the form's, shown beside";
     type("FQso_MyGrid", "jo62");
     type("FQso_TxPwr", "lots");
     state(ExtraField::LotwSent)->setFocus();
