@@ -83,7 +83,12 @@ protected:
         if (m_valuesChanged)
             m_valuesChanged();
     }
-    void setError(RadioError error) { m_error = error; }
+    /// Clears the code, or sets it when none is set yet: the first cause of a failure is the one told.
+    void setError(RadioError error)
+    {
+        if (error == RadioError::None || m_error == RadioError::None)
+            m_error = error;
+    }
     RadioState m_last;
     std::function<void(const std::string &)> m_console;
 

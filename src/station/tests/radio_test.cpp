@@ -355,6 +355,23 @@ TEST(AsciiRadio, AReplyThatHoldsNoValueIsAnErrorNeverZero)
     EXPECT_TRUE(FieldBytesValid(FieldFormat::Binary, std::vector<std::uint8_t>{0xFF}));
 }
 
+TEST(AsciiRadio, AReadCommandWithoutReplyLengthIsError6NotABadReply)
+{
+    // The command holding the current VFO has no reply length: the read fails with
+    // error 6, the first cause of the failure, never 13 for the reply it did not get.
+    Bench bench(Ascii);
+    ASSERT_TRUE(bench.ok);
+    auto command = static_cast<RadioCommand>(bench.definition.field(RadioField::CurrentVfo).command);
+    bench.definition.command(command).length = 0;
+    std::unique_ptr<TRadio> radio = bench.open();
+    ASSERT_TRUE(radio);
+    EXPECT_FALSE(radio->ReadStatus());
+    EXPECT_EQ(radio->ErrorCode(), static_cast<int>(RadioError::NoReplyLength)) << bench.console;
+    EXPECT_NE(bench.console.find("*** Read error 6"), std::string::npos) << bench.console;
+    EXPECT_EQ(bench.console.find("Bad reply"), std::string::npos) << bench.console;
+    EXPECT_DOUBLE_EQ(radio->Last().rxKHz, 14175.0) << "the initial state stays";
+}
+
 TEST(AsciiRadio, DigitalModesRunInTheDataModeOrUsb)
 {
     Bench bench(Ascii);
