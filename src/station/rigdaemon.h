@@ -7,6 +7,7 @@
 
 #include "radio.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,8 @@ private:
     RadioTiming m_timing;
     std::string m_pending;
     bool m_busy = false;
+    /// Until when the answer to a command that timed out may still arrive.
+    std::chrono::steady_clock::time_point m_lateUntil{};
 };
 
 } // namespace vellum

@@ -436,6 +436,31 @@ TEST(AsciiRadio, GarbageShortRepliesSilenceAndTries)
     EXPECT_EQ(bench.peer->Commands().size(), before);
 }
 
+TEST(AsciiRadio, ALateAnswerIsNeverTakenForTheNextCommand)
+{
+    Bench bench(Ascii);
+    ASSERT_TRUE(bench.ok);
+    std::unique_ptr<TRadio> radio = bench.open(); // one try of 300 ms
+    ASSERT_TRUE(radio);
+    ASSERT_TRUE(radio->ReadStatus());
+    // The status read's reply comes 450 ms late: the read times out, and the reply
+    // arrives after the S meter's command went out. It is skipped, and the S meter
+    // reads its own reply.
+    bench.peer->lateOnceMs = 450;
+    EXPECT_THROW(radio->ReadStatus(), ERadioException);
+    bench.console.clear();
+    EXPECT_EQ(radio->ReadSMeter(), 6) << bench.console;
+    EXPECT_EQ(radio->ErrorCode(), 0) << bench.console;
+    std::size_t skipped = bench.console.find("Garbage skipped: ");
+    ASSERT_NE(skipped, std::string::npos) << bench.console;
+    EXPECT_LT(skipped, bench.console.find("Send: ")) << "skipped before the command went out" << bench.console;
+    // Nothing of it is left for the reads that follow.
+    bench.console.clear();
+    ASSERT_TRUE(radio->ReadStatus()) << bench.console;
+    EXPECT_DOUBLE_EQ(radio->Last().rxKHz, 14250.0);
+    EXPECT_EQ(bench.console.find("Garbage skipped"), std::string::npos) << bench.console;
+}
+
 // --- binary frames with the bus echo ------------------------------------------------------------
 
 TEST(FrameRadio, EchoAddressAndTheCopyBetweenVfos)
