@@ -66,6 +66,14 @@ std::string RigDaemonAddressOf(std::string_view definitionAddress)
     return address.empty() ? std::string(definitionAddress) : address;
 }
 
+std::string RigDaemonStartHint()
+{
+    if (LoadDaemonSettings(DaemonSettingsFileName()).radio.model > 0)
+        return {};
+    return "\rNo radio daemon is started by the program: choose the radio's model in the setup (File > Preferences, "
+           "page \"Radio\", \"Rig daemon (rigctld)\"), or start rigctld yourself.";
+}
+
 std::string RigDaemonModeName(int mode, double kHz)
 {
     std::string name = ModeName(RadioModeOf(mode)); // digital voice is run in FM

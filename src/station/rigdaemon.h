@@ -24,6 +24,9 @@ std::pair<std::string, int> RigDaemonAddress(std::string_view text);
 /// daemon settings (SAVE/DAEMONS.INI) when they have one, else the definition's own;
 /// empty for a definition without a daemon.
 std::string RigDaemonAddressOf(std::string_view definitionAddress);
+/// What the user is told beside "Radio daemon not reachable" when the program starts no
+/// daemon itself (no model in the daemon settings): where to choose one. Empty otherwise.
+std::string RigDaemonStartHint();
 /// The daemon's mode name for a mode at a frequency ("" when it has none).
 std::string RigDaemonModeName(int mode, double kHz);
 /// The mode of a daemon's mode name (SSB for one without a match).
@@ -45,6 +48,7 @@ public:
     bool CanReadSMeter() const override { return true; }
     bool OutOfRange(double kHz) const override;
     bool Busy() const override { return m_busy; }
+    bool Connected() const override { return m_channel->IsOpen(); }
 
 private:
     /// Sends a get command and returns its lines; nothing (with the error set) for "RPRT -n".
