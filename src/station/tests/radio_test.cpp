@@ -33,6 +33,12 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vellum {
 namespace {
@@ -671,6 +677,79 @@ TEST(RigDaemonRadio, SetsAndReadsTheDummyRadio)
     definition.daemon = "127.0.0.1:" + std::to_string(nobody);
     EXPECT_FALSE(MakeRadio(definition, config, ports, {}, error));
     EXPECT_NE(error.find("127.0.0.1:" + std::to_string(nobody)), std::string::npos) << error;
+}
+
+/// A rig-control daemon's stand-in on 127.0.0.1 that answers "f" with 14250000 and
+/// "l STRENGTH" with -20, its first answer lateMs late.
+class LateDaemon {
+public:
+    explicit LateDaemon(int lateMs) : m_lateMs(lateMs)
+    {
+        m_server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ok = ::bind(m_server, reinterpret_cast<sockaddr *>(&address), size) == 0 && ::listen(m_server, 1) == 0 &&
+             ::getsockname(m_server, reinterpret_cast<sockaddr *>(&address), &size) == 0;
+        port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~LateDaemon()
+    {
+        ::shutdown(m_server, SHUT_RDWR);
+        ::close(m_server);
+        m_thread.join();
+    }
+    int port = 0;
+    bool ok = false;
+
+private:
+    void serve()
+    {
+        int client = ::accept(m_server, nullptr, nullptr);
+        if (client < 0)
+            return;
+        std::string line;
+        char byte = 0;
+        while (::read(client, &byte, 1) == 1) {
+            if (byte != '\n') {
+                line += byte;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::exchange(m_lateMs, 0)));
+            const std::string answer = line == "f" ? "14250000\n" : line == "l STRENGTH" ? "-20\n" : "RPRT 0\n";
+            if (::write(client, answer.data(), answer.size()) < 0)
+                break;
+            line.clear();
+        }
+        ::close(client);
+    }
+    int m_server = -1;
+    int m_lateMs;
+    std::thread m_thread;
+};
+
+TEST(RigDaemonRadio, ALateAnswerIsNeverTakenForTheNextCommand)
+{
+    ChannelRuntime runtime;
+    LateDaemon daemon(450);
+    ASSERT_TRUE(daemon.ok);
+    TRadioDefinition definition = shipped("Rig Daemon");
+    definition.daemon = "127.0.0.1:" + std::to_string(daemon.port);
+    RadioPorts ports{nullptr, [](const std::string &host, int port) {
+                         return MakeTcpChannel(host, std::to_string(port), false, 2000);
+                     }};
+    std::string error;
+    std::unique_ptr<RadioLink> radio = MakeRadio(definition, TConfigRecord{}, ports, {300, 300, 300}, error);
+    ASSERT_TRUE(radio) << error;
+    std::string console;
+    radio->SetConsole([&console](const std::string &line) { console += line + "\n"; });
+    // The frequency comes 150 ms after its wait ended, while the S meter is asked.
+    EXPECT_THROW(radio->ReadStatus(), ERadioException);
+    EXPECT_EQ(radio->ReadSMeter(), 5) << "-20 dB over S9, not the frequency's 14250000" << console;
+    EXPECT_EQ(radio->ErrorCode(), 0) << console;
+    EXPECT_NE(console.find("Garbage skipped: 14250000"), std::string::npos) << console;
 }
 
 // --- the radio of the run --------------------------------------------------------------------------
