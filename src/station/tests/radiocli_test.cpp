@@ -32,6 +32,14 @@ CliRun cli(const QStringList &arguments)
     return {process.exitCode(), process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
 }
 
+/// A simulated radio of the ASCII command set on a cable, and the options that reach it.
+struct AsciiCable {
+    test::PtyPair cable;
+    test::AsciiRadio radio{cable.b};
+    const QStringList rig = {"--rig", Radios + "ASCII Semicolon CAT.rig", "--port", QString::fromStdString(cable.a)};
+    const bool ok = cable.ok && radio.Start();
+};
+
 TEST(RadioCli, PollsAndSetsBothCommandSets)
 {
     test::PtyPair cable;
@@ -61,11 +69,8 @@ TEST(RadioCli, PollsAndSetsBothCommandSets)
 
 TEST(RadioCli, AFailedSetOrAGarbledReplyFailsTheCommand)
 {
-    test::PtyPair cable;
-    ASSERT_TRUE(cable.ok);
-    test::AsciiRadio radio(cable.b);
-    ASSERT_TRUE(radio.Start());
-    const QStringList rig = {"--rig", Radios + "ASCII Semicolon CAT.rig", "--port", QString::fromStdString(cable.a)};
+    AsciiCable bench;
+    ASSERT_TRUE(bench.ok);
     // 100 GHz does not fit the radio's eleven digits of hertz: nothing is set, and the
     // read that follows succeeds, which must not hide the failed set. (The definition's
     // copy has no range, which would refuse the frequency before the radio is reached.)
@@ -76,22 +81,22 @@ TEST(RadioCli, AFailedSetOrAGarbledReplyFailsTheCommand)
     text.replace(text.find("FHIGH=60000"), 11, "FHIGH=0");
     test::WriteFile(dir.file("norange.rig"), text);
     const QStringList noRange = {"--rig", QString::fromStdString(dir.file("norange.rig")), "--port",
-                                 QString::fromStdString(cable.a)};
+                                 QString::fromStdString(bench.cable.a)};
     CliRun tooHigh = cli(QStringList{"radio", "set"} + noRange + QStringList{"--freq", "100000000"});
     EXPECT_EQ(tooHigh.exitCode, 1) << tooHigh.out;
     EXPECT_EQ(tooHigh.err, "radio set failed: A value does not fit its field\n");
     EXPECT_NE(tooHigh.out.find("\"error\": 10"), std::string::npos) << tooHigh.out;
-    EXPECT_EQ(radio.State().vfoA, 14250000);
+    EXPECT_EQ(bench.radio.State().vfoA, 14250000);
 
-    CliRun fine = cli(QStringList{"radio", "set"} + rig + QStringList{"--freq", "7010"});
+    CliRun fine = cli(QStringList{"radio", "set"} + bench.rig + QStringList{"--freq", "7010"});
     EXPECT_EQ(fine.exitCode, 0) << fine.err;
     EXPECT_EQ(fine.err, "");
-    EXPECT_EQ(radio.State().vfoA, 7010000);
+    EXPECT_EQ(bench.radio.State().vfoA, 7010000);
 
     // A reply with a letter among the frequency's digits is no frequency of 0: the poll fails.
-    radio.patch = "0001X";
-    radio.patchAt = 2;
-    CliRun garbled = cli(QStringList{"radio", "poll"} + rig);
+    bench.radio.patch = "0001X";
+    bench.radio.patchAt = 2;
+    CliRun garbled = cli(QStringList{"radio", "poll"} + bench.rig);
     EXPECT_EQ(garbled.exitCode, 1) << garbled.out;
     EXPECT_NE(garbled.out.find("\"error\": 13"), std::string::npos) << garbled.out;
     EXPECT_NE(garbled.out.find("\"mode\": \"\""), std::string::npos) << "no values read" << garbled.out;
@@ -118,11 +123,8 @@ TEST(RadioCli, CheckNamesWhatIsWrongAndMissingPortsAreRefused)
 
 TEST(RadioCli, SetRefusesFrequenciesNoRadioTakesAndCheckNamesADirectory)
 {
-    test::PtyPair cable;
-    ASSERT_TRUE(cable.ok);
-    test::AsciiRadio radio(cable.b);
-    ASSERT_TRUE(radio.Start());
-    const QStringList rig = {"--rig", Radios + "ASCII Semicolon CAT.rig", "--port", QString::fromStdString(cable.a)};
+    AsciiCable bench;
+    ASSERT_TRUE(bench.ok);
     struct Refused {
         QStringList options;
         std::string says;
@@ -133,20 +135,20 @@ TEST(RadioCli, SetRefusesFrequenciesNoRadioTakesAndCheckNamesADirectory)
           Refused{{"--freq2", "0.0"}, "--freq2 takes a frequency in kHz above 0"},
           Refused{{"--freq", "70000"}, "--freq 70000 kHz lies outside the radio's range of 30 to 60000 kHz"},
           Refused{{"--freq", "7010", "--freq2", "20"}, "--freq2 20 kHz lies outside"}}) {
-        CliRun set = cli(QStringList{"radio", "set"} + rig + refused.options);
+        CliRun set = cli(QStringList{"radio", "set"} + bench.rig + refused.options);
         EXPECT_EQ(set.exitCode, 1) << refused.options.join(' ').toStdString();
         EXPECT_NE(set.err.find(refused.says), std::string::npos) << set.err;
         EXPECT_EQ(std::count(set.err.begin(), set.err.end(), '\n'), 1) << "one line: " << set.err;
         EXPECT_EQ(set.out, "") << "nothing is printed as if the radio had been set";
     }
-    EXPECT_TRUE(radio.Commands().empty()) << "no refused frequency reached the radio";
-    EXPECT_EQ(radio.State().vfoA, 14250000);
+    EXPECT_TRUE(bench.radio.Commands().empty()) << "no refused frequency reached the radio";
+    EXPECT_EQ(bench.radio.State().vfoA, 14250000);
 
     // A directory where the definition file belongs is named as one.
     test::TempDir dir("radioclidir");
     for (const QStringList &arguments : {QStringList{"radio", "check", QString::fromStdString(dir.path())},
                                          QStringList{"radio", "poll", "--rig", QString::fromStdString(dir.path()),
-                                                     "--port", QString::fromStdString(cable.a)}}) {
+                                                     "--port", QString::fromStdString(bench.cable.a)}}) {
         CliRun run = cli(arguments);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find(dir.path() + ": is a directory"), std::string::npos) << run.err;
