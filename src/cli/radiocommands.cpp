@@ -16,6 +16,7 @@
 #include "station/radiodefinition.h"
 #include "station/rigdaemon.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -37,12 +38,11 @@ std::string kiloHertzText(double kHz)
 /// A frequency in kHz of the option; -1 without it. No radio is tuned to 0 kHz or below.
 double kiloHertz(CliContext &context, const char *option)
 {
-    const std::string text = context.takeOption(option);
-    if (text.empty())
+    const double kHz = context.takeReal(option, std::nan(""), -HighestKiloHertz, HighestKiloHertz);
+    if (std::isnan(kHz))
         return -1;
-    double kHz = RealNumber(text, option, -HighestKiloHertz, HighestKiloHertz);
     if (kHz <= 0)
-        throw CliError(std::string(option) + " takes a frequency in kHz above 0, not '" + text + "'");
+        throw CliError(std::string(option) + " takes a frequency in kHz above 0, not '" + kiloHertzText(kHz) + "'");
     return kHz;
 }
 
