@@ -16,6 +16,7 @@
 #include "station/radiodefinition.h"
 #include "station/rigdaemon.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -24,8 +25,26 @@ namespace vellum::cli {
 
 namespace {
 
-/// A frequency in kHz of the option; -1 without it.
-double kiloHertz(CliContext &context, const char *option) { return context.takeReal(option, -1, 0, 1e8); }
+/// The highest frequency a radio is tuned to, in kHz (100 GHz).
+constexpr double HighestKiloHertz = 1e8;
+
+std::string kiloHertzText(double kHz)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", kHz);
+    return text;
+}
+
+/// A frequency in kHz of the option; -1 without it. No radio is tuned to 0 kHz or below.
+double kiloHertz(CliContext &context, const char *option)
+{
+    const double kHz = context.takeReal(option, std::nan(""), -HighestKiloHertz, HighestKiloHertz);
+    if (std::isnan(kHz))
+        return -1;
+    if (kHz <= 0)
+        throw CliError(std::string(option) + " takes a frequency in kHz above 0, not '" + kiloHertzText(kHz) + "'");
+    return kHz;
+}
 
 int wholeNumber(const std::string &text, const char *what, int low, int high)
 {
@@ -34,7 +53,10 @@ int wholeNumber(const std::string &text, const char *what, int low, int high)
 
 TRadioDefinition readDefinition(const std::string &file, std::vector<std::string> &problems)
 {
-    if (!std::filesystem::is_regular_file(file))
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        throw CliError(file + ": is a directory, not a radio definition file");
+    if (!std::filesystem::is_regular_file(file, error))
         throw CliError(file + ": no such file");
     TIniFile ini(file);
     return ReadRadioDefinition(ini, problems);
@@ -96,10 +118,13 @@ void printStatus(const RadioLink &radio, bool read, std::optional<int> sMeter, i
 
 /// Starts the radio, runs before (a set; its error code, 0 when it succeeded), reads
 /// the radio once and prints the status. A failed set is told on stderr and fails the command.
-int runRadio(CliContext &context, const std::function<int(RadioLink &)> &before)
+int runRadio(CliContext &context, const std::function<int(RadioLink &)> &before,
+             const std::function<void(const TRadioDefinition &)> &check = {})
 {
     bool trace = context.takeFlag("--trace");
     TRadioDefinition definition = chosenDefinition(context);
+    if (check)
+        check(definition);
     ChannelRuntime runtime;
     std::unique_ptr<RadioLink> radio = startRadio(context, definition);
     if (trace)
@@ -142,15 +167,26 @@ int setCommand(CliContext &context)
         throw CliError("Not a mode: " + modeName);
     if (!splitText.empty() && splitText != "on" && splitText != "off")
         throw CliError("--split takes on or off, not " + splitText);
-    return runRadio(context, [&](RadioLink &radio) {
-        // What is not given stays as the radio has it.
-        radio.ReadStatus();
-        const RadioState now = radio.Last();
-        double receive = rx >= 0 ? rx : now.rxKHz;
-        double transmit = tx >= 0 ? tx : now.secondKHz;
-        bool split = splitText.empty() ? (tx >= 0 ? transmit != receive : now.split) : splitText == "on";
-        return radio.SetRadio(mode != 0 ? mode : now.mode, split, transmit, receive) ? 0 : radio.ErrorCode();
-    });
+    auto inRange = [rx, tx](const TRadioDefinition &definition) {
+        // A definition without a highest frequency leaves the range to the radio.
+        for (auto [kHz, option] : {std::pair{rx, "--freq"}, std::pair{tx, "--freq2"}})
+            if (kHz > 0 && definition.highKHz > 0 && (kHz < definition.lowKHz || kHz > definition.highKHz))
+                throw CliError(std::string(option) + " " + kiloHertzText(kHz) +
+                               " kHz lies outside the radio's range of " + kiloHertzText(definition.lowKHz) + " to " +
+                               kiloHertzText(definition.highKHz) + " kHz");
+    };
+    return runRadio(
+        context,
+        [&](RadioLink &radio) {
+            // What is not given stays as the radio has it.
+            radio.ReadStatus();
+            const RadioState now = radio.Last();
+            double receive = rx >= 0 ? rx : now.rxKHz;
+            double transmit = tx >= 0 ? tx : now.secondKHz;
+            bool split = splitText.empty() ? (tx >= 0 ? transmit != receive : now.split) : splitText == "on";
+            return radio.SetRadio(mode != 0 ? mode : now.mode, split, transmit, receive) ? 0 : radio.ErrorCode();
+        },
+        inRange);
 }
 
 int checkCommand(CliContext &context)

@@ -27,12 +27,13 @@ TDaemonProcess::TDaemonProcess(QString what, QString device, UserNotifier &notif
 TDaemonProcess::~TDaemonProcess() { Stop(); }
 
 void TDaemonProcess::Ensure(const QString &program, const QStringList &arguments, const QString &host, int port,
-                            std::function<void(bool)> ready)
+                            std::function<void(bool)> ready, std::function<std::string()> startCheck)
 {
     const bool waiting = static_cast<bool>(m_ready);
     m_ready = std::move(ready);
     if (waiting)
         return; // the running probe answers the new caller
+    m_startCheck = std::move(startCheck);
     m_program = program;
     m_arguments = arguments;
     m_host = host;
@@ -82,6 +83,13 @@ void TDaemonProcess::probeAnswered(bool answered)
 
 void TDaemonProcess::startProcess()
 {
+    if (const std::string problem = m_startCheck ? m_startCheck() : std::string(); !problem.empty()) {
+        m_notifier.error((m_what + QStringLiteral(": ") + QString::fromStdString(problem) + QStringLiteral("\r") +
+                          m_program + QStringLiteral(" is not started."))
+                             .toStdString());
+        finish(false);
+        return;
+    }
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_process, &QProcess::finished, this, &TDaemonProcess::processEnded);

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 class QProcess;
 class QTcpSocket;
@@ -27,9 +28,11 @@ public:
     ~TDaemonProcess() override;
 
     /// Makes sure a daemon answers at host:port, then calls ready(true); ready(false)
-    /// after telling the user why not. A later call replaces a pending ready.
+    /// after telling the user why not. A later call replaces a pending ready. Before the
+    /// program is started, startCheck (when given) may name what stands in its way (a
+    /// device that does not exist): that is told and nothing is started.
     void Ensure(const QString &program, const QStringList &arguments, const QString &host, int port,
-                std::function<void(bool)> ready);
+                std::function<void(bool)> ready, std::function<std::string()> startCheck = {});
     /// Ends the daemon the program started (one it found running stays).
     void Stop();
     /// The process id of the daemon the program started and runs; 0 when none.
@@ -55,6 +58,7 @@ private:
     int m_probesLeft = 0;
     bool m_stopping = false;
     std::function<void(bool)> m_ready;
+    std::function<std::string()> m_startCheck;
 };
 
 } // namespace vellum

@@ -1,12 +1,17 @@
 #include "Fserialchannel.h"
 
+#include <termios.h>
+
 namespace vellum {
 
 TSerialChannel::TSerialChannel(SerialSettings settings, std::string devicePath, QObject *parent)
     : QObject(parent), m_settings(settings), m_device(std::move(devicePath))
 {
     m_makeLines = [](int fd) { return std::make_unique<DeviceModemLines>(fd); };
-    connect(&m_port, &QSerialPort::readyRead, this, [this] { triggerAvail(Available()); });
+    connect(&m_port, &QSerialPort::readyRead, this, [this] {
+        holdInputWhenFull();
+        triggerAvail(Available());
+    });
     connect(&m_port, &QSerialPort::errorOccurred, this, &TSerialChannel::portError);
 }
 
@@ -42,15 +47,37 @@ bool TSerialChannel::Open()
         return false;
     }
     m_lines = m_makeLines(static_cast<int>(m_port.handle()));
+    m_inputHeld = false;
     // The levels set while closed go to the device now; a device without the
     // lines (a pseudo-terminal) still carries bytes: the failure is kept in LineError.
+    // Under RTS/CTS flow, RTS tells the peer whether to send: it starts raised.
     applyLine(ModemLines::Line::Dtr, m_settings.dtr);
-    applyLine(ModemLines::Line::Rts, m_settings.rts);
+    applyLine(ModemLines::Line::Rts, m_settings.flow == FlowControl::RtsCts || m_settings.rts);
     return true;
+}
+
+void TSerialChannel::holdInputWhenFull()
+{
+    if (m_settings.flow != FlowControl::None && !m_inputHeld && Available() >= m_settings.inSize)
+        m_inputHeld = letPeerSend(false);
+}
+
+void TSerialChannel::resumeInputWhenDrained()
+{
+    if (m_inputHeld && Available() <= m_settings.ResumeLevel())
+        m_inputHeld = !letPeerSend(true);
+}
+
+bool TSerialChannel::letPeerSend(bool on)
+{
+    if (m_settings.flow == FlowControl::XonXoff) // the device sends the XON or XOFF character
+        return ::tcflow(static_cast<int>(m_port.handle()), on ? TCION : TCIOFF) == 0;
+    return applyLine(ModemLines::Line::Rts, on);
 }
 
 void TSerialChannel::Close()
 {
+    m_inputHeld = false;
     m_lines.reset();
     if (m_port.isOpen())
         m_port.close();
@@ -98,6 +125,7 @@ std::optional<std::uint8_t> TSerialChannel::GetChar()
     char byte = 0;
     if (!IsOpen() || !m_port.getChar(&byte))
         return std::nullopt;
+    resumeInputWhenDrained();
     return static_cast<std::uint8_t>(byte);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // A serial port as a byte channel, on QSerialPort. The modem lines are set on
-// the device itself and keep the level last set until the port closes.
+// the device itself and keep the level last set until the port closes. With flow
+// control the device obeys the peer's XOFF or CTS, and the channel stops the peer
+// (XOFF, or RTS dropped) when its input buffer (InSize) is full, letting it go on
+// (XON, RTS raised) once the input has drained to the resume level.
 
 #include "bytechannel.h"
 #include "serialsettings.h"
@@ -35,6 +38,8 @@ public:
     const std::string &LineError() const { return m_lineError; }
     /// The open device's file descriptor (-1 while closed): its lines for another user, such as the CW keyer.
     int NativeHandle() const { return IsOpen() ? static_cast<int>(m_port.handle()) : -1; }
+    /// The peer has been told to stop sending (the input buffer was full).
+    bool InputHeld() const { return m_inputHeld; }
 
     bool Open() override;
     void Close() override;
@@ -50,6 +55,11 @@ public:
 private:
     bool applyLine(ModemLines::Line line, bool on);
     void portError(QSerialPort::SerialPortError error);
+    /// Flow control of the input: the peer is stopped when the buffer is full and let go
+    /// on at SerialSettings::ResumeLevel.
+    void holdInputWhenFull();
+    void resumeInputWhenDrained();
+    bool letPeerSend(bool on);
 
     SerialSettings m_settings;
     std::string m_device;
@@ -58,6 +68,7 @@ private:
     std::unique_ptr<ModemLines> m_lines;
     std::string m_error;
     std::string m_lineError;
+    bool m_inputHeld = false;
 };
 
 } // namespace vellum

@@ -139,6 +139,10 @@ void TStation::setUpRadio()
             m_keyer->UseRadioLines(nullptr);
     });
     m_radio->OnStatusChanged([this] { showRadioStatus(); });
+    // A broken link to a daemon radio is opened again once its daemon runs (started
+    // again when the program had started it); a radio that gave up needs its daemon no more.
+    m_radio->SetReconnectGate([this](std::function<void(bool)> ready) { m_daemons->WhenRadioReady(std::move(ready)); });
+    m_radio->OnGaveUp([this] { m_daemons->StopRadioDaemon(); });
     m_radio->OnIgnoreModeChanged([this] {
         m_host.QsoMenusChanged();
         if (QsoEntry *entry = m_host.Entry())
@@ -200,17 +204,19 @@ void TStation::radioRunningChanged(bool running)
 
 void TStation::StartStopRadio()
 {
-    if (m_radio->Running())
+    if (m_radio->Running()) {
         m_radio->Stop();
-    else
+        m_daemons->StopRadioDaemon(); // one the program started for it; the next start starts it again
+    } else {
         StartRadio();
+    }
 }
 
 void TStation::StartRadio()
 {
     // A radio behind a daemon starts once the daemon answers.
-    m_daemons->WhenRadioReady([this] {
-        if (!m_radio->Running() && m_radio->Start() && qsoFollowsRadio())
+    m_daemons->WhenRadioReady([this](bool ready) {
+        if (ready && !m_radio->Running() && m_radio->Start() && qsoFollowsRadio())
             m_pollTimer->start(m_host.Context().Config().Hardware_RadioPollRate);
     });
 }
@@ -369,6 +375,11 @@ void registerRadioMenu(WindowHost &host, TStation &station)
                                      if (keysOnRadioPort && !radio.Running())
                                          live.hardware_cwport = 1;
                                  }});
+    // The key line is checked and opened again whenever the setup is saved: its port, the
+    // radio's port or the device behind it may have changed, or been plugged in meanwhile.
+    host.AddSetupStep(&station,
+                      {QStringLiteral("open the key line again"), SetupPhase::Start, 30,
+                       [&station](const SetupChanges &, TConfigRecord &) { station.Keyer().ReevaluateInterface(); }});
 }
 
 } // namespace

@@ -29,20 +29,27 @@ std::string deviceOf(int comPort)
     return PortMap::Load(problems).DevicePath(comPort);
 }
 
-/// Starts start after the daemon of settings answers at address; at once without a model.
+/// Calls ready once the daemon of settings answers at address (at once without a model),
+/// with false when it cannot be started.
 void whenReady(TDaemonProcess &daemon, DaemonKind kind, const DaemonSettings &settings, int comPort,
-               const std::pair<std::string, int> &address, const std::function<void()> &start)
+               const std::pair<std::string, int> &address, const std::function<void(bool)> &ready)
 {
     if (settings.model <= 0) {
-        start();
+        ready(true);
         return;
     }
     const auto [host, port] = address;
-    daemon.Ensure(QString::fromLatin1(DaemonProgram(kind)), qtList(DaemonArguments(settings, deviceOf(comPort), host, port)),
-                  QString::fromStdString(host), port, [start](bool ok) {
-                      if (ok)
-                          start();
-                  });
+    const std::string device = deviceOf(comPort);
+    // A daemon started on a device that is not there would answer every command late or never.
+    std::function<std::string()> deviceCheck;
+    if (kind == DaemonKind::Radio && DaemonModelUsesDevice(kind, settings.model))
+        deviceCheck = [device, comPort] {
+            const std::string problem = SerialDeviceProblem(device);
+            return problem.empty() ? problem
+                                   : problem + " (COM" + std::to_string(comPort) + ", File > Communication Ports)";
+        };
+    daemon.Ensure(QString::fromLatin1(DaemonProgram(kind)), qtList(DaemonArguments(settings, device, host, port)),
+                  QString::fromStdString(host), port, ready, deviceCheck);
 }
 
 } // namespace
@@ -57,17 +64,17 @@ TStationDaemons::TStationDaemons(TConfigRecord &config, UserNotifier &notifier, 
     m_rotator->setObjectName(QStringLiteral("RotatorDaemon"));
 }
 
-void TStationDaemons::WhenRadioReady(std::function<void()> start)
+void TStationDaemons::WhenRadioReady(std::function<void(bool)> ready)
 {
     std::vector<std::string> problems;
     const std::string model(m_config.Hardware_RadioType.view());
     const std::optional<TRadioDefinition> definition = model.empty() ? std::nullopt : LoadRadioDefinition(RadiosDir(), model, problems);
     if (!definition || definition->daemon.empty()) {
-        start(); // no daemon radio: the start says what is wrong
+        ready(true); // no daemon radio: the start says what is wrong
         return;
     }
     whenReady(*m_radio, DaemonKind::Radio, LoadDaemonSettings(DaemonSettingsFileName()).radio,
-              m_config.Hardware_RadioCOMPort, RigDaemonAddress(RigDaemonAddressOf(definition->daemon)), start);
+              m_config.Hardware_RadioCOMPort, RigDaemonAddress(RigDaemonAddressOf(definition->daemon)), ready);
 }
 
 void TStationDaemons::StopRadioDaemon() { m_radio->Stop(); }
@@ -79,7 +86,10 @@ void TStationDaemons::WhenRotatorReady(std::function<void()> start)
         return;
     }
     whenReady(*m_rotator, DaemonKind::Rotator, LoadDaemonSettings(DaemonSettingsFileName()).rotator,
-              m_config.Rotator_port, RotatorDaemonAddress(m_config.Rotator_Message.view()), start);
+              m_config.Rotator_port, RotatorDaemonAddress(m_config.Rotator_Message.view()), [start](bool ok) {
+                  if (ok)
+                      start();
+              });
 }
 
 void TStationDaemons::StopRotatorDaemon() { m_rotator->Stop(); }

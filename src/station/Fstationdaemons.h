@@ -19,8 +19,10 @@ class TStationDaemons : public QObject {
 public:
     TStationDaemons(TConfigRecord &config, UserNotifier &notifier, QObject *parent);
 
-    /// Runs start once the radio's daemon answers; at once for a radio without one.
-    void WhenRadioReady(std::function<void()> start);
+    /// Runs ready(true) once the radio's daemon answers, at once for a radio without one;
+    /// ready(false) when the daemon cannot be started (the user has been told why: a
+    /// device that does not exist or cannot be opened is named, and nothing is started).
+    void WhenRadioReady(std::function<void(bool ready)> ready);
     void StopRadioDaemon();
     /// The same for the rotator.
     void WhenRotatorReady(std::function<void()> start);

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace vellum {
 
@@ -138,6 +142,28 @@ std::vector<std::string> DaemonArguments(const DaemonSettings &settings, const s
     // The daemon listens where the program looks for it.
     arguments.insert(arguments.end(), {"-T", host == "localhost" ? "127.0.0.1" : host, "-t", std::to_string(port)});
     return arguments;
+}
+
+bool DaemonModelUsesDevice(DaemonKind kind, int model)
+{
+    // hamlib numbers a model as backend x 1000 (rigs) or x 100 (rotators) + its number;
+    // backend 0 holds the dummies and the network models.
+    return model >= (kind == DaemonKind::Radio ? 1000 : 100);
+}
+
+std::string SerialDeviceProblem(const std::string &device)
+{
+    if (device.empty())
+        return "no device is set for the port";
+    std::error_code error;
+    const fs::file_status status = fs::status(device, error);
+    if (!fs::exists(status))
+        return device + " does not exist";
+    if (fs::is_directory(status))
+        return device + " is a directory, not a serial device";
+    if (::access(device.c_str(), R_OK | W_OK) != 0)
+        return device + " cannot be opened: " + std::strerror(errno);
+    return {};
 }
 
 std::vector<std::string> ListSerialDevices(const std::string &devRoot)

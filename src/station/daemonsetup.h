@@ -52,6 +52,13 @@ const char *DaemonListProgram(DaemonKind kind);
 std::vector<std::string> DaemonArguments(const DaemonSettings &settings, const std::string &device,
                                          const std::string &host, int port);
 
+/// Whether the daemon's model drives a device of its own (the "-r DEVICE" it is started
+/// with): every model but the dummy and network ones of hamlib's first backend.
+bool DaemonModelUsesDevice(DaemonKind kind, int model);
+/// Why device cannot serve as a daemon's serial port ("/dev/ttyUSB0 does not exist",
+/// "/dev/ttyUSB0 cannot be opened: Permission denied"); empty when it can.
+std::string SerialDeviceProblem(const std::string &device);
+
 /// The serial devices present under devRoot ("/dev" on a running system):
 /// the names of devRoot/serial/by-id when it has any, else the ttyS, ttyUSB, ttyACM
 /// and ttyAMA devices; full paths, sorted.

@@ -245,7 +245,10 @@ std::int64_t TRadio::readInteger(RadioField field)
         log(std::string("***Error Read format ") + FieldFormatNames[def.format]);
         return 0;
     }
-    const std::vector<std::uint8_t> &reply = locationOf(static_cast<RadioCommand>(def.command)).bytes;
+    const Location &location = locationOf(static_cast<RadioCommand>(def.command));
+    if (!location.valid)
+        return 0; // the command could not be read (error 5 or 6): its cause is the error, the empty result 0
+    const std::vector<std::uint8_t> &reply = location.bytes;
     std::size_t start = std::min<std::size_t>(def.position - 1u, reply.size());
     std::size_t length = std::min<std::size_t>(format == FieldFormat::ByteM ? 1 : def.lengthOrMask, reply.size() - start);
     std::span<const std::uint8_t> bytes = std::span(reply).subspan(start, length);

@@ -60,6 +60,8 @@ public:
     int ErrorCode() const { return static_cast<int>(m_error); }
     /// A transaction is running (timer-driven users defer themselves).
     virtual bool Busy() const = 0;
+    /// Whether the link to the radio still stands (false once a port or daemon connection broke).
+    virtual bool Connected() const { return true; }
     /// Runs a changed definition from now on (the editor's test commands): false when
     /// this radio cannot, and a new one has to be made for it.
     virtual bool TakeDefinition(const TRadioDefinition &) { return false; }
@@ -83,7 +85,12 @@ protected:
         if (m_valuesChanged)
             m_valuesChanged();
     }
-    void setError(RadioError error) { m_error = error; }
+    /// Clears the code, or sets it when none is set yet: the first cause of a failure is the one told.
+    void setError(RadioError error)
+    {
+        if (error == RadioError::None || m_error == RadioError::None)
+            m_error = error;
+    }
     RadioState m_last;
     std::function<void(const std::string &)> m_console;
 
@@ -121,6 +128,7 @@ public:
     bool CanReadSMeter() const override { return hasCommand(RadioCommand::ReadSMeter); }
     bool OutOfRange(double kHz) const override { return kHz < m_def.lowKHz || kHz > m_def.highKHz; }
     bool Busy() const override;
+    bool Connected() const override { return !m_serial || m_serial->Channel().IsOpen(); }
 
     /// Runs "Init" when it has a command string; false on an error code.
     bool Init() override;

@@ -145,43 +145,70 @@ bool RadioControl::Start()
     m_abort = false;
     m_retryMs = 0;
     m_hasValues = false;
-    m_worker = std::make_unique<RadioWorker>(m_threadStarter);
-    setStatus(RadioStatus::Starting);
+    m_needsOpen = false;
+    m_opening = true;
+    m_problem.clear();
     // The radio's thread opens the link with a copy of the settings: the setup may
     // change the configuration meanwhile.
-    auto settings = std::make_shared<const TConfigRecord>(m_config);
-    m_worker->Queue([this, definition = std::move(*definition), settings] { open(definition, *settings); });
+    std::string hint = definition->daemon.empty() ? std::string() : RigDaemonStartHint();
+    m_plan = std::make_shared<const OpenPlan>(
+        OpenPlan{std::move(*definition), std::make_shared<const TConfigRecord>(m_config), std::move(hint)});
+    m_worker = std::make_unique<RadioWorker>(m_threadStarter);
+    setStatus(RadioStatus::Starting);
+    m_worker->Queue([this] { connectLink(true); });
     return true;
 }
 
-void RadioControl::open(TRadioDefinition definition, const TConfigRecord &config)
+void RadioControl::connectLink(bool atStart)
 {
     // The radio's thread.
     try {
-        std::string openError;
-        std::unique_ptr<RadioLink> link = MakeRadio(definition, config, m_ports, m_timing, openError);
-        if (!link) {
-            post([this, openError] { openFailed(openError); });
+        if (m_linkLost)
+            m_link.reset(); // the owner let go of the broken link's facts before asking for this
+        m_linkLost = m_linkReady = false;
+        if (!m_link) {
+            std::string openError;
+            std::unique_ptr<RadioLink> link =
+                MakeRadio(m_plan->definition, *m_plan->config, m_ports, m_timing, openError);
+            if (!link) {
+                if (atStart)
+                    post([this, message = openError + m_plan->hint] { giveUp(message); });
+                else
+                    post([this, openError] { linkDown(openError, true); });
+                return;
+            }
+            link->OnValuesChanged([this] { m_linkChanged = true; });
+            m_link = std::move(link);
+        }
+        if (!m_link->Init()) {
+            std::string message =
+                "Radio error number " + std::to_string(m_link->ErrorCode()) + "\rPress Help for details";
+            post([this, message] { giveUp(message); });
             return;
         }
-        if (!link->Init()) {
-            std::string message = "Radio error number " + std::to_string(link->ErrorCode()) + "\rPress Help for details";
-            post([this, message] { openFailed(message); });
-            return;
-        }
-        link->OnValuesChanged([this] { m_linkChanged = true; });
-        m_link = std::move(link);
+        m_linkReady = true;
         post([this, facts = m_link.get()] { opened(facts); });
     } catch (const std::exception &e) {
-        if (!m_abort)
-            post([this, message = std::string(e.what()) + "\rRadio interface has been disabled"] { openFailed(message); });
+        if (m_abort)
+            return;
+        if (!m_link) { // a file transport that is missing
+            post([this, message = std::string(e.what()) + "\rRadio interface has been disabled"] { giveUp(message); });
+            return;
+        }
+        // Silent at its first command, or its connection broke: tried again later.
+        m_linkLost = !m_link->Connected();
+        post([this, why = std::string(e.what()), lost = m_linkLost] { linkDown(why, lost); });
     }
 }
 
 void RadioControl::opened(const RadioLink *link)
 {
     m_opened = link;
+    m_opening = m_needsOpen = false;
+    m_retryMs = 0;
+    m_problem.clear();
     setStatus(RadioStatus::Answering);
+    m_announced = true;
     if (m_runningChanged)
         m_runningChanged(true);
     // One read at once, so that the radio's values are known ("$$", Ctrl+R, the
@@ -190,17 +217,52 @@ void RadioControl::opened(const RadioLink *link)
         Read({});
 }
 
-void RadioControl::openFailed(const std::string &message)
+void RadioControl::linkDown(const std::string &why, bool lost)
+{
+    if (lost && m_opened && m_stopping)
+        m_stopping(); // a user of the broken port's lines lets go
+    m_opened = nullptr;
+    m_opening = false;
+    m_needsOpen = true;
+    m_pollInFlight = false;
+    m_problem = why;
+    setStatus(lost ? RadioStatus::Reconnecting : RadioStatus::NotAnswering);
+    retryLater();
+}
+
+void RadioControl::reconnect()
+{
+    m_opening = true;
+    auto go = [this, run = m_run](bool ready) {
+        if (run != m_run || !m_worker)
+            return; // stopped meanwhile
+        if (!ready) {
+            giveUp({}); // whatever could not be started has told why
+            return;
+        }
+        m_worker->Queue([this] { connectLink(false); });
+    };
+    if (m_reconnectGate && m_status == RadioStatus::Reconnecting)
+        m_reconnectGate(go);
+    else
+        go(true);
+}
+
+void RadioControl::giveUp(const std::string &message)
 {
     Stop();
-    m_notifier.error(message);
+    if (!message.empty())
+        m_notifier.error(message);
+    if (m_gaveUp)
+        m_gaveUp();
 }
 
 void RadioControl::Stop()
 {
     if (!m_worker)
         return;
-    bool announced = m_opened != nullptr;
+    bool announced = m_announced;
+    m_announced = false;
     if (announced && m_stopping)
         m_stopping();
     m_abort = true; // a transaction in progress ends at once
@@ -209,7 +271,7 @@ void RadioControl::Stop()
     ++m_run;
     m_mailbox.Clear();
     m_opened = nullptr;
-    m_pollRequest = m_pollInFlight = false;
+    m_pollRequest = m_pollInFlight = m_needsOpen = m_opening = false;
     setStatus(RadioStatus::Stopped);
     if (m_stopPoll)
         m_stopPoll();
@@ -231,6 +293,7 @@ std::string RadioControl::StatusText() const
     switch (m_status) {
     case RadioStatus::NotAnswering:
         return "Radio: not answering, retrying";
+    case RadioStatus::Reconnecting: return "Radio: connection lost, reconnecting (" + m_problem + ")";
     case RadioStatus::Failing:
         return "Radio: " + RadioErrorText(m_lastPollError) + ", retrying";
     case RadioStatus::Starting:
@@ -250,8 +313,10 @@ std::string RadioControl::FrequencyText() const
 RadioControl::Outcome RadioControl::runOnLink(const Operation &operation)
 {
     Outcome outcome;
-    if (!m_link)
+    if (!m_link || !m_linkReady) {
+        outcome.skipped = true; // queued before the link broke, or while it is opened again
         return outcome;
+    }
     m_linkChanged = false;
     try {
         outcome.ok = operation(*m_link);
@@ -259,6 +324,11 @@ RadioControl::Outcome RadioControl::runOnLink(const Operation &operation)
     } catch (const ERadioException &e) {
         outcome.timedOut = true;
         outcome.message = e.what();
+        if (!m_link->Connected() && !m_abort) {
+            m_linkLost = true;
+            m_linkReady = false;
+            outcome.linkLost = true;
+        }
     }
     outcome.changed = m_linkChanged;
     outcome.state = m_link->Last();
@@ -282,6 +352,12 @@ void RadioControl::submit(Operation operation, std::function<void(const Outcome 
 
 void RadioControl::settle(const Outcome &outcome)
 {
+    if (outcome.skipped)
+        return;
+    if (outcome.linkLost) {
+        linkDown(outcome.message, true);
+        return;
+    }
     if (outcome.timedOut) {
         setStatus(RadioStatus::NotAnswering);
         retryLater();
@@ -386,6 +462,14 @@ void RadioControl::PollTriggerFired()
 
 void RadioControl::Idle()
 {
+    // A link that is not ready is opened again once the retry pause is over.
+    if (m_needsOpen) {
+        if (m_pollRequest && !m_opening) {
+            m_pollRequest = false;
+            reconnect();
+        }
+        return;
+    }
     // Somebody starts following the radio (the QSO window goes to real time): a poll is due.
     bool wanted = Opened() && anyoneWants();
     if (wanted && !m_wanted)
@@ -408,8 +492,8 @@ void RadioControl::Poll()
 void RadioControl::pollDone(const Outcome &outcome)
 {
     m_pollInFlight = false;
-    if (outcome.timedOut)
-        return; // settled: not answering, retried later
+    if (outcome.timedOut || outcome.skipped)
+        return;        // settled: not answering or reconnecting, retried later
     if (!outcome.ok) { // an error code: counted, nothing handed on, tried again later
         ++m_pollErrors;
         m_lastPollError = outcome.error;

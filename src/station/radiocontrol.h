@@ -3,8 +3,10 @@
 // shared file, directory or rig-control daemon) and run on a thread of its own,
 // so the caller's thread never waits on it. Polls, tuning and reads are queued to
 // that thread; their results come back through the mailbox the caller's thread
-// empties when it is woken. A radio that stops answering is retried with a
-// growing pause and shown as "not answering" until it answers again. Timers, the
+// empties when it is woken. A radio that stops answering (or does not answer at
+// the start) is retried with a growing pause and shown as "not answering" until
+// it answers again; a port or daemon connection that breaks is opened again the
+// same way ("reconnecting"). Timers, the
 // CW keyer and the receivers of the values are reached through small callbacks,
 // so tests drive all of it without windows.
 
@@ -57,7 +59,8 @@ public:
     /// Starts the configured radio (Hardware_RadioType in RADIOS): the definition is read
     /// here, the port or daemon opened on the radio's thread. A definition that cannot
     /// be used is told the user at once (false); a port that cannot be opened later
-    /// (OnRunningChanged is not told then). True when the radio starts.
+    /// (OnRunningChanged is not told then, OnGaveUp is). A radio that does not answer
+    /// its first command is tried again (NotAnswering). True when the radio starts.
     bool Start();
     /// Stops the radio: a transaction in progress ends at once, the thread is joined.
     void Stop();
@@ -113,8 +116,16 @@ public:
     void OnRunningChanged(std::function<void(bool)> handler) { m_runningChanged = std::move(handler); }
     /// Told before the radio's port is opened (a user of the port lets go).
     void OnStarting(std::function<void()> handler) { m_starting = std::move(handler); }
-    /// Told just before the running radio closes its link (a user of its port lets go).
+    /// Told just before the running radio closes its link, and when its link broke (a
+    /// user of its port lets go).
     void OnStopping(std::function<void()> handler) { m_stopping = std::move(handler); }
+    /// Told when the radio stopped because it could not be started or opened again (after
+    /// the user was told why): whatever was started for it can go.
+    void OnGaveUp(std::function<void()> handler) { m_gaveUp = std::move(handler); }
+    /// Asked before a broken link is opened again: ready(true) once whatever the radio
+    /// needs runs again (its daemon), ready(false) when it cannot (the radio stops).
+    using ReconnectGate = std::function<void(std::function<void(bool ready)>)>;
+    void SetReconnectGate(ReconnectGate gate) { m_reconnectGate = std::move(gate); }
     /// Told after the values changed (the frequency window shows them).
     void OnValuesShown(std::function<void()> handler) { m_valuesShown = std::move(handler); }
     /// Told when "Ignore Mode in real-time" changed.
@@ -132,16 +143,28 @@ private:
     struct Outcome {
         bool ok = false;
         bool timedOut = false;
+        bool linkLost = false; ///< the port or daemon connection broke (timedOut too)
+        bool skipped = false;  ///< no link was ready: nothing ran
         bool changed = false;
         int error = 0;
         std::string message;
         RadioState state;
     };
     using Operation = std::function<bool(RadioLink &)>;
+    /// What the radio's thread opens the link with (fixed at the start).
+    struct OpenPlan {
+        TRadioDefinition definition;
+        std::shared_ptr<const TConfigRecord> config; ///< a copy: the setup may change the configuration meanwhile
+        std::string hint; ///< added to the message when the link cannot be opened at the start
+    };
 
-    void open(TRadioDefinition definition, const TConfigRecord &config);
+    /// The radio's thread: opens the link when there is none (or it broke) and runs Init.
+    void connectLink(bool atStart);
     void opened(const RadioLink *link);
-    void openFailed(const std::string &message);
+    /// The link is not ready: tried again after the retry pause.
+    void linkDown(const std::string &why, bool lost);
+    void reconnect();
+    void giveUp(const std::string &message);
     /// Queues an operation; finish gets its outcome on the owner's thread.
     void submit(Operation operation, std::function<void(const Outcome &)> finish);
     Outcome runOnLink(const Operation &operation);
@@ -165,13 +188,21 @@ private:
     RadioMailbox m_mailbox;
     unsigned m_run = 0; ///< counts the starts: results of an earlier run are dropped
 
-    // Only the radio's thread touches the link and its changed flag.
+    std::shared_ptr<const OpenPlan> m_plan; ///< written by Start before the radio's thread reads it
+
+    // Only the radio's thread touches the link and its flags.
     std::unique_ptr<RadioLink> m_link;
     bool m_linkChanged = false;
+    bool m_linkReady = false; ///< Init succeeded on the link and it has not broken since
+    bool m_linkLost = false;  ///< the link broke: it is made anew at the next open
 
     // The owner's thread.
     RadioStatus m_status = RadioStatus::Stopped;
     const RadioLink *m_opened = nullptr; ///< the open radio's fixed facts (range, modes)
+    bool m_announced = false;            ///< OnRunningChanged(true) was told
+    bool m_needsOpen = false;            ///< the link is opened (again) at the next retry
+    bool m_opening = false;              ///< an open is on its way
+    std::string m_problem;               ///< why the link is not ready (the status text)
     RadioState m_last;
     bool m_hasValues = false;
     bool m_pollRequest = false;
@@ -194,6 +225,8 @@ private:
     std::function<void(bool)> m_runningChanged;
     std::function<void()> m_starting;
     std::function<void()> m_stopping;
+    std::function<void()> m_gaveUp;
+    ReconnectGate m_reconnectGate;
     std::function<void()> m_valuesShown;
     std::function<void()> m_statusChanged;
     std::function<void()> m_ignoreModeChanged;

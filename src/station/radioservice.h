@@ -23,8 +23,9 @@ enum class RadioStatus {
     Stopped,      ///< no radio runs
     Starting,     ///< the port or daemon is being opened
     Answering,    ///< the last transaction was answered
-    NotAnswering, ///< the last transaction timed out: polls are retried
+    NotAnswering, ///< the last transaction timed out (or the first, at the start): it is tried again
     Failing,      ///< the last read failed with an error code: polls are retried
+    Reconnecting, ///< the port or daemon connection broke: it is opened again
 };
 
 class RadioService {

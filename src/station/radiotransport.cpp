@@ -101,6 +101,25 @@ bool WaitForRadioData(ByteChannel &channel, int milliseconds, const RadioTiming 
     }
 }
 
+void WaitOutLateAnswer(ByteChannel &channel, Clock::time_point until, const RadioTiming &timing,
+                       const std::function<void()> &take)
+{
+    // A moment without bytes ends a late answer (a radio sends its reply in one go).
+    constexpr int QuietMs = 50;
+    bool late = false;
+    while (Clock::now() < until && channel.IsOpen()) {
+        int left =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
+        if (WaitForRadioData(channel, std::max(left, 1), timing)) {
+            take();
+            late = true;
+        }
+    }
+    Clock::time_point limit = Clock::now() + std::chrono::milliseconds(timing.attemptMs);
+    while (late && Clock::now() < limit && channel.IsOpen() && WaitForRadioData(channel, QuietMs, timing))
+        take();
+}
+
 SerialRadioPort::SerialRadioPort(std::unique_ptr<ByteChannel> channel) : m_channel(std::move(channel))
 {
     m_channel->OnTriggerAvail([this](std::size_t) { drain(); });
@@ -125,6 +144,7 @@ SerialExchange SerialRadioPort::Exchange(std::span<const std::uint8_t> command, 
     drain();
     while (m_channel->WaitForData(0)) // bytes still in the device's queue
         drain();
+    WaitOutLateAnswer(*m_channel, m_lateUntil, timing, [this] { drain(); });
     result.garbage = m_rx.Bytes();
     int attempts = command.empty() ? 1 : std::max(tries, 1);
     for (int attempt = 0; attempt < attempts && !result.complete; ++attempt) {
@@ -151,6 +171,9 @@ SerialExchange SerialRadioPort::Exchange(std::span<const std::uint8_t> command, 
         result.complete = result.reply.size() >= count;
         m_busy = false;
     }
+    // An attempt that timed out may still be answered, after the next command went out.
+    if (!result.complete || result.attempts > 1)
+        m_lateUntil = Clock::now() + std::chrono::milliseconds(timing.attemptMs);
     return result;
 }
 

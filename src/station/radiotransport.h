@@ -7,6 +7,7 @@
 #include "bytechannel.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,13 @@ struct RadioTiming {
 /// Waits up to milliseconds for received bytes in short steps, so that stopping the
 /// radio ends the wait at once (throws ERadioException "Radio stopped" then).
 bool WaitForRadioData(ByteChannel &channel, int milliseconds, const RadioTiming &timing);
+
+/// After a command timed out, its answer may still come: waits until `until`, and then
+/// until the line has been quiet for a moment (at most timing.attemptMs longer), calling
+/// take whenever bytes arrived, so that such an answer is never taken for the next
+/// command's. Returns at once when until has passed and nothing was late.
+void WaitOutLateAnswer(ByteChannel &channel, std::chrono::steady_clock::time_point until, const RadioTiming &timing,
+                       const std::function<void()> &take);
 
 /// Bytes received from the radio and not yet taken: capped, the bytes that did
 /// not fit are counted and dropped.
@@ -76,6 +84,7 @@ public:
     bool Busy() const { return m_busy; }
     const RadioRxBuffer &Received() const { return m_rx; }
     ByteChannel &Channel() { return *m_channel; }
+    const ByteChannel &Channel() const { return *m_channel; }
 
 private:
     void drain();
@@ -83,6 +92,8 @@ private:
     std::unique_ptr<ByteChannel> m_channel;
     RadioRxBuffer m_rx;
     bool m_busy = false;
+    /// Until when an answer to a command that timed out may still arrive.
+    std::chrono::steady_clock::time_point m_lateUntil{};
 };
 
 /// The block of bytes another program mirrors to the radio; its first two bytes

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace vellum {
 
@@ -63,6 +64,14 @@ std::string RigDaemonAddressOf(std::string_view definitionAddress)
         return {};
     const std::string address = LoadDaemonSettings(DaemonSettingsFileName()).radio.address;
     return address.empty() ? std::string(definitionAddress) : address;
+}
+
+std::string RigDaemonStartHint()
+{
+    if (LoadDaemonSettings(DaemonSettingsFileName()).radio.model > 0)
+        return {};
+    return "\rNo radio daemon is started by the program: choose the radio's model in the setup (File > Preferences, "
+           "page \"Radio\", \"Rig daemon (rigctld)\"), or start rigctld yourself.";
 }
 
 std::string RigDaemonModeName(int mode, double kHz)
@@ -123,8 +132,11 @@ std::string RigDaemonRadio::readLine()
         if (left <= 0 || !WaitForRadioData(*m_channel, left, m_timing)) {
             if (!m_channel->IsOpen())
                 throw ERadioException("The rig-control daemon closed the connection");
-            if (left <= 0)
+            if (left <= 0) {
+                // Its answer may still come, after the next command went out.
+                m_lateUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timing.attemptMs);
                 throw ERadioException("Radio timed out");
+            }
         }
     }
 }
@@ -136,9 +148,16 @@ std::optional<std::vector<std::string>> RigDaemonRadio::get(const std::string &c
         explicit BusyScope(bool &b) : busy(b) { busy = true; }
         ~BusyScope() { busy = false; }
     } scope(m_busy);
-    m_pending.clear();
-    while (m_channel->GetChar()) {
-    } // nothing left over from an earlier answer
+    // Nothing left over from an earlier answer, late ones included, is taken for this one's.
+    std::string skipped = std::exchange(m_pending, {});
+    auto skip = [this, &skipped] {
+        while (std::optional<std::uint8_t> byte = m_channel->GetChar())
+            skipped += static_cast<char>(*byte);
+    };
+    skip();
+    WaitOutLateAnswer(*m_channel, m_lateUntil, m_timing, skip);
+    if (!skipped.empty())
+        log("Garbage skipped: " + std::string(Trim(skipped)));
     log("Send: " + command);
     if (!m_channel->PutString(command + "\n") || !m_channel->Flush(m_timing.attemptMs))
         throw ERadioException("Radio timed out");

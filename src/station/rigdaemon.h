@@ -7,6 +7,7 @@
 
 #include "radio.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ std::pair<std::string, int> RigDaemonAddress(std::string_view text);
 /// daemon settings (SAVE/DAEMONS.INI) when they have one, else the definition's own;
 /// empty for a definition without a daemon.
 std::string RigDaemonAddressOf(std::string_view definitionAddress);
+/// What the user is told beside "Radio daemon not reachable" when the program starts no
+/// daemon itself (no model in the daemon settings): where to choose one. Empty otherwise.
+std::string RigDaemonStartHint();
 /// The daemon's mode name for a mode at a frequency ("" when it has none).
 std::string RigDaemonModeName(int mode, double kHz);
 /// The mode of a daemon's mode name (SSB for one without a match).
@@ -44,6 +48,7 @@ public:
     bool CanReadSMeter() const override { return true; }
     bool OutOfRange(double kHz) const override;
     bool Busy() const override { return m_busy; }
+    bool Connected() const override { return m_channel->IsOpen(); }
 
 private:
     /// Sends a get command and returns its lines; nothing (with the error set) for "RPRT -n".
@@ -58,6 +63,8 @@ private:
     RadioTiming m_timing;
     std::string m_pending;
     bool m_busy = false;
+    /// Until when the answer to a command that timed out may still arrive.
+    std::chrono::steady_clock::time_point m_lateUntil{};
 };
 
 } // namespace vellum

@@ -5,7 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace vellum::test {
 
@@ -89,6 +91,9 @@ void SimulatedRadio::answer(const std::string &frame)
         reply.replace(patchAt, patch.size(), patch);
     out += reply + garbage;
     garbage.clear();
+    if (!reply.empty())
+        if (int late = lateOnceMs.exchange(0); late > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(late));
     if (!out.empty() && ::write(m_fd, out.data(), out.size()) < 0)
         std::perror("simulated radio");
 }

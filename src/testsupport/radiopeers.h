@@ -2,8 +2,8 @@
 // Simulated radios for the CAT tests, each on one end of a pseudo-terminal
 // pair in a thread of its own: one speaks the ASCII ";"-terminated command set,
 // the other binary addressed frames with the bus echo. Their state changes with
-// the set commands; they can be told to stay silent, to send garbage first or
-// to cut their replies short.
+// the set commands; they can be told to stay silent, to send garbage first, to
+// cut their replies short or to answer late.
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +38,7 @@ public:
     std::vector<std::string> Commands();
     std::atomic<bool> silent{false};
     std::atomic<int> shortBy{0}; ///< bytes left off each reply
+    std::atomic<int> lateOnceMs{0}; ///< the next reply is sent this many ms late (then 0 again)
     std::string garbage;         ///< sent once, after the next frame's answer (set before use)
     std::string patch;           ///< written over every reply from patchAt on (set before use)
     std::size_t patchAt = 0;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 namespace vellum {
 namespace {
 
@@ -67,6 +69,80 @@ TEST(SerialChannel, CarriesBytesBothWaysAndKeepsTheLineLevels)
     EXPECT_FALSE(far.SetRts(false)) << "a pseudo-terminal has no modem lines";
     EXPECT_NE(far.LineError().find("RTS"), std::string::npos);
     EXPECT_TRUE(far.IsOpen()) << "and still carries bytes";
+}
+
+/// The termios flags of an open channel's device.
+termios deviceFlags(const TSerialChannel &channel)
+{
+    termios tio{};
+    EXPECT_EQ(::tcgetattr(channel.NativeHandle(), &tio), 0);
+    return tio;
+}
+
+/// Runs the channel's notifications until its input is held (about two seconds at most).
+bool heldSoon(TSerialChannel &channel)
+{
+    for (int i = 0; i < 100 && !channel.InputHeld(); ++i) {
+        channel.WaitForData(20);
+        QCoreApplication::processEvents();
+    }
+    return channel.InputHeld();
+}
+
+TEST(SerialChannel, FlowControlIsSetOnTheDeviceAndStopsThePeerUntilTheInputDrained)
+{
+    test::PtyPair cable;
+    ASSERT_TRUE(cable.ok);
+    // XON/XOFF: the device obeys the peer's XOFF, and sends its own when the 100-byte input
+    // is full, and XON once it has drained to 100 / 25 = 4 bytes.
+    SerialSettings xon;
+    xon.flow = FlowControl::XonXoff;
+    xon.inSize = 100;
+    {
+        TSerialChannel near(xon, cable.a), far(SerialSettings{}, cable.b);
+        ASSERT_TRUE(near.Open()) << near.LastError();
+        ASSERT_TRUE(far.Open()) << far.LastError();
+        const termios flags = deviceFlags(near);
+        EXPECT_TRUE(flags.c_iflag & IXON);
+        EXPECT_TRUE(flags.c_iflag & IXOFF);
+        EXPECT_FALSE(flags.c_cflag & CRTSCTS);
+        EXPECT_FALSE(deviceFlags(far).c_iflag & (IXON | IXOFF)) << "no flow control: none set";
+        ASSERT_TRUE(far.PutString(std::string(150, 'x')) && far.Flush(2000));
+        ASSERT_TRUE(heldSoon(near)) << near.Available();
+        EXPECT_EQ(readAll(far, 1), "\x13") << "XOFF went out";
+        while (near.Available() > 5)
+            near.GetChar();
+        EXPECT_TRUE(near.InputHeld()) << "5 bytes are above the resume level";
+        near.GetChar();
+        EXPECT_FALSE(near.InputHeld());
+        EXPECT_EQ(readAll(far, 1), "\x11") << "XON went out at 4 bytes";
+    }
+    // RTS/CTS: the device's hardware flow; RTS starts raised, drops when the input is full
+    // and rises again at 100 / 10 = 10 bytes.
+    SerialSettings rts;
+    rts.flow = FlowControl::RtsCts;
+    rts.inSize = 100;
+    rts.rts = false;
+    test::PtyPair cable2; // none of the first cable's bytes left over
+    ASSERT_TRUE(cable2.ok);
+    TSerialChannel near(rts, cable2.a), far(SerialSettings{}, cable2.b);
+    std::vector<std::pair<ModemLines::Line, bool>> lines;
+    near.SetLinesMaker([&lines](int) { return std::make_unique<RecordedLines>(&lines); });
+    ASSERT_TRUE(near.Open()) << near.LastError();
+    ASSERT_TRUE(far.Open()) << far.LastError();
+    EXPECT_TRUE(deviceFlags(near).c_cflag & CRTSCTS);
+    EXPECT_FALSE(deviceFlags(near).c_iflag & (IXON | IXOFF));
+    using L = ModemLines::Line;
+    EXPECT_EQ(lines, (std::vector<std::pair<L, bool>>{{L::Dtr, true}, {L::Rts, true}})) << "RTS belongs to the flow";
+    ASSERT_TRUE(far.PutString(std::string(150, 'y')) && far.Flush(2000));
+    ASSERT_TRUE(heldSoon(near)) << near.Available() << " " << lines.size() << " " << near.LineError();
+    EXPECT_EQ(lines.back(), std::make_pair(L::Rts, false));
+    while (near.Available() > 11)
+        near.GetChar();
+    EXPECT_TRUE(near.InputHeld());
+    near.GetChar();
+    EXPECT_FALSE(near.InputHeld());
+    EXPECT_EQ(lines.back(), std::make_pair(L::Rts, true));
 }
 
 TEST(SerialChannel, AMissingDeviceOrOneThatVanishesIsAMessage)

@@ -8,7 +8,10 @@
 
 #include "station/Fradiodb.h"
 #include "station/Fscanner.h"
+#include "station/Fdaemonprocess.h"
 #include "station/Fstation.h"
+#include "station/Fstationdaemons.h"
+#include "station/daemonsetup.h"
 #include "station/portmap.h"
 
 #include "app/testing/Fprogram.h"
@@ -35,11 +38,14 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <signal.h>
 
 namespace vellum {
 namespace {
@@ -58,12 +64,13 @@ protected:
         config.ReopenFreqWindow = false;
         config.DefQSO_band = 5;
     }
-    /// The program with a new log open in real time; the radio port is COM2.
-    void openLog()
+    /// The program with a new log open in real time; the radio port is COM2 (the cable's
+    /// end unless another device is given).
+    void openLog(const std::string &radioDevice = {})
     {
         program.Start({RegisterQsoWindows, RegisterStationWindows});
         PortMap ports;
-        ports.SetDevicePath(2, cable.a);
+        ports.SetDevicePath(2, radioDevice.empty() ? cable.a : radioDevice);
         ports.Save();
         chooser.file = QString::fromStdString(program.SaveFile("RADIO.VLL"));
         main->NewClick();
@@ -82,6 +89,15 @@ protected:
         ASSERT_TRUE(runUntil([&] { return station->Radio().Opened(); })) << lastMessage();
     }
     QAction *mainAction(const char *name) { return main->findChild<QAction *>(name); }
+    TDaemonProcess &radioDaemon() { return station->Daemons().RadioDaemon(); }
+    /// The radio is the rig-control daemon's, at 127.0.0.1:port, started by the program with model.
+    void useRigDaemon(int model, int port)
+    {
+        config.Hardware_RadioType = "Rig Daemon";
+        DaemonSettingsFile daemons;
+        daemons.radio = {model, 0, "127.0.0.1:" + std::to_string(port)};
+        SaveDaemonSettings(daemons, DaemonSettingsFileName());
+    }
     QsoEntry &entry() { return *main->Host().Entry(); }
     /// Runs the event loop and the idle work (where polls run) until done or about five seconds passed.
     template <typename Done>
@@ -379,6 +395,93 @@ TEST_F(RadioWindowTest, TheDefinitionEditorTestsAndSavesDefinitions)
     editor.SaveAndExit();
     EXPECT_TRUE(std::filesystem::exists(RadiosDir() + "/&ASCII Semicolon CAT.rig"));
     EXPECT_TRUE(config.Hardware_RadioType.view().empty()) << "no radio runs until one is chosen again";
+}
+
+TEST_F(RadioWindowTest, AnIc7300OnADeviceThatDoesNotExistIsNamedAndNoDaemonIsStarted)
+{
+    const int port = test::freeTcpPort();
+    useRigDaemon(3073, port); // IC-7300
+    const std::string missing = dir.file("ttyUSB0");
+    openLog(missing);
+    ASSERT_TRUE(runUntil([&] { return !notifier.shown.empty(); }));
+    EXPECT_EQ(lastMessage(), "The radio daemon: " + missing +
+                                 " does not exist (COM2, File > Communication Ports)\rrigctld is not started.");
+    EXPECT_EQ(notifier.shown.size(), 1u) << "no \"Radio timed out\" after it";
+    EXPECT_EQ(radioDaemon().ProcessId(), 0);
+    EXPECT_FALSE(station->Radio().Running());
+    QTcpSocket probe;
+    probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
+    EXPECT_FALSE(probe.waitForConnected(300)) << "nothing listens where its daemon would";
+
+    // A directory is no device either.
+    std::filesystem::create_directories(missing);
+    mainAction("StartRadio1")->trigger();
+    ASSERT_TRUE(runUntil([&] { return notifier.shown.size() == 2; }));
+    EXPECT_NE(lastMessage().find(missing + " is a directory, not a serial device"), std::string::npos) << lastMessage();
+    EXPECT_EQ(radioDaemon().ProcessId(), 0);
+}
+
+TEST_F(RadioWindowTest, TheDaemonItStartedIsStartedAgainWhenItEndsAndTheRadioReconnects)
+{
+    const int port = test::freeTcpPort();
+    useRigDaemon(1, port); // the dummy radio
+    openLog();
+    ASSERT_TRUE(runUntil([&] { return station->Radio().Opened(); })) << lastMessage();
+    const qint64 first = radioDaemon().ProcessId();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(runUntil([&] { return station->Radio().FrequencyText() == "145,000KHz"; }));
+    QLabel *panel = main->Host().StatusPanel("M_Radio");
+    ASSERT_NE(panel, nullptr);
+
+    // The daemon is killed: told, started again by the program, and the radio opens its
+    // connection anew and follows the radio again.
+    ::kill(static_cast<pid_t>(first), SIGKILL);
+    ASSERT_TRUE(runUntil([&] { return lastMessage().find("rigctld ended") != std::string::npos; }));
+    ASSERT_TRUE(runUntil([&] { return station->Radio().Status() == RadioStatus::Reconnecting; }))
+        << station->Radio().StatusText();
+    EXPECT_TRUE(panel->text().startsWith("Radio: connection lost, reconnecting")) << panel->text().toStdString();
+    ASSERT_TRUE(runUntil([&] { return station->Radio().Opened(); })) << station->Radio().StatusText();
+    const qint64 second = radioDaemon().ProcessId();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    std::vector<double> polled;
+    const int receiver =
+        station->Radio().AddReceiver([] { return true; }, [&polled](int, double kHz) { polled.push_back(kHz); });
+    station->Radio().RequestPoll();
+    ASSERT_TRUE(runUntil([&] { return !polled.empty(); })) << "the polls resume";
+    EXPECT_DOUBLE_EQ(polled.back(), 145000.0);
+    station->Radio().RemoveReceiver(receiver);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(station->Radio().Running());
+
+    // "Stop Radio" stops the daemon the program started for it.
+    mainAction("StartRadio1")->trigger();
+    EXPECT_FALSE(station->Radio().Running());
+    EXPECT_EQ(radioDaemon().ProcessId(), 0);
+    EXPECT_TRUE(runUntil([&] { return ::kill(static_cast<pid_t>(second), 0) != 0; })) << "the process is gone";
+}
+
+TEST_F(RadioWindowTest, SavingTheSetupChecksTheKeyLineAgain)
+{
+    config.hardware_cwport = 1; // None
+    openLog();
+    std::size_t messages = notifier.shown.size();
+    WindowHost &host = main->Host();
+    TConfigRecord &live = host.Context().Config();
+    // LPT1 chosen in the setup: the parallel port is opened at once, and here it is not there.
+    live.hardware_cwport = 2;
+    SetupChanges keyer;
+    keyer.cwKeyer = true;
+    host.RunSetupSteps(SetupPhase::Start, keyer, live);
+    ASSERT_EQ(notifier.shown.size(), messages + 1);
+    EXPECT_EQ(lastMessage(), "Could not open CW driver");
+    // Saved again with nothing changed: checked again (the port may have come meanwhile).
+    host.RunSetupSteps(SetupPhase::Start, SetupChanges{}, live);
+    EXPECT_EQ(notifier.shown.size(), messages + 2);
+    // Back to None: nothing to open, nothing to tell.
+    live.hardware_cwport = 1;
+    host.RunSetupSteps(SetupPhase::Start, keyer, live);
+    EXPECT_EQ(notifier.shown.size(), messages + 2);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "testsupport/Fstationpeers.h"
 
 #include "station/channels.h"
+#include "station/daemonsetup.h"
 #include "station/frequencyinput.h"
 #include "station/radio.h"
 #include "station/radiocontrol.h"
@@ -22,6 +23,7 @@
 #include "logstore/services.h"
 #include "testsupport/tempdir.h"
 
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,12 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace vellum {
 namespace {
@@ -355,6 +363,23 @@ TEST(AsciiRadio, AReplyThatHoldsNoValueIsAnErrorNeverZero)
     EXPECT_TRUE(FieldBytesValid(FieldFormat::Binary, std::vector<std::uint8_t>{0xFF}));
 }
 
+TEST(AsciiRadio, AReadCommandWithoutReplyLengthIsError6NotABadReply)
+{
+    // The command holding the current VFO has no reply length: the read fails with
+    // error 6, the first cause of the failure, never 13 for the reply it did not get.
+    Bench bench(Ascii);
+    ASSERT_TRUE(bench.ok);
+    auto command = static_cast<RadioCommand>(bench.definition.field(RadioField::CurrentVfo).command);
+    bench.definition.command(command).length = 0;
+    std::unique_ptr<TRadio> radio = bench.open();
+    ASSERT_TRUE(radio);
+    EXPECT_FALSE(radio->ReadStatus());
+    EXPECT_EQ(radio->ErrorCode(), static_cast<int>(RadioError::NoReplyLength)) << bench.console;
+    EXPECT_NE(bench.console.find("*** Read error 6"), std::string::npos) << bench.console;
+    EXPECT_EQ(bench.console.find("Bad reply"), std::string::npos) << bench.console;
+    EXPECT_DOUBLE_EQ(radio->Last().rxKHz, 14175.0) << "the initial state stays";
+}
+
 TEST(AsciiRadio, DigitalModesRunInTheDataModeOrUsb)
 {
     Bench bench(Ascii);
@@ -417,6 +442,31 @@ TEST(AsciiRadio, GarbageShortRepliesSilenceAndTries)
     EXPECT_FALSE(radio->SetVfoA(1e9));
     EXPECT_EQ(radio->ErrorCode(), static_cast<int>(RadioError::ValueDoesNotFit));
     EXPECT_EQ(bench.peer->Commands().size(), before);
+}
+
+TEST(AsciiRadio, ALateAnswerIsNeverTakenForTheNextCommand)
+{
+    Bench bench(Ascii);
+    ASSERT_TRUE(bench.ok);
+    std::unique_ptr<TRadio> radio = bench.open(); // one try of 300 ms
+    ASSERT_TRUE(radio);
+    ASSERT_TRUE(radio->ReadStatus());
+    // The status read's reply comes 450 ms late: the read times out, and the reply
+    // arrives after the S meter's command went out. It is skipped, and the S meter
+    // reads its own reply.
+    bench.peer->lateOnceMs = 450;
+    EXPECT_THROW(radio->ReadStatus(), ERadioException);
+    bench.console.clear();
+    EXPECT_EQ(radio->ReadSMeter(), 6) << bench.console;
+    EXPECT_EQ(radio->ErrorCode(), 0) << bench.console;
+    std::size_t skipped = bench.console.find("Garbage skipped: ");
+    ASSERT_NE(skipped, std::string::npos) << bench.console;
+    EXPECT_LT(skipped, bench.console.find("Send: ")) << "skipped before the command went out" << bench.console;
+    // Nothing of it is left for the reads that follow.
+    bench.console.clear();
+    ASSERT_TRUE(radio->ReadStatus()) << bench.console;
+    EXPECT_DOUBLE_EQ(radio->Last().rxKHz, 14250.0);
+    EXPECT_EQ(bench.console.find("Garbage skipped"), std::string::npos) << bench.console;
 }
 
 // --- binary frames with the bus echo ------------------------------------------------------------
@@ -560,7 +610,7 @@ TEST(FileTransports, DirectoryFilesCarryMegahertzAndModeNames)
 
 class RigDaemon {
 public:
-    RigDaemon() : port(test::freeTcpPort())
+    explicit RigDaemon(int listenOn = test::freeTcpPort()) : port(listenOn)
     {
         m_process.start("rigctld", {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port)});
         ok = m_process.waitForStarted(5000) && test::waitUntil([this] {
@@ -627,6 +677,79 @@ TEST(RigDaemonRadio, SetsAndReadsTheDummyRadio)
     definition.daemon = "127.0.0.1:" + std::to_string(nobody);
     EXPECT_FALSE(MakeRadio(definition, config, ports, {}, error));
     EXPECT_NE(error.find("127.0.0.1:" + std::to_string(nobody)), std::string::npos) << error;
+}
+
+/// A rig-control daemon's stand-in on 127.0.0.1 that answers "f" with 14250000 and
+/// "l STRENGTH" with -20, its first answer lateMs late.
+class LateDaemon {
+public:
+    explicit LateDaemon(int lateMs) : m_lateMs(lateMs)
+    {
+        m_server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ok = ::bind(m_server, reinterpret_cast<sockaddr *>(&address), size) == 0 && ::listen(m_server, 1) == 0 &&
+             ::getsockname(m_server, reinterpret_cast<sockaddr *>(&address), &size) == 0;
+        port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~LateDaemon()
+    {
+        ::shutdown(m_server, SHUT_RDWR);
+        ::close(m_server);
+        m_thread.join();
+    }
+    int port = 0;
+    bool ok = false;
+
+private:
+    void serve()
+    {
+        int client = ::accept(m_server, nullptr, nullptr);
+        if (client < 0)
+            return;
+        std::string line;
+        char byte = 0;
+        while (::read(client, &byte, 1) == 1) {
+            if (byte != '\n') {
+                line += byte;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::exchange(m_lateMs, 0)));
+            const std::string answer = line == "f" ? "14250000\n" : line == "l STRENGTH" ? "-20\n" : "RPRT 0\n";
+            if (::write(client, answer.data(), answer.size()) < 0)
+                break;
+            line.clear();
+        }
+        ::close(client);
+    }
+    int m_server = -1;
+    int m_lateMs;
+    std::thread m_thread;
+};
+
+TEST(RigDaemonRadio, ALateAnswerIsNeverTakenForTheNextCommand)
+{
+    ChannelRuntime runtime;
+    LateDaemon daemon(450);
+    ASSERT_TRUE(daemon.ok);
+    TRadioDefinition definition = shipped("Rig Daemon");
+    definition.daemon = "127.0.0.1:" + std::to_string(daemon.port);
+    RadioPorts ports{nullptr, [](const std::string &host, int port) {
+                         return MakeTcpChannel(host, std::to_string(port), false, 2000);
+                     }};
+    std::string error;
+    std::unique_ptr<RadioLink> radio = MakeRadio(definition, TConfigRecord{}, ports, {300, 300, 300}, error);
+    ASSERT_TRUE(radio) << error;
+    std::string console;
+    radio->SetConsole([&console](const std::string &line) { console += line + "\n"; });
+    // The frequency comes 150 ms after its wait ended, while the S meter is asked.
+    EXPECT_THROW(radio->ReadStatus(), ERadioException);
+    EXPECT_EQ(radio->ReadSMeter(), 5) << "-20 dB over S9, not the frequency's 14250000" << console;
+    EXPECT_EQ(radio->ErrorCode(), 0) << console;
+    EXPECT_NE(console.find("Garbage skipped: 14250000"), std::string::npos) << console;
 }
 
 // --- the radio of the run --------------------------------------------------------------------------
@@ -840,6 +963,163 @@ TEST_F(RadioControlTest, StartFailuresLeaveNoRadio)
     config.Hardware_RadioType = "";
     EXPECT_FALSE(control->Start());
     EXPECT_TRUE(runningChanges.empty());
+}
+
+/// The radio of the run behind a rig-control daemon at 127.0.0.1:port, with short waits.
+struct DaemonRadioRun {
+    explicit DaemonRadioRun(int port)
+    {
+        SetProgramDir(dir.path());
+        std::filesystem::create_directories(RadiosDir());
+        std::filesystem::create_directories(SaveDir());
+        TRadioDefinition definition = shipped("Rig Daemon");
+        definition.daemon = "127.0.0.1:" + std::to_string(port);
+        TIniFile ini(RadiosDir() + "/Rig Daemon.rig");
+        WriteRadioDefinition(ini, definition);
+        ini.UpdateFile();
+        config.Hardware_RadioType = "Rig Daemon";
+        config.Hardware_RadioPollRate = 100;
+        RadioPorts ports{nullptr, [](const std::string &host, int number) {
+                             return MakeTcpChannel(host, std::to_string(number), false, 1000);
+                         }};
+        control = std::make_unique<RadioControl>(config, notifier, ports);
+        control->SetThreadStarter(ChannelThreadStarter());
+        control->SetTiming({200, 200, 200});
+        control->SetPollTimer([this](int ms) { armed.push_back(ms); }, [] {});
+        control->AddReceiver([] { return true; }, [this](int, double kHz) { taken.push_back(kHz); });
+        control->OnRunningChanged([this](bool running) { runningChanges.push_back(running); });
+        control->OnGaveUp([this] { ++gaveUp; });
+    }
+    /// Runs the results that come back from the radio's thread until done (about five seconds at most).
+    template <typename Done>
+    bool deliverUntil(Done done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            if (!control->DeliverResults())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
+    /// The retry pause is over: the next idle moment opens the link again or polls.
+    void retryDue()
+    {
+        control->PollTriggerFired();
+        control->Idle();
+    }
+    test::TempDir dir{"daemonradio"};
+    TConfigRecord config{};
+    RecordingNotifier notifier;
+    std::unique_ptr<RadioControl> control;
+    std::vector<int> armed;
+    std::vector<double> taken;
+    std::vector<bool> runningChanges;
+    int gaveUp = 0;
+};
+
+TEST(RadioControlDaemon, ASilentStartIsRetriedAndADroppedConnectionIsOpenedAgain)
+{
+    ChannelRuntime runtime;
+    const int port = test::freeTcpPort();
+    DaemonRadioRun run(port);
+    int gateAsked = 0;
+    run.control->SetReconnectGate([&gateAsked](std::function<void(bool)> ready) {
+        ++gateAsked;
+        ready(true);
+    });
+
+    // A daemon whose radio is silent: connections are taken (by the kernel) and never answered.
+    auto silent = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(silent->listen(QHostAddress::LocalHost, static_cast<quint16>(port)));
+    ASSERT_TRUE(run.control->Start());
+    ASSERT_TRUE(run.deliverUntil([&] { return run.control->Status() == RadioStatus::NotAnswering; }))
+        << (run.notifier.shown.empty() ? "" : run.notifier.shown.back().text);
+    EXPECT_TRUE(run.control->Running()) << "never disabled";
+    EXPECT_FALSE(run.control->Opened());
+    EXPECT_EQ(run.control->StatusText(), "Radio: not answering, retrying");
+    EXPECT_EQ(run.armed, std::vector<int>{2000}) << "tried again after the first pause";
+    EXPECT_TRUE(run.notifier.shown.empty()) << run.notifier.shown.back().text;
+    EXPECT_TRUE(run.runningChanges.empty());
+    run.retryDue();
+    ASSERT_TRUE(run.deliverUntil([&] { return run.armed.size() == 2; }));
+    EXPECT_EQ(run.armed.back(), 4000) << "the pause grows";
+    EXPECT_EQ(run.control->Status(), RadioStatus::NotAnswering);
+
+    // The silent daemon goes and the real one comes on the same port: the dropped
+    // connection is opened anew, the radio answers and the polls run.
+    silent.reset();
+    auto daemon = std::make_unique<RigDaemon>(port);
+    ASSERT_TRUE(daemon->ok);
+    for (int i = 0; i < 4 && !run.control->Opened(); ++i) {
+        run.retryDue();
+        std::size_t before = run.armed.size();
+        run.deliverUntil([&] { return run.control->Opened() || run.armed.size() > before; });
+    }
+    ASSERT_TRUE(run.control->Opened()) << run.control->StatusText();
+    EXPECT_EQ(run.control->Status(), RadioStatus::Answering);
+    EXPECT_EQ(run.control->StatusText(), "");
+    EXPECT_EQ(run.runningChanges, std::vector<bool>{true});
+    run.retryDue();
+    ASSERT_TRUE(run.deliverUntil([&] { return !run.taken.empty(); }));
+    EXPECT_DOUBLE_EQ(run.taken.back(), 145000.0) << "the dummy radio's frequency";
+
+    // The daemon ends: the connection is lost, told as such, and tried again with growing
+    // pauses while nobody answers; whatever the radio needs is asked for first.
+    daemon.reset();
+    run.retryDue();
+    ASSERT_TRUE(run.deliverUntil([&] { return run.control->Status() == RadioStatus::Reconnecting; }));
+    EXPECT_NE(run.control->StatusText().find("Radio: connection lost, reconnecting"), std::string::npos)
+        << run.control->StatusText();
+    EXPECT_FALSE(run.control->Opened());
+    int asked = gateAsked;
+    std::size_t pauses = run.armed.size();
+    run.retryDue();
+    ASSERT_TRUE(run.deliverUntil([&] { return run.armed.size() > pauses; }));
+    EXPECT_EQ(gateAsked, asked + 1);
+    EXPECT_EQ(run.control->Status(), RadioStatus::Reconnecting);
+    EXPECT_NE(run.control->StatusText().find(std::to_string(port)), std::string::npos) << run.control->StatusText();
+    EXPECT_GT(run.armed.back(), run.armed[pauses - 1]) << "the pause grows";
+
+    // It is back: reopened, polled again.
+    daemon = std::make_unique<RigDaemon>(port);
+    ASSERT_TRUE(daemon->ok);
+    std::size_t takenBefore = run.taken.size();
+    run.retryDue();
+    ASSERT_TRUE(run.deliverUntil([&] { return run.control->Opened(); })) << run.control->StatusText();
+    run.retryDue();
+    ASSERT_TRUE(run.deliverUntil([&] { return run.taken.size() > takenBefore; }));
+    EXPECT_EQ(run.control->Status(), RadioStatus::Answering);
+    EXPECT_TRUE(run.notifier.shown.empty()) << run.notifier.shown.back().text;
+    EXPECT_EQ(run.gaveUp, 0);
+
+    // What the radio needs cannot run again (its daemon could not be started): the radio stops.
+    run.control->SetReconnectGate([](std::function<void(bool)> ready) { ready(false); });
+    daemon.reset();
+    run.retryDue();
+    ASSERT_TRUE(run.deliverUntil([&] { return run.control->Status() == RadioStatus::Reconnecting; }));
+    run.retryDue();
+    EXPECT_FALSE(run.control->Running());
+    EXPECT_EQ(run.gaveUp, 1);
+    EXPECT_EQ(run.runningChanges, (std::vector<bool>{true, true, false}));
+}
+
+TEST(RadioControlDaemon, NoDaemonAnsweringAndNoneToStartSaysWhereToChooseOne)
+{
+    ChannelRuntime runtime;
+    const int nobody = test::freeTcpPort();
+    DaemonRadioRun run(nobody);
+    ASSERT_TRUE(run.control->Start());
+    ASSERT_TRUE(run.deliverUntil([&] { return !run.control->Running(); }));
+    ASSERT_EQ(run.notifier.shown.size(), 1u);
+    const std::string &text = run.notifier.shown.back().text;
+    EXPECT_EQ(text.rfind("Radio daemon not reachable: ", 0), 0u) << text;
+    EXPECT_NE(text.find("127.0.0.1:" + std::to_string(nobody)), std::string::npos) << text;
+    EXPECT_NE(text.find("choose the radio's model in the setup"), std::string::npos) << text;
+    EXPECT_EQ(run.gaveUp, 1);
+
+    // With a model the program starts the daemon itself: no such hint.
+    DaemonSettingsFile settings;
+    settings.radio.model = 1;
+    SaveDaemonSettings(settings, DaemonSettingsFileName());
+    EXPECT_EQ(RigDaemonStartHint(), "");
 }
 
 } // namespace
