@@ -262,8 +262,10 @@ void QsoEntry::fail(QsoField field, MessageKind kind, const std::string &message
 {
     setFailed(field, true);
     changed(); // the error colour shows before the message or the list
-    if (!message.empty())
+    if (!message.empty()) {
         notifier().show(kind, message, Buttons::Ok);
+        m_events->Focus(field); // back to the field the message was about
+    }
     if (openList)
         m_events->ListDue(field);
 }

@@ -82,6 +82,7 @@ TEST_F(QsoEveningTest, AFrequencyInMhzIsTakenAsMhzOneInNoBandIsRefusedAndAChosen
     type("FQso_Freq", "99.9");
     QTest::keyClick(field("FQso_Freq"), Qt::Key_Tab);
     EXPECT_NE(lastMessage().find("99.9 kHz lies in no amateur band"), std::string::npos) << lastMessage();
+    EXPECT_EQ(form->focusWidget(), field("FQso_Freq")) << "back in the field the message was about";
     enter("FQso_Call");
     EXPECT_EQ(log().Count(), 1) << "refused, not stored";
     EXPECT_EQ(form->focusWidget(), field("FQso_Freq")) << "the field to mend has the focus";
