@@ -1,6 +1,7 @@
 #include "Fbulkcommands.h"
 
 #include "bulkcommands.h"
+#include "formrules.h"
 #include "qsoentry.h"
 
 #include "program/programcontext.h"
@@ -126,6 +127,8 @@ void RegisterBulkCommands(WindowHost &host)
                                     onEntry(host, [&host](QsoEntry &entry, BulkCommands &) {
                                         RunConfirmSwl(host, entry, std::nullopt);
                                     })};
+    // It confirms the QSO shown: nothing while a QSO is being added or searched for.
+    confirmSwl.enabled = [&host] { return host.Entry() && ShowsLoggedQso(host.Entry()->Mode()); };
     host.AddQsoMenuItem(std::move(confirmSwl));
     // The printer's setup goes with the label commands on the main window's File menu.
     host.AddMenuItem({QStringLiteral("&File"), QStringLiteral("PrintSetup1"), QStringLiteral("P&rint Setup..."), {},

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -48,12 +49,50 @@ void setTextIfChanged(QLabel *label, const QString &text)
         label->setText(text);
 }
 
+/// The QSO window's messages and questions: once a box is answered the window is
+/// active again with the focus where it was (the entry may then move it to the
+/// field the message was about), so the next call typed lands in the form and not
+/// in the window under the box.
+class FocusReturningNotifier : public UserNotifier {
+public:
+    FocusReturningNotifier(UserNotifier &boxes, QWidget &window) : m_boxes(boxes), m_window(window) {}
+    Answer show(MessageKind kind, std::string_view text, Buttons buttons) override
+    {
+        return returning([&] { return m_boxes.show(kind, text, buttons); });
+    }
+    Answer showTitled(MessageKind kind, std::string_view caption, std::string_view text, Buttons buttons) override
+    {
+        return returning([&] { return m_boxes.showTitled(kind, caption, text, buttons); });
+    }
+
+private:
+    Answer returning(const std::function<Answer()> &ask)
+    {
+        QPointer<QWidget> had = m_window.focusWidget();
+        bool wasActive = m_window.isActiveWindow();
+        Answer answer = ask();
+        // A message asked from another window leaves the focus there; a dialog of
+        // the window still open (the contest settings) keeps it.
+        if (!wasActive || !m_window.isVisible() || QApplication::activeModalWidget())
+            return answer;
+        m_window.activateWindow();
+        if (had && had->isVisible() && had->isEnabled())
+            had->setFocus(Qt::OtherFocusReason);
+        return answer;
+    }
+
+    UserNotifier &m_boxes;
+    QWidget &m_window;
+};
+
 } // namespace
 
 TQSOForm::TQSOForm(TQsoData &log, WindowHost &host, QsoLookups *lookups)
-    : TQsoWindowBase(nullptr), m_host(host), m_entry(host.Context(), log, lookups)
+    : TQsoWindowBase(nullptr), m_host(host), m_entry(host.Context(), log, lookups),
+      m_notifier(std::make_unique<FocusReturningNotifier>(host.Context().Notifier(), *this))
 {
     setObjectName(QStringLiteral("QSOForm"));
+    m_entry.SetNotifier(m_notifier.get());
     m_entry.SetDateRangeAsker([this](std::uint16_t around) {
         TDateRangeForm dialog(around, around, m_entry.Log().settings().dateFormat(), m_host.Notifier(), this);
         if (dialog.exec() != QDialog::Accepted)
@@ -63,6 +102,7 @@ TQSOForm::TQSOForm(TQsoData &log, WindowHost &host, QsoLookups *lookups)
     });
     buildForm();
     buildMenus();
+    shareLogCommands();
     checkControlNames();
     host.Windows().RestoreWindowPos(this, WindowIndex::QSO);
     host.Windows().ApplyWindowStyle(this);
@@ -79,6 +119,7 @@ TQSOForm::~TQSOForm()
     // Fields losing the focus while they are destroyed emit editingFinished: the
     // entry must not hear from a window that is half gone.
     m_entry.SetEvents(nullptr);
+    m_entry.SetNotifier(nullptr);
     delete m_extraPanel; // before the entry it edits is gone
     for (QLineEdit *edit : m_fields)
         disconnect(edit, nullptr, this, nullptr);
@@ -478,11 +519,32 @@ bool TQSOForm::handleKey(QsoField field, const QKeyEvent &key)
     return true;
 }
 
+void TQSOForm::shareLogCommands()
+{
+    // Without them here Alt+S and Alt+B would reach the fields ("S" picks "Sat" in Band).
+    QWidget *main = m_host.MainWindow();
+    for (const char *name : {"Save1", "Backup1"})
+        if (auto *action = main ? main->findChild<QAction *>(QLatin1String(name)) : nullptr)
+            addAction(action);
+}
+
+bool TQSOForm::isWindowCommandKey(const QKeyEvent &key) const
+{
+    // A text field moves its cursor on Ctrl+Home and Ctrl+End; here they go to the first and last QSO.
+    QKeySequence pressed(key.keyCombination());
+    for (const char *name : {"First1", "Last1"})
+        if (auto *action = findChild<QAction *>(QLatin1String(name)); action && action->shortcut() == pressed)
+            return true;
+    return false;
+}
+
 bool TQSOForm::eventFilter(QObject *watched, QEvent *event)
 {
     std::optional<QsoField> field = fieldOf(watched);
     if (event->type() == QEvent::FocusIn && field)
         m_entry.Entered(*field);
+    if (event->type() == QEvent::ShortcutOverride && isWindowCommandKey(*static_cast<QKeyEvent *>(event)))
+        return true; // not taken by the field: the shortcut acts
     if (event->type() != QEvent::KeyPress)
         return TQsoWindowBase::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -25,6 +26,7 @@ namespace vellum {
 struct FormControl;
 class TQsoData;
 class TQsoExtraPanel;
+class UserNotifier;
 class WindowHost;
 
 class TQSOForm : public TQsoWindowBase, private QsoEntryEvents {
@@ -85,6 +87,10 @@ private:
 
     void buildForm();
     void buildMenus();
+    /// The main window's commands on the log (Save, Backup) by their keys here too.
+    void shareLogCommands();
+    /// Whether a field would take a key that is a menu command of the window (Ctrl+Home: First).
+    bool isWindowCommandKey(const QKeyEvent &key) const;
     QAction *menuItem(const QString &menu, const char *name, const QString &caption, std::function<void()> slot,
                       QKeySequence key = {});
     /// The submenus ("&Reports/DXCC") registered items name under a menu, in the order they came.
@@ -142,6 +148,7 @@ private:
     QAction *m_deleteAction = nullptr;
     QAction *m_updateAction = nullptr;
     QAction *m_confirmAction = nullptr;
+    std::unique_ptr<UserNotifier> m_notifier; ///< the entry's messages, the focus back in the form after each
 };
 
 /// Registers the QSO window and its companion windows with the window host.

@@ -39,24 +39,21 @@ constexpr FormControl list(QsoList l, const char *caption) { return {FormControl
 
 /// The rows of the form from the top; the window size steps show rows from the top.
 /// The reports stand in the call's row: the smallest size step (a new user's) logs a
-/// whole QSO.
+/// whole QSO. The country and the bearing stand in a line of their own below the
+/// call's row, shown at every size step.
 const std::vector<std::vector<FormControl>> FormRows = {
     {field(QsoField::Call, "Callsign"), field(QsoField::Prefix, "Prefix"), field(QsoField::Date, "Date"),
      field(QsoField::Time, "Time"), list(QsoList::Mode, "Mode"), list(QsoList::Band, "Band"),
      field(QsoField::Freq, "kHz"), field(QsoField::RstSent, "rstS"), field(QsoField::RstRcvd, "rstR")},
     {field(QsoField::Recvd, "Recvd"), field(QsoField::Zone, "Zone"), field(QsoField::State, "State"),
      field(QsoField::County, "County"), field(QsoField::Grid, "Grid")},
-    {field(QsoField::CallNotes, "Notes for this Call"), {FormControl::CountryPanel, 0, nullptr}},
+    {field(QsoField::CallNotes, "Notes for this Call")},
     {field(QsoField::Manager, "QSL Mgr"), field(QsoField::QsoNote, "Notes for this QSO")},
     {field(QsoField::Iota, "IOTA"), list(QsoList::Label, "Label"), field(QsoField::QslDate, "QSL Date"),
      list(QsoList::QslMethod, "Method"), list(QsoList::Confirmed, "Cnfm"), list(QsoList::Qrp, "QRP"),
      list(QsoList::Yl, "YLop"), list(QsoList::Satellite, "Satellite")},
-    {list(QsoList::AwardType, "Custom award"),
-     field(QsoField::AwardValue, "Value"),
-     list(QsoList::AwardValueList, "Value"),
-     field(QsoField::Group, "Group"),
-     list(QsoList::ValidDx, "ValidDX"),
-     {FormControl::DirectionPanel, 0, nullptr}},
+    {list(QsoList::AwardType, "Custom award"), field(QsoField::AwardValue, "Value"),
+     list(QsoList::AwardValueList, "Value"), field(QsoField::Group, "Group"), list(QsoList::ValidDx, "ValidDX")},
 };
 
 QWidget *newRow(QWidget *parent)
@@ -182,6 +179,10 @@ void TQSOForm::buildForm()
         for (const FormControl &control : controls)
             addControl(row, control);
         if (&controls == &FormRows.front()) {
+            QWidget *where = newRow(this); // never hidden by a size step
+            addControl(where, {FormControl::CountryPanel, 0, nullptr});
+            addControl(where, {FormControl::DirectionPanel, 0, nullptr});
+            static_cast<QHBoxLayout *>(where->layout())->addStretch();
             // The award wheels stand right below the call: size step 0 shows the form down to them.
             QWidget *wheels = m_rows.emplace_back(newRow(this));
             for (int wheel = 0; wheel < AwardWheelCount; ++wheel)

@@ -41,7 +41,7 @@ private:
 
 BulkCommands::BulkCommands(QsoEntry &entry) : m_entry(entry), m_log(entry.Log()) {}
 
-UserNotifier &BulkCommands::notifier() const { return m_entry.Context().Notifier(); }
+UserNotifier &BulkCommands::notifier() const { return m_entry.Notifier(); }
 
 bool BulkCommands::agree(const std::string &question) const
 {

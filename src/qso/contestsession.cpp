@@ -20,8 +20,9 @@ void ContestSession::NumberTaken() { m_config.ContestNextNumber = m_config.Conte
 
 std::string ContestSession::NoteWith(const std::string &note, QsoWindowMode mode, const StationState &station) const
 {
+    // The text belongs to the contest: with contest mode off no QSO gets it.
     std::string contestText(m_config.ContestNoteText.view());
-    if (contestText.empty())
+    if (!m_config.ContestEnabled || contestText.empty())
         return note;
     if (ShownNumber(mode) != 0)
         if (auto at = contestText.find("##"); at != std::string::npos)

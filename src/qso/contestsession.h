@@ -29,7 +29,7 @@ public:
     int ShownNumber(QsoWindowMode mode) const;
     /// The next QSO takes the following number.
     void NumberTaken();
-    /// A QSO's note with the contest text appended: "##" is the serial number (when
+    /// A QSO's note with the contest text appended in contest mode: "##" is the serial number (when
     /// one is shown), "$$" the radio's frequency (with a radio connected).
     std::string NoteWith(const std::string &note, QsoWindowMode mode, const StationState &station) const;
     /// Whether contest dupes are looked for while in this mode.

@@ -2,6 +2,8 @@
 
 #include "country/iota.h"
 #include "logstore/daytime.h"
+#include "logstore/qsoextra.h"
+#include "logstore/qsotables.h"
 #include "logstore/report.h"
 #include "logstore/trim.h"
 
@@ -75,9 +77,33 @@ std::optional<int> ParseWholeNumber(std::string_view text)
     return value;
 }
 
+std::optional<std::uint64_t> TypedFrequencyHz(std::string_view typed)
+{
+    std::optional<std::uint64_t> kHzReading = ParseFrequencyKHz(typed);
+    if (!kHzReading || typed.find_first_of(".,") == std::string_view::npos)
+        return kHzReading;
+    auto inBand = [](std::uint64_t hz) { return BandOfFreq(static_cast<std::int64_t>(hz / 1000)) != 0; };
+    std::optional<std::uint64_t> mHzReading = ParseFrequencyMHz(typed);
+    return !inBand(*kHzReading) && mHzReading && inBand(*mHzReading) ? mHzReading : kHzReading;
+}
+
+std::string NoBandText(std::string_view typed)
+{
+    return "The frequency " + std::string(Trim(typed)) +
+           " kHz lies in no amateur band: type it in kHz (14025) or MHz (14.025)";
+}
+
 std::optional<std::int32_t> ParseTimeText(std::string_view text)
 {
     text = Trim(text);
+    // Paper logs write the time as four digits ("2105"), with seconds six.
+    if (text.find(':') == std::string_view::npos) {
+        bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || (text.size() != 4 && text.size() != 6))
+            return std::nullopt;
+        auto two = [text](std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+        return TimeOfDay(two(0), two(2), text.size() == 6 ? two(4) : 0);
+    }
     std::vector<std::optional<int>> parts;
     for (std::size_t start = 0;;) {
         std::size_t colon = text.find(':', start);

@@ -36,7 +36,14 @@ const char *ReportProblemText(ReportProblem problem);
 
 /// A whole number as typed (blanks around it allowed); nothing for any other text.
 std::optional<int> ParseWholeNumber(std::string_view text);
-/// "hh:mm" or "hh:mm:ss" as typed; nothing for other texts or times out of range.
+/// The frequency typed into the kHz field, in Hz: kHz, but a number with a decimal
+/// point that lies in no band as kHz and in a band as MHz ("14.025") is MHz.
+/// Nothing for a text that is no number.
+std::optional<std::uint64_t> TypedFrequencyHz(std::string_view typed);
+/// The refusal of a typed frequency that lies in no band.
+std::string NoBandText(std::string_view typed);
+
+/// "hh:mm", "hh:mm:ss", "hhmm" or "hhmmss" as typed; nothing for other texts or times out of range.
 std::optional<std::int32_t> ParseTimeText(std::string_view text);
 /// The IOTA text searched for: a reference typed in any form as stored ("eu-5" and
 /// "EU-005" give "EU005"); a pattern with blanks around it and dashes left out ("EU-*" gives "EU*").

@@ -53,7 +53,7 @@ void QsoEntry::SetAdmits(std::function<bool(const TQsoRec &)> admits)
     ++m_shownScopeChanges;
 }
 
-UserNotifier &QsoEntry::notifier() const { return m_context.Notifier(); }
+UserNotifier &QsoEntry::notifier() const { return m_notifier ? *m_notifier : m_context.Notifier(); }
 const TConfigRecord &QsoEntry::config() const { return m_context.Config(); }
 TConfigRecord &QsoEntry::mutableConfig() const { return m_context.Config(); }
 
@@ -64,7 +64,9 @@ void QsoEntry::Start()
         setMode(QsoWindowMode::Browse);
         navigate(m_browser.Last());
     } else {
-        AddOffline();
+        // A log still empty opens for QSOs made now: the time follows the clock.
+        setMode(QsoWindowMode::AddRealTime);
+        prepareBlank(nullptr);
     }
 }
 
@@ -105,6 +107,7 @@ void QsoEntry::prepareBlank(const TQsoRec *previous)
     m_spotCall.clear();
     m_dupe = false;
     m_clockFollow = m_mode == QsoWindowMode::AddRealTime;
+    m_userEntered = false;
     markUnchanged();
     changed();
     // The companions showed the QSO before (one just added, or one browsed): they
@@ -149,7 +152,9 @@ bool QsoEntry::AgreeToLeaveMode()
 {
     if (!adding())
         return keepEdit();
-    if (Trim(Text(QsoField::Call)).empty() || !config().DefQSO_WarnOnMove) {
+    // Asked only about a QSO the user entered: not about a blank form, nor about a
+    // grabbed spot nobody worked on.
+    if (Trim(Text(QsoField::Call)).empty() || !m_userEntered || !config().DefQSO_WarnOnMove) {
         leaveAddModes();
         return true;
     }
@@ -509,6 +514,7 @@ bool QsoEntry::TakeSpot(const std::string &call, int band, int mode, double kHz)
     }
     Edit(QsoField::Call, UpperAscii(Trim(call)).substr(0, 12));
     Leave(QsoField::Call);
+    m_userEntered = false; // the spot's, not yet the user's
     m_events->Focus(QsoField::RstSent);
     changed();
     return true;

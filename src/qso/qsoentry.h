@@ -108,13 +108,16 @@ public:
     QsoEntry &operator=(const QsoEntry &) = delete;
 
     void SetEvents(QsoEntryEvents *events) { m_events = events ? events : &m_noEvents; }
+    /// Where the entry's messages and questions go (null: the program's notifier).
+    void SetNotifier(UserNotifier *notifier) { m_notifier = notifier; }
+    UserNotifier &Notifier() const { return notifier(); }
     /// Another window hands the user on to a field of the QSO window.
     void RequestFocus(QsoField field) { m_events->Focus(field); }
     /// What decides whether a QSO is shown; the default is the log's selection in force.
     void SetAdmits(std::function<bool(const TQsoRec &)> admits);
     /// Asks the date range of a Range date search; without one the range is [date, open end].
     void SetDateRangeAsker(DateRangeAsker asker) { m_search.SetDateRangeAsker(std::move(asker)); }
-    /// The first state: the last QSO in Browse, or adding off-line in an empty log.
+    /// The first state: the last QSO in Browse, or adding in real time in an empty log.
     void Start();
     /// Hands a listener the band the station works on from now on; it lives as long as the entry.
     void AttachBandListener(std::unique_ptr<BandListener> listener);
@@ -386,6 +389,7 @@ private:
     ContestSession m_contest;
     QsoEntryEvents m_noEvents;
     QsoEntryEvents *m_events = &m_noEvents;
+    UserNotifier *m_notifier = nullptr;
 
     WorkingQso m_form;
     QsoFieldRules m_rules;
@@ -399,6 +403,7 @@ private:
     bool m_dupe = false;
     bool m_callChanged = false;
     bool m_callNotesChanged = false;
+    bool m_userEntered = false; ///< the user typed or chose in the QSO being added since it was started
 
     std::function<bool(const TQsoRec &)> m_admits;
     std::uint64_t m_shownScopeChanges = 0;

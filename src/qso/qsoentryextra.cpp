@@ -3,6 +3,8 @@
 
 #include "qsoentry.h"
 
+#include "qsochecks.h"
+
 #include "geo/bearing.h"
 #include "logstore/qsodata.h"
 #include "logstore/qsotables.h"
@@ -18,7 +20,7 @@ std::int64_t wholeKHz(std::uint64_t hz) { return static_cast<std::int64_t>(hz / 
 
 // --- the frequency --------------------------------------------------------------------
 
-std::optional<std::uint64_t> QsoEntry::FrequencyHz() const { return ParseFrequencyKHz(Text(QsoField::Freq)); }
+std::optional<std::uint64_t> QsoEntry::FrequencyHz() const { return TypedFrequencyHz(Text(QsoField::Freq)); }
 
 int QsoEntry::bandOfFrequency(std::uint64_t hz) const
 {
@@ -34,7 +36,7 @@ void QsoEntry::showFrequency(std::optional<std::uint64_t> hz)
 
 void QsoEntry::frequencyLeft()
 {
-    std::string_view typed = Trim(Text(QsoField::Freq));
+    std::string typed(Trim(Text(QsoField::Freq))); // a copy: the field is rewritten below
     if (typed.empty())
         return;
     auto hz = FrequencyHz();
@@ -44,8 +46,8 @@ void QsoEntry::frequencyLeft()
     }
     showFrequency(hz);
     int band = bandOfFrequency(*hz);
-    if (band == 0) {
-        setFailed(QsoField::Freq, true); // outside every band: the band stays as chosen
+    if (band == 0) { // outside every band: the band stays as chosen
+        fail(QsoField::Freq, MessageKind::Error, NoBandText(typed), false);
         return;
     }
     if (band != Index(QsoList::Band) + 1) {
@@ -62,8 +64,10 @@ bool QsoEntry::checkFrequency()
     auto hz = FrequencyHz();
     if (!hz)
         return refuse(QsoField::Freq, MessageKind::Error, "Not a frequency in kHz: " + std::string(typed));
+    if (BandOfFreq(wholeKHz(*hz)) == 0)
+        return refuse(QsoField::Freq, MessageKind::Error, NoBandText(typed));
     int band = Index(QsoList::Band) + 1;
-    if (BandOfFreq(wholeKHz(*hz)) != 0 && !BandHoldsFreq(band, wholeKHz(*hz)))
+    if (!BandHoldsFreq(band, wholeKHz(*hz)))
         return refuse(QsoField::Freq, MessageKind::Error,
                       "The frequency " + std::string(typed) + " kHz is not in the band " + BandLabel(band, false));
     return true;

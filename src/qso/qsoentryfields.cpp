@@ -128,6 +128,7 @@ void QsoEntry::Edit(QsoField field, std::string value)
         value.resize(static_cast<std::size_t>(MaxLength(field)));
     Set(field, std::move(value));
     m_form.Typed(field);
+    m_userEntered = true;
     if (field == QsoField::CallNotes)
         m_callNotesChanged = true;
     if (field == QsoField::Call) {
@@ -152,6 +153,11 @@ void QsoEntry::Leave(QsoField field)
     switch (field) {
     case QsoField::Call: processCall(); break;
     case QsoField::Freq: frequencyLeft(); break;
+    case QsoField::Time:
+        // "2105" is shown as the time it means.
+        if (std::optional<std::int32_t> time = ParseTimeText(Text(QsoField::Time)))
+            text(QsoField::Time) = FormatTime(*time, config().DefQSO_ShowSecs);
+        break;
     case QsoField::Prefix:
     case QsoField::State:
     case QsoField::Zone:
@@ -168,10 +174,17 @@ void QsoEntry::Leave(QsoField field)
 void QsoEntry::Choose(QsoList which, int chosen)
 {
     Select(which, chosen);
-    if (which == QsoList::Mode)
+    m_userEntered = true;
+    if (which == QsoList::Mode) {
         modeChanged();
-    else if (which == QsoList::Band)
+    } else if (which == QsoList::Band) {
+        // A frequency the band chosen does not hold goes: it would refuse the next QSO.
+        std::optional<std::uint64_t> hz = FrequencyHz();
+        if (m_mode != QsoWindowMode::SearchEntry && hz &&
+            !BandHoldsFreq(Index(QsoList::Band) + 1, static_cast<std::int64_t>(*hz / 1000)))
+            showFrequency(std::nullopt);
         bandChanged();
+    }
     changed();
 }
 
@@ -249,8 +262,10 @@ void QsoEntry::fail(QsoField field, MessageKind kind, const std::string &message
 {
     setFailed(field, true);
     changed(); // the error colour shows before the message or the list
-    if (!message.empty())
+    if (!message.empty()) {
         notifier().show(kind, message, Buttons::Ok);
+        m_events->Focus(field); // back to the field the message was about
+    }
     if (openList)
         m_events->ListDue(field);
 }

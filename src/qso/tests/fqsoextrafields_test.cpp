@@ -87,11 +87,12 @@ TEST_F(QsoExtraFieldsTest, ATypedFrequencyMovesTheBandIsStoredAndShownWhenBrowsi
     ASSERT_TRUE(log().Journaling());
     EXPECT_EQ(journaledCalls(), std::vector<std::string>{"added DL1ABC"}) << "added through the log's journaled operation";
 
-    // Outside every band the field turns red and the band stays.
+    // Outside every band the field turns red, says so, and the band stays.
     type("FQso_Freq", "27555");
     leave("FQso_Freq");
     EXPECT_EQ(band(), "40m");
     EXPECT_FALSE(field("FQso_Freq")->styleSheet().isEmpty());
+    EXPECT_NE(lastMessage().find("lies in no amateur band"), std::string::npos) << lastMessage();
     type("FQso_Freq", "");
     addOffline("DL2ABC", "2024-03-01", "10:01");
     ASSERT_EQ(log().Count(), 2) << lastMessage();

@@ -58,6 +58,7 @@ TEST_F(QsoEntryTest, ARealTimeContestQsoIsResolvedNumberedAndFollowedByABlankOne
 
 TEST_F(QsoEntryTest, TheRadioFrequencyGoesIntoNotesOnlyWithARadio)
 {
+    config.ContestEnabled = 1; // the contest's text goes into contest QSOs only
     config.ContestNoteText = "at $$";
     context->Station().frequencyText = [] { return std::string("14,250KHz"); };
     entry->AddRealTime();
@@ -455,6 +456,7 @@ TEST_F(QsoEntryTest, TheStationHearsTheBandOnlyWhileAddingInRealTime)
 {
     std::vector<int> heard;
     entry->AttachBandListener(std::make_unique<HeardBands>(heard));
+    entry->AddOffline();
     entry->Choose(QsoList::Band, 3); // adding off-line: a band of the past
     EXPECT_TRUE(heard.empty());
     entry->AddRealTime();

@@ -39,22 +39,23 @@ TEST_F(QsoEntryExtraTest, ATypedFrequencyMovesTheBandAndIsStoredAndShownAgain)
     EXPECT_EQ(last().Extra.Value(ExtraField::Freq), "7.0305");
     EXPECT_EQ(entry->Text(QsoField::Freq), "7030.5") << "the next QSO keeps the frequency with the band";
 
-    // Outside every band: the band stays and the field is marked, the QSO may still be logged.
+    // Outside every band: the band stays, the field is marked and said wrong, and no QSO is stored with it.
     type(QsoField::Freq, "27555");
     EXPECT_EQ(band(), "40m");
     EXPECT_TRUE(entry->FieldFailed(QsoField::Freq));
+    EXPECT_EQ(lastMessage().rfind("The frequency 27555 kHz lies in no amateur band", 0), 0u) << lastMessage();
+    addOffline("DL2ABC", "2024-03-01", "10:01");
+    EXPECT_EQ(log->Count(), 1);
+    EXPECT_EQ(events.focused.back(), QsoField::Freq);
+    type(QsoField::Freq, "");
     addOffline("DL2ABC", "2024-03-01", "10:01");
     ASSERT_EQ(log->Count(), 2) << lastMessage();
-    EXPECT_EQ(last().Extra.FrequencyHz(), 27555000u);
 
-    // A frequency of another band than the one chosen is refused; text that is no frequency too.
+    // Choosing another band drops a frequency it does not hold; text that is no frequency is refused.
     type(QsoField::Freq, "14074");
     EXPECT_EQ(band(), "20m");
     entry->Choose(QsoList::Band, BandOfName("40m") - 1);
-    addOffline("DL3ABC", "2024-03-01", "10:02");
-    EXPECT_EQ(log->Count(), 2);
-    EXPECT_EQ(lastMessage(), "The frequency 14074 kHz is not in the band 40m");
-    EXPECT_EQ(events.focused.back(), QsoField::Freq);
+    EXPECT_EQ(entry->Text(QsoField::Freq), "");
     type(QsoField::Freq, "14.07.4");
     EXPECT_EQ(lastMessage(), "Not a frequency in kHz: 14.07.4");
     EXPECT_TRUE(entry->FieldFailed(QsoField::Freq));
