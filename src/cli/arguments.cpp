@@ -48,17 +48,52 @@ std::string jsonEscaped(std::string_view utf8)
     return out + "\"";
 }
 
-} // namespace
-
-Answer CliNotifier::show(MessageKind kind, std::string_view text, Buttons buttons)
+std::string oneLine(std::string_view text)
 {
     std::string line(text);
     std::replace(line.begin(), line.end(), '\r', ' ');
     std::replace(line.begin(), line.end(), '\n', ' ');
-    const char *prefix = kind == MessageKind::Error ? "error: " : kind == MessageKind::Warning ? "warning: " : "";
-    if (kind == MessageKind::Error)
+    return ShownText(line);
+}
+
+bool isSubcommandName(std::string_view word)
+{
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+}
+
+/// Whether message starts with the command's first word, alone or with a
+/// subcommand: "geo: ", "cty build: ".
+bool namesCommand(std::string_view message, std::string_view command)
+{
+    std::string_view group = command.substr(0, command.find(' '));
+    if (group.empty() || message.substr(0, group.size()) != group)
+        return false;
+    std::string_view rest = message.substr(group.size());
+    if (rest.substr(0, 2) == ": ")
+        return true;
+    std::size_t colon = rest.find(": ");
+    return rest.substr(0, 1) == " " && colon != std::string_view::npos && isSubcommandName(rest.substr(1, colon - 1));
+}
+
+} // namespace
+
+std::string FailureLine(std::string_view command, std::string_view message)
+{
+    std::string line = "vellum-cli: ";
+    if (!command.empty() && !namesCommand(message, command))
+        line.append(command).append(": ");
+    return line + oneLine(message);
+}
+
+Answer CliNotifier::show(MessageKind kind, std::string_view text, Buttons buttons)
+{
+    if (kind == MessageKind::Error) {
         ++errors;
-    std::cerr << prefix << ShownText(line) << "\n";
+        std::cerr << FailureLine(command, text) << "\n";
+    } else {
+        std::cerr << (kind == MessageKind::Warning ? "warning: " : "") << oneLine(text) << "\n";
+    }
     if (!answers.empty()) {
         Answer a = answers.front();
         answers.erase(answers.begin());

@@ -30,12 +30,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The one form of a failure on stderr: "vellum-cli: COMMAND: MESSAGE" on one line
+/// (line breaks become spaces), shown as UTF-8 (ShownText), without COMMAND when no
+/// command runs. A message that already starts with the command or one of its
+/// subcommands ("cty build: ...") is not named twice.
+std::string FailureLine(std::string_view command, std::string_view message);
+
 /// Writes messages to stderr and answers questions from the command's options.
 class CliNotifier : public UserNotifier {
 public:
     Answer show(MessageKind kind, std::string_view text, Buttons buttons) override;
     std::vector<Answer> answers; ///< given in order; Yes (or Ok) when used up
     int errors = 0;
+    /// The command running ("log convert", "cty build"): errors are its FailureLine.
+    std::string command;
 };
 
 /// What a command works with: the program directory and the services of the core.

@@ -130,7 +130,7 @@ int configCommand(CliContext &context)
         return configShow(context);
     if (sub == "defaults")
         return configDefaults(context);
-    throw CliError("config: unknown subcommand '" + sub + "' (config show | config defaults OUT)");
+    throw CliError("unknown subcommand '" + sub + "' (config show | config defaults OUT)");
 }
 
 void loadConfiguration(CliContext &context)

@@ -133,6 +133,13 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
         EXPECT_NE(run.out.find(c.inOutput), std::string::npos) << run.out;
         if (c.status != 0) {
             EXPECT_EQ(lineCount(run.err), 1u) << "one line says what failed: " << run.err;
+            // One form: "vellum-cli: COMMAND: MESSAGE", the subcommand named where there is one.
+            const std::string command = c.words.size() > 1 && std::regex_match(c.words[1], std::regex("[a-z][a-z-]*"))
+                                            ? c.words[0] + " " + c.words[1]
+                                            : c.words[0];
+            EXPECT_EQ(run.err.rfind("vellum-cli: " + command + ": ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.find("error:"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find(": " + c.words[0] + ": ", 11), std::string::npos) << "named once: " << run.err;
         }
         EXPECT_EQ(run.err.find("??noname"), std::string::npos);
         // Filled as the first start fills it, whether the command worked or not.
