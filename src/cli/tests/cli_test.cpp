@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -148,6 +149,32 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
             EXPECT_TRUE(fs::exists(newDir + "/" + file)) << file;
         for (const char *sub : {"IMPORT", "EXTDATA", "sounds", "maps"})
             EXPECT_TRUE(fs::is_directory(newDir + "/" + sub)) << sub;
+    }
+}
+
+// --- pictures and PDF files ---------------------------------------------------------
+
+TEST_F(CliTest, PdfAndPictureCommandsSayNothingOnStandardErrorWhenTheyWork)
+{
+    // A desktop session has a runtime directory; without one Qt would say so.
+    const std::string runtime = temp.file("runtime");
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0), 0);
+    const std::vector<Words> commands = {
+        {"report", "{log}", "LogBook", "--pdf", "{tmp}/r.pdf"},
+        {"report", "{log}", "DXCC Listing", "--pdf", "{tmp}/d.pdf"},
+        {"labels", "{log}", "--pdf", "{tmp}/l.pdf"},
+        {"chart", "{log}", "--award", "DXCC", "--png", "{tmp}/c.png"},
+        {"map", "--size", "400x200", "--png", "{tmp}/m.png"},
+        {"map", "--pdf", "{tmp}/m.pdf"},
+    };
+    for (const Words &words : commands) {
+        SCOPED_TRACE(words.front() + " " + words.back());
+        CliRun run = runCli(inNewDir(words));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "no Qt warnings from an application ended too late";
+        EXPECT_GT(fs::file_size(expand({words.back()}, newDir, sharedLog(), temp.path()).front()), 0u);
     }
 }
 
