@@ -120,6 +120,7 @@ int configDefaults(CliContext &context)
     } catch (const EFileError &e) {
         throw CliError(e.what());
     }
+    std::cout << "{\"file\":" << JsonUtf8String(target) << "}\n";
     return 0;
 }
 

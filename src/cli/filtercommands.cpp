@@ -139,6 +139,7 @@ int compileFilters(CliContext &context)
     } catch (const EFileError &e) {
         throw CliError(e.what());
     }
+    std::cout << "{\"file\":" << JsonUtf8String(out) << ",\"filters\":" << parsed.filters.size() << "}\n";
     return 0;
 }
 

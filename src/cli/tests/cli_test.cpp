@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -85,10 +87,11 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
         {{"report", "list"}, 0, "\"LogBook\""},
         {{"report", "{log}", "LogBook", "--text"}, 0, "Callsign"},
         {{"filters"}, 0, "\"ADIF\""},
-        {{"filters", "compile", VELLUM_SOURCE_DIR "/data/import-export-filters.txt", "{tmp}/f.iep"}, 0, ""},
+        {{"filters", "compile", VELLUM_SOURCE_DIR "/data/import-export-filters.txt", "{tmp}/f.iep"}, 0, "\"filters\":"},
         {{"config", "show"}, 0, "\"Personal_Callsign\""},
         {{"config", "set", "Personal_Callsign=DL1NEW"}, 0, "\"written\""},
         {{"config", "ini-export", "{tmp}/setup.ini"}, 0, "setup.ini"},
+        {{"config", "defaults", "{tmp}/defaults.cfg"}, 0, "defaults.cfg\"}"},
         {{"config", "ini-merge", "{tmp}/missing.ini"}, 1, ""},
         {{"cty", "info", "{dir}/SAVE/VELLUM.CTY"}, 0, "\"countries\""},
         {{"cty", "check", "{dir}/SAVE/VELLUM.CTY"}, 0, "\"problems\""},
@@ -100,6 +103,8 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
         {{"map", "at", "52.5,13.4"}, 0, "\"position\""},
         {{"log", "info", "{log}"}, 0, "\"qsos\":40"},
         {{"log", "dump", "{log}"}, 0, "\"Call\""},
+        {{"log", "convert", "{log}", "{tmp}/C.VLL"}, 0, "\"qsos\":40"},
+        {{"log", "generate", "--qsos", "3", "{tmp}/G.VLL"}, 0, "\"qsos\":3"},
         {{"awards", "{log}", "--award", "DXCC"}, 0, "\"DXCC\""},
         {{"awards", "confirmations"}, 0, "\"confirmedBy\""},
         {{"need", "{log}", "JA1XYZ", "20m", "CW"}, 0, "\"class\""},
@@ -132,6 +137,11 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
         CliRun run = runCli(words);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.out.find(c.inOutput), std::string::npos) << run.out;
+        if (!run.out.empty() && std::find(c.words.begin(), c.words.end(), "--text") == c.words.end()) {
+            // JSON (or JSON lines); --text asks for a text table
+            EXPECT_TRUE(run.out.front() == '{' || run.out.front() == '[') << run.out;
+            EXPECT_TRUE(run.out.ends_with("}\n") || run.out.ends_with("]\n")) << run.out;
+        }
         if (c.status != 0) {
             EXPECT_EQ(lineCount(run.err), 1u) << "one line says what failed: " << run.err;
             // One form: "vellum-cli: COMMAND: MESSAGE", the subcommand named where there is one.
@@ -149,6 +159,62 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
             EXPECT_TRUE(fs::exists(newDir + "/" + file)) << file;
         for (const char *sub : {"IMPORT", "EXTDATA", "sounds", "maps"})
             EXPECT_TRUE(fs::is_directory(newDir + "/" + sub)) << sub;
+    }
+}
+
+// --- answers ------------------------------------------------------------------------
+
+TEST_F(CliTest, CommandsThatWriteOrReadFilesAnswerWithOneJsonObject)
+{
+    struct Answer {
+        Words words;
+        std::vector<std::string> facts;
+    };
+    const std::vector<Answer> answers = {
+        {{"log", "generate", "--qsos", "12", "--seed", "4", "{tmp}/G.VLL"},
+         {"{\"output\":\"{tmp}/G.VLL\"", "\"seed\":4", "\"qsos\":12"}},
+        {{"log", "convert", "{tmp}/G.VLL", "{tmp}/C.VLL"},
+         {"{\"input\":\"{tmp}/G.VLL\",\"output\":\"{tmp}/C.VLL\"", "\"qsos\":12", "\"notes\":", "\"swl\":0"}},
+        {{"adif", "export", "{tmp}/G.VLL", "{tmp}/g.adi"}, {"\"qsos\":12"}},
+        {{"adif", "import", "{tmp}/N.VLL", "{tmp}/g.adi"},
+         {"{\"log\":\"{tmp}/N.VLL\",\"file\":\"{tmp}/g.adi\"", "\"outcome\":\"finished\"", "\"read\":12",
+          "\"duplicates\":0", "\"qsos\":12", "\"summary\":\"Import Finished\\n"}},
+        {{"adif", "import", "{tmp}/N.VLL", "{tmp}/g.adi", "--dupes", "ignore"}, {"\"duplicates\":12", "\"qsos\":12"}},
+        {{"psk31", "encode", "TEST DE QQ0ABC", "--wav", "{tmp}/t.wav"}, {"\"samples\":"}},
+        {{"psk31", "decode", "{tmp}/t.wav", "--freq", "1000"},
+         {"{\"wav\":\"{tmp}/t.wav\"", "\"freq_hz\":1000", "\"mode\":\"BPSK\"", "TEST DE QQ0ABC"}},
+        {{"filters", "compile", VELLUM_SOURCE_DIR "/data/import-export-filters.txt", "{tmp}/f.iep"},
+         {"{\"file\":\"{tmp}/f.iep\",\"filters\":"}},
+    };
+    for (const Answer &answer : answers) {
+        SCOPED_TRACE(answer.words.front() + " " + answer.words[1]);
+        CliRun run = runCli(inNewDir(answer.words));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(lineCount(run.out), 1u) << run.out;
+        EXPECT_EQ(run.out.front(), '{') << run.out;
+        EXPECT_EQ(run.out.substr(run.out.size() - 2), "}\n") << run.out;
+        for (const std::string &fact : expand(answer.facts, newDir, sharedLog(), temp.path()))
+            EXPECT_NE(run.out.find(fact), std::string::npos) << fact << " in " << run.out;
+    }
+}
+
+TEST_F(CliTest, Psk31DecodeSaysWhyAFileGivesNoSound)
+{
+    fs::create_directories(temp.file("folder.wav"));
+    std::ofstream(temp.file("empty.wav")).flush();
+    std::ofstream(temp.file("text.wav")) << "RIFX, no sound here";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {temp.file("folder.wav"), "is a folder, not a WAV file"},
+        {temp.path(), "is a folder, not a WAV file"},
+        {temp.file("missing.wav"), "no such file"},
+        {temp.file("empty.wav"), "not a WAV file (it is empty)"},
+        {temp.file("text.wav"), "not a WAV file (no RIFF WAVE header)"},
+    };
+    for (const auto &[file, why] : cases) {
+        CliRun run = runCli(inNewDir({"psk31", "decode", file}));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vellum-cli: psk31 decode: " + file + ": " + why + "\n");
     }
 }
 
