@@ -6,6 +6,7 @@
 
 #include "logstore/cp1252.h"
 #include "logstore/daytime.h"
+#include "logstore/shortstring.h"
 
 #include <algorithm>
 #include <charconv>
@@ -154,6 +155,45 @@ const std::string &CliContext::arg(std::size_t index, const char *what) const
 }
 
 std::string CliContext::text(std::size_t index, const char *what) const { return TextArgument(arg(index, what), what); }
+
+namespace {
+
+bool isCallLetter(unsigned char c)
+{
+    const bool ascii = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool accented = (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A ||
+                          c == 0x9C || c == 0x9E || c == 0x9F; // cp1252: À..ÿ, Š Œ Ž š œ ž Ÿ
+    return ascii || accented;
+}
+
+} // namespace
+
+std::string CallsignProblem(std::string_view call)
+{
+    if (call.empty())
+        return "it is empty";
+    bool letter = false, digit = false;
+    for (std::size_t i = 0; i < call.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(call[i]);
+        letter = letter || isCallLetter(c);
+        digit = digit || (c >= '0' && c <= '9');
+        if (!isCallLetter(c) && !(c >= '0' && c <= '9') && c != '/' && c != '?')
+            return "a call holds letters, digits and \"/\" only";
+        if (c == '/' && (i == 0 || i + 1 == call.size() || call[i - 1] == '/'))
+            return "a \"/\" stands between parts of the call";
+    }
+    if (!letter || !digit)
+        return "a call holds at least one letter and one digit";
+    return {};
+}
+
+std::string CallArgument(std::string_view utf8)
+{
+    std::string call = UpperAscii(TextArgument(utf8, "call"));
+    if (std::string problem = CallsignProblem(call); !problem.empty())
+        throw CliError("'" + std::string(utf8) + "' is no callsign: " + problem);
+    return call;
+}
 
 long long WholeNumber(std::string_view text, const std::string &what, long long low, long long high)
 {

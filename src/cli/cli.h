@@ -125,6 +125,15 @@ double RealNumber(std::string_view text, const std::string &what, double low, do
 /// lacks (and broken UTF-8) become "?", with a warning on stderr naming what.
 std::string TextArgument(std::string_view utf8, const std::string &what);
 
+/// Why a callsign in cp1252 is none (empty when it is one): a call is letters
+/// (cp1252's accented letters too: DÖ1ABC), digits, "/" and "?" (a character
+/// cp1252 lacks), with one letter and one digit at least, "/" neither first, last
+/// nor doubled.
+std::string CallsignProblem(std::string_view call);
+/// A callsign from the command line: TextArgument upper-cased (ASCII letters), or
+/// a CliError "'TEXT' is no callsign: WHY".
+std::string CallArgument(std::string_view utf8);
+
 /// The day number of a date written YYYY-MM-DD; a CliError when it is not a valid date.
 std::uint16_t IsoDateArgument(const std::string &text);
 /// A day number as YYYY-MM-DD (empty for day 0).

@@ -218,6 +218,81 @@ TEST_F(CliTest, Psk31DecodeSaysWhyAFileGivesNoSound)
     }
 }
 
+// --- callsigns ------------------------------------------------------------------------
+
+TEST_F(CliTest, CommandsThatTakeACallRefuseWhatIsNoCall)
+{
+    const std::vector<std::pair<std::string, std::string>> noCalls = {
+        {"", "it is empty"},
+        {"!!!", "a call holds letters, digits and \"/\" only"},
+        {"DL1 ABC", "a call holds letters, digits and \"/\" only"},
+        {"DL/", "a \"/\" stands between parts of the call"},
+        {"DL//1A", "a \"/\" stands between parts of the call"},
+        {"DLABC", "a call holds at least one letter and one digit"},
+        {"1234", "a call holds at least one letter and one digit"},
+    };
+    for (const auto &[call, why] : noCalls)
+        for (const Words &words : std::vector<Words>{
+                 {"resolve", call, "2024-01-01"}, {"need", "{log}", call, "20m", "SSB"}, {"manager", call}}) {
+            SCOPED_TRACE(words.front() + " '" + call + "'");
+            CliRun run = runCli(inNewDir(words));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "vellum-cli: " + words.front() + ": '" + call + "' is no callsign: " + why + "\n");
+        }
+    // Calls of every shape a station uses pass, letters beyond ASCII too.
+    for (const std::string call : {"DL1ABC", "dl1abc", "MM/W6PNG", "W6PNG/MM", "3B8CF",
+                                   "D\xC3\x96"
+                                   "1ABC"}) {
+        CliRun run = runCli(inNewDir({"resolve", call, "2024-01-01"}));
+        EXPECT_EQ(run.status, 0) << call << ": " << run.err;
+    }
+    // Lines of standard input: each line that holds no call says so, the others are resolved.
+    CliRun lines = runCli(inNewDir({"resolve", "-"}), "DL1ABC\n!!!\nK1ABC 2024-01-01\n");
+    EXPECT_EQ(lines.status, 1);
+    ASSERT_EQ(lineCount(lines.out), 3u) << lines.out;
+    EXPECT_NE(lines.out.find("{\"call\":\"!!!\",\"error\":\"a call holds letters, digits and \\\"/\\\" only\"}"),
+              std::string::npos)
+        << lines.out;
+    EXPECT_NE(lines.out.find("\"name\":\"United States of America\""), std::string::npos) << lines.out;
+}
+
+// --- country files ---------------------------------------------------------------------
+
+TEST_F(CliTest, CtyBuildRefusesAFileThatListsNoCountriesAndWritesNothing)
+{
+    fs::create_directories(temp.path());
+    std::ofstream(temp.file("empty.dat")).flush();
+    std::ofstream(temp.file("blank.dat")) << "\n  \r\n\t\n";
+    std::ofstream(temp.file("log.adi")) << "<CALL:6>DL1ABC<EOR>\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty.dat", ": no countries in it ("},
+        {"blank.dat", ": no countries in it ("},
+        {"log.adi", ": not a cty.dat file (cty.dat line 1: "},
+    };
+    for (const auto &[name, why] : cases) {
+        SCOPED_TRACE(name);
+        CliRun run =
+            runCli(inNewDir({"cty", "build", "{tmp}/" + name, "{tmp}/OUT.CTY", "--data", VELLUM_SOURCE_DIR "/data"}));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+        EXPECT_EQ(run.err.rfind("vellum-cli: cty build: " + temp.file(name) + why, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("nothing is written"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(temp.file("OUT.CTY")));
+    }
+    // Two countries make a country file of two countries (and the "none" country 0).
+    std::ofstream(temp.file("two.dat")) << "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
+                                           "    DA,DB,DC,DD,DE,DF,DG,DH,DI,DJ,DK,DL,DM,DN,DO,DP,DQ,DR;\n"
+                                           "Austria:                  15:  28:  EU:   47.33:   -13.33:    -1.0:  OE:\n"
+                                           "    OE;\n";
+    CliRun built =
+        runCli(inNewDir({"cty", "build", "{tmp}/two.dat", "{tmp}/OUT.CTY", "--data", VELLUM_SOURCE_DIR "/data"}));
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.out.find("\"countries\":"), std::string::npos) << built.out;
+    EXPECT_TRUE(fs::exists(temp.file("OUT.CTY")));
+}
+
 // --- pictures and PDF files ---------------------------------------------------------
 
 TEST_F(CliTest, PdfAndPictureCommandsSayNothingOnStandardErrorWhenTheyWork)
