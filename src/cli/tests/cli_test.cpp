@@ -293,6 +293,20 @@ TEST_F(CliTest, CtyBuildRefusesAFileThatListsNoCountriesAndWritesNothing)
     EXPECT_TRUE(fs::exists(temp.file("OUT.CTY")));
 }
 
+TEST_F(CliTest, FiltersCompileSaysEachFaultyLineAsAFailureAndWritesNothing)
+{
+    fs::create_directories(temp.path());
+    std::ofstream(temp.file("bad.txt")) << "garbage line\nmore\n";
+    CliRun run = runCli(inNewDir({"filters", "compile", "{tmp}/bad.txt", "{tmp}/bad.iep"}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vellum-cli: filters compile: " + temp.file("bad.txt") +
+                           " line 1: no [ID] before it, or no key=value\n"
+                           "vellum-cli: filters compile: " +
+                           temp.file("bad.txt") + " line 2: no [ID] before it, or no key=value\n");
+    EXPECT_FALSE(fs::exists(temp.file("bad.iep")));
+}
+
 // --- pictures and PDF files ---------------------------------------------------------
 
 TEST_F(CliTest, PdfAndPictureCommandsSayNothingOnStandardErrorWhenTheyWork)
