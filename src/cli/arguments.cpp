@@ -6,6 +6,7 @@
 
 #include "logstore/cp1252.h"
 #include "logstore/daytime.h"
+#include "logstore/shortstring.h"
 
 #include <algorithm>
 #include <charconv>
@@ -48,17 +49,52 @@ std::string jsonEscaped(std::string_view utf8)
     return out + "\"";
 }
 
-} // namespace
-
-Answer CliNotifier::show(MessageKind kind, std::string_view text, Buttons buttons)
+std::string oneLine(std::string_view text)
 {
     std::string line(text);
     std::replace(line.begin(), line.end(), '\r', ' ');
     std::replace(line.begin(), line.end(), '\n', ' ');
-    const char *prefix = kind == MessageKind::Error ? "error: " : kind == MessageKind::Warning ? "warning: " : "";
-    if (kind == MessageKind::Error)
+    return ShownText(line);
+}
+
+bool isSubcommandName(std::string_view word)
+{
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+}
+
+/// Whether message starts with the command's first word, alone or with a
+/// subcommand: "geo: ", "cty build: ".
+bool namesCommand(std::string_view message, std::string_view command)
+{
+    std::string_view group = command.substr(0, command.find(' '));
+    if (group.empty() || message.substr(0, group.size()) != group)
+        return false;
+    std::string_view rest = message.substr(group.size());
+    if (rest.substr(0, 2) == ": ")
+        return true;
+    std::size_t colon = rest.find(": ");
+    return rest.substr(0, 1) == " " && colon != std::string_view::npos && isSubcommandName(rest.substr(1, colon - 1));
+}
+
+} // namespace
+
+std::string FailureLine(std::string_view command, std::string_view message)
+{
+    std::string line = "vellum-cli: ";
+    if (!command.empty() && !namesCommand(message, command))
+        line.append(command).append(": ");
+    return line + oneLine(message);
+}
+
+Answer CliNotifier::show(MessageKind kind, std::string_view text, Buttons buttons)
+{
+    if (kind == MessageKind::Error) {
         ++errors;
-    std::cerr << prefix << ShownText(line) << "\n";
+        std::cerr << FailureLine(command, text) << "\n";
+    } else {
+        std::cerr << (kind == MessageKind::Warning ? "warning: " : "") << oneLine(text) << "\n";
+    }
     if (!answers.empty()) {
         Answer a = answers.front();
         answers.erase(answers.begin());
@@ -119,6 +155,45 @@ const std::string &CliContext::arg(std::size_t index, const char *what) const
 }
 
 std::string CliContext::text(std::size_t index, const char *what) const { return TextArgument(arg(index, what), what); }
+
+namespace {
+
+bool isCallLetter(unsigned char c)
+{
+    const bool ascii = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool accented = (c >= 0xC0 && c != 0xD7 && c != 0xF7) || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A ||
+                          c == 0x9C || c == 0x9E || c == 0x9F; // cp1252: À..ÿ, Š Œ Ž š œ ž Ÿ
+    return ascii || accented;
+}
+
+} // namespace
+
+std::string CallsignProblem(std::string_view call)
+{
+    if (call.empty())
+        return "it is empty";
+    bool letter = false, digit = false;
+    for (std::size_t i = 0; i < call.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(call[i]);
+        letter = letter || isCallLetter(c);
+        digit = digit || (c >= '0' && c <= '9');
+        if (!isCallLetter(c) && !(c >= '0' && c <= '9') && c != '/' && c != '?')
+            return "a call holds letters, digits and \"/\" only";
+        if (c == '/' && (i == 0 || i + 1 == call.size() || call[i - 1] == '/'))
+            return "a \"/\" stands between parts of the call";
+    }
+    if (!letter || !digit)
+        return "a call holds at least one letter and one digit";
+    return {};
+}
+
+std::string CallArgument(std::string_view utf8)
+{
+    std::string call = UpperAscii(TextArgument(utf8, "call"));
+    if (std::string problem = CallsignProblem(call); !problem.empty())
+        throw CliError("'" + std::string(utf8) + "' is no callsign: " + problem);
+    return call;
+}
 
 long long WholeNumber(std::string_view text, const std::string &what, long long low, long long high)
 {

@@ -173,7 +173,7 @@ int needCommand(CliContext &context)
     std::string awardText = context.takeOption("--award", "DXCC");
     AwardIndex award = awardArgument(awardText);
     LoadedLog loaded = loadLogWithAwards(context);
-    std::string call = UpperAscii(context.text(1, "call"));
+    std::string call = CallArgument(context.arg(1, "call"));
     const std::string &bandText = context.arg(2, "band");
     const std::string &modeText = context.arg(3, "mode");
     int band = ParseBand(bandText);

@@ -78,7 +78,7 @@ int calendarCommand(CliContext &context)
         return calendarList(context);
     if (sub == "add")
         return calendarAdd(context);
-    throw CliError("calendar: unknown subcommand '" + sub + "' (" + CalendarUsage + ")");
+    throw CliError("unknown subcommand '" + sub + "' (" + CalendarUsage + ")");
 }
 
 } // namespace

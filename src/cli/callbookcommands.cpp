@@ -55,12 +55,12 @@ OnlineCallbookSettings onlineSettings(const OnlineOptions &options)
     if (!options.service.empty()) {
         std::string service = UpperAscii(options.service);
         if (service != "QRZ" && service != "HAMQTH")
-            throw CliError("callbook: --service takes qrz or hamqth, not " + options.service);
+            throw CliError("--service takes qrz or hamqth, not " + options.service);
         settings.service = service == "QRZ" ? OnlineService::QrzXml : OnlineService::HamQthXml;
     }
     if (!options.url.empty()) {
         if (!options.url.starts_with("http://") && !options.url.starts_with("https://"))
-            throw CliError("callbook: --url takes an http:// or https:// address, not " + options.url);
+            throw CliError("--url takes an http:// or https:// address, not " + options.url);
         settings.baseUrl = options.url;
     }
     if (!options.user.empty())
@@ -84,7 +84,7 @@ int lookUpAndPrint(const std::string &call, int source, const std::string &servi
 {
     Looked looked = lookup(call);
     if (!looked.found)
-        throw CliError("callbook: " + call + " not found" + (service.empty() ? "" : " (" + service + ")"));
+        throw CliError(call + " not found" + (service.empty() ? "" : " (" + service + ")"));
     CallbookLines lines = std::move(looked.lines);
     std::string manager = ManagerFromLines(lines, call);
     if (!manager.empty()) {
@@ -112,7 +112,7 @@ int onlineLookup(const std::string &call, const OnlineOptions &options)
                               OnlineAnswer answer = callbook.Lookup(wanted);
                               // The call's own lookup must work; the manager's lines are shown as they come.
                               if (first && answer.outcome == OnlineOutcome::Failed)
-                                  throw CliError("callbook: " + (answer.lines.empty() ? "failed" : answer.lines[0]));
+                                  throw CliError(answer.lines.empty() ? "failed" : answer.lines[0]);
                               first = false;
                               return Looked{answer.lines, answer.outcome == OnlineOutcome::Found};
                           });
@@ -121,11 +121,11 @@ int onlineLookup(const std::string &call, const OnlineOptions &options)
 int sourceLookup(const std::string &call, int source, const TConfigRecord &config)
 {
     if (source == static_cast<int>(CallbookSource::None))
-        throw CliError("callbook: no callbook source is chosen (F_ExtAddrType 0; --online uses the online callbook)");
+        throw CliError("no callbook source is chosen (F_ExtAddrType 0; --online uses the online callbook)");
     std::string library = CallbookLibraryName(source);
     std::error_code ec;
     if (library.empty() || !std::filesystem::exists(FindFileNoCase(ExtDataDir(), library), ec))
-        throw CliError("callbook: the library of source " + std::to_string(source) + " (" + library + ") is not in " +
+        throw CliError("the library of source " + std::to_string(source) + " (" + library + ") is not in " +
                        ExtDataDir());
     CallbookLookup lookup(ExtDataDir());
     return lookUpAndPrint(call, source, std::string(), [&](const std::string &wanted) {
@@ -141,7 +141,7 @@ int callbookCommand(CliContext &context)
     OnlineOptions options = takeOnlineOptions(context);
     std::string call = UpperAscii(std::string(Trim(context.arg(0, "CALL")))).substr(0, 12);
     if (call.empty())
-        throw CliError("callbook: the call is empty");
+        throw CliError("the call is empty");
     int source = context.config.F_ExtAddrType;
     if (options.Given() || source == static_cast<int>(CallbookSource::Online))
         return onlineLookup(call, options);

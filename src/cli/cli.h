@@ -30,12 +30,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The one form of a failure on stderr: "vellum-cli: COMMAND: MESSAGE" on one line
+/// (line breaks become spaces), shown as UTF-8 (ShownText), without COMMAND when no
+/// command runs. A message that already starts with the command or one of its
+/// subcommands ("cty build: ...") is not named twice.
+std::string FailureLine(std::string_view command, std::string_view message);
+
 /// Writes messages to stderr and answers questions from the command's options.
 class CliNotifier : public UserNotifier {
 public:
     Answer show(MessageKind kind, std::string_view text, Buttons buttons) override;
     std::vector<Answer> answers; ///< given in order; Yes (or Ok) when used up
     int errors = 0;
+    /// The command running ("log convert", "cty build"): errors are its FailureLine.
+    std::string command;
 };
 
 /// What a command works with: the program directory and the services of the core.
@@ -116,6 +124,15 @@ double RealNumber(std::string_view text, const std::string &what, double low, do
 /// UTF-8 text from the command line in cp1252, the core's text. Characters cp1252
 /// lacks (and broken UTF-8) become "?", with a warning on stderr naming what.
 std::string TextArgument(std::string_view utf8, const std::string &what);
+
+/// Why a callsign in cp1252 is none (empty when it is one): a call is letters
+/// (cp1252's accented letters too: DÖ1ABC), digits, "/" and "?" (a character
+/// cp1252 lacks), with one letter and one digit at least, "/" neither first, last
+/// nor doubled.
+std::string CallsignProblem(std::string_view call);
+/// A callsign from the command line: TextArgument upper-cased (ASCII letters), or
+/// a CliError "'TEXT' is no callsign: WHY".
+std::string CallArgument(std::string_view utf8);
 
 /// The day number of a date written YYYY-MM-DD; a CliError when it is not a valid date.
 std::uint16_t IsoDateArgument(const std::string &text);

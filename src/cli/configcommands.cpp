@@ -120,6 +120,7 @@ int configDefaults(CliContext &context)
     } catch (const EFileError &e) {
         throw CliError(e.what());
     }
+    std::cout << "{\"file\":" << JsonUtf8String(target) << "}\n";
     return 0;
 }
 
@@ -130,7 +131,7 @@ int configCommand(CliContext &context)
         return configShow(context);
     if (sub == "defaults")
         return configDefaults(context);
-    throw CliError("config: unknown subcommand '" + sub + "' (config show | config defaults OUT)");
+    throw CliError("unknown subcommand '" + sub + "' (config show | config defaults OUT)");
 }
 
 void loadConfiguration(CliContext &context)

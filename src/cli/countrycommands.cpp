@@ -8,6 +8,7 @@
 #include "country/clublogfile.h"
 #include "country/countryfile.h"
 #include "country/ctyconvert.h"
+#include "country/ctydat.h"
 #include "country/resolver.h"
 
 #include "logstore/daytime.h"
@@ -140,6 +141,23 @@ void printList(const char *title, const std::vector<std::string> &items)
     std::cerr << "\n";
 }
 
+/// The entities of a cty.dat file; a CliError when it is none or lists no country.
+std::vector<CtyEntity> readCtyDat(const std::string &fileName)
+{
+    std::vector<std::uint8_t> bytes = ReadWholeFile(fileName);
+    std::vector<CtyEntity> entities;
+    try {
+        entities = ParseCtyDat(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    } catch (const CtyFormatError &e) {
+        throw CliError(fileName + ": not a cty.dat file (" + oneLine(e.what()) + "); nothing is written");
+    }
+    if (entities.empty())
+        throw CliError(fileName + ": no countries in it (a cty.dat file lists each with a line \"name: CQ zone: ITU "
+                                  "zone: continent: latitude: longitude: UTC offset: prefix:\" and its prefixes); "
+                                  "nothing is written");
+    return entities;
+}
+
 int ctyBuild(CliContext &context)
 {
     std::string keepFile = context.takeOption("--keep");
@@ -152,9 +170,7 @@ int ctyBuild(CliContext &context)
         .Reads(keepFile, "the country file whose tables are kept")
         .Check(outFile);
 
-    std::vector<std::uint8_t> bytes = ReadWholeFile(ctyFile);
-    std::vector<CtyEntity> entities =
-        ParseCtyDat(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    std::vector<CtyEntity> entities = readCtyDat(ctyFile);
     DefaultTables defaults = LoadDefaultTables(dataDir);
     TCountryData keep;
     if (!keepFile.empty())
@@ -373,21 +389,22 @@ bool resolveLine(const CountryResolver &resolver, const std::string &line)
     if (call.empty())
         return true;
     std::optional<std::uint16_t> date = dateText.empty() ? TodayDayNumber() : parseIsoDate(dateText);
-    if (!date) {
-        std::cout << "{\"call\":" << JsonUtf8String(call) << ",\"error\":" << JsonUtf8String("invalid date " + dateText)
-                  << "}\n";
+    const std::string text = TextArgument(call, "call");
+    const std::string error = !date ? "invalid date " + dateText : CallsignProblem(UpperAscii(text));
+    if (!error.empty()) {
+        std::cout << "{\"call\":" << JsonUtf8String(call) << ",\"error\":" << JsonUtf8String(error) << "}\n";
         return false;
     }
-    std::cout << resolveJson(resolver, TextArgument(call, "call"), *date) << "\n";
+    std::cout << resolveJson(resolver, text, *date) << "\n";
     return true;
 }
 
 int resolveCommand(CliContext &context)
 {
     std::string dateOption = context.takeOption("--date");
-    const std::string call = TextArgument(context.arg(0, "call (or - to read calls from standard input)"), "call");
+    const std::string &word = context.arg(0, "call (or - to read calls from standard input)");
     const CountryResolver &resolver = requireResolver();
-    if (call == "-") {
+    if (word == "-") {
         bool allGood = true;
         std::string line;
         while (std::getline(std::cin, line))
@@ -403,7 +420,7 @@ int resolveCommand(CliContext &context)
             throw CliError("invalid date '" + ShownText(dateOption) + "' (YYYY-MM-DD, 1900-03-02 to 2079-06-05)");
         date = *parsed;
     }
-    std::cout << resolveJson(resolver, call, date) << "\n";
+    std::cout << resolveJson(resolver, CallArgument(word), date) << "\n";
     return 0;
 }
 

@@ -58,7 +58,7 @@ int cwCommand(CliContext &context)
     if (sub == "timeline")
         return timelineCommand(context, text);
     if (sub != "expand")
-        throw CliError("cw: say timeline or expand, not " + sub);
+        throw CliError("say timeline or expand, not " + sub);
     MacroExpansion expansion = expandText(context, text);
     std::cout << "{\"text\": " << JsonString(expansion.text)
               << ", \"enter_qso\": " << (expansion.enterQso ? "true" : "false") << "}\n";

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 namespace vellum::cli {
 
@@ -55,11 +56,39 @@ std::unique_ptr<TCountryData> loadCountries(CliContext &context)
     return data;
 }
 
-std::string lines(std::string text)
+const char *outcomeName(ImportOutcome outcome)
 {
-    std::replace(text.begin(), text.end(), '\r', '\n');
-    return text;
+    switch (outcome) {
+    case ImportOutcome::Finished: return "finished";
+    case ImportOutcome::AbortedOnDuplicate: return "aborted on a duplicate";
+    case ImportOutcome::Cancelled: return "cancelled";
+    case ImportOutcome::NotStarted: return "not started";
+    case ImportOutcome::Failed: break;
+    }
+    return "failed";
 }
+
+/// The import's answer: the files, how it ended, its counts, the log's QSOs after
+/// it and the summary the program shows (lines end with "\n").
+std::string importJson(const std::string &logFile, const std::string &file, const ImportResult &result,
+                       const TQsoData &log)
+{
+    const ImportCounters &c = result.counters;
+    std::string summary = result.summary;
+    std::replace(summary.begin(), summary.end(), '\r', '\n');
+    std::ostringstream out;
+    out << "{\"log\":" << JsonUtf8String(logFile) << ",\"file\":" << JsonUtf8String(file)
+        << ",\"outcome\":" << JsonString(outcomeName(result.outcome)) << ",\"read\":" << c.read
+        << ",\"errors\":" << c.errors << ",\"simple_errors\":" << c.simpleErrors
+        << ",\"zone_exceptions\":" << c.zoneExceptions << ",\"country_exceptions\":" << c.countryExceptions
+        << ",\"duplicates\":" << c.duplicates << ",\"exception_records\":" << c.exceptionRecords
+        << ",\"frequency_outside_band\":" << c.frequencyOutsideBand << ",\"qsos\":" << log.Count()
+        << ",\"summary\":" << JsonString(summary) << "}";
+    return out.str();
+}
+
+/// The first paragraph of the summary: why an import that did not finish stopped.
+std::string stopReason(const ImportResult &result) { return result.summary.substr(0, result.summary.find("\r\r")); }
 
 } // namespace
 
@@ -111,7 +140,9 @@ int RunImportCommand(CliContext &context, const std::string &command, std::size_
     ImportContext import{log, *job.countries, *job.resolver, config, answers};
     ImportResult result = ImportLog(import, file, filter, format);
     if (!result.summary.empty())
-        std::cout << lines(result.summary) << "\n";
+        std::cout << importJson(logFile, file, result, log) << "\n";
+    if (result.outcome != ImportOutcome::Finished && !result.summary.empty())
+        std::cerr << FailureLine(context.notifier.command, stopReason(result)) << "\n";
     try {
         if (log.Count() > 0 && log.IsModified())
             log.WriteLog(true);

@@ -29,7 +29,7 @@ std::vector<ImportFilter> readFilters(const std::string &iepFile)
     try {
         FilterFileContents contents = ReadFilterFile(iepFile);
         if (!contents.problem.empty())
-            std::cerr << contents.problem << "\n";
+            std::cerr << "warning: " << contents.problem << "\n";
         return contents.filters;
     } catch (const EFileError &e) {
         throw CliError(e.what());
@@ -127,18 +127,19 @@ int compileFilters(CliContext &context)
     }
     FilterTextResult parsed =
         ParseFilterText(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()), TodayDayNumber());
-    for (const std::string &error : parsed.errors)
-        std::cerr << textFile << " " << error << "\n";
     for (const ImportFilter &filter : parsed.filters)
         for (const std::string &problem : FilterProblems(filter))
-            std::cerr << textFile << " [" << filter.Id.str() << "] " << problem << "\n";
+            std::cerr << "warning: " << textFile << " [" << filter.Id.str() << "] " << problem << "\n";
+    for (const std::string &error : parsed.errors)
+        std::cerr << FailureLine(context.notifier.command, textFile + " " + error) << "\n";
     if (!parsed.errors.empty())
-        return 1;
+        return 1; // nothing is written
     try {
         WriteFilterFile(out, FilterList(parsed.filters).Filters(), false);
     } catch (const EFileError &e) {
         throw CliError(e.what());
     }
+    std::cout << "{\"file\":" << JsonUtf8String(out) << ",\"filters\":" << parsed.filters.size() << "}\n";
     return 0;
 }
 

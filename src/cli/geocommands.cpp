@@ -42,7 +42,7 @@ GeoPoint pointArgument(const std::string &text)
         return {number(text.substr(0, comma), "latitude", 90), number(text.substr(comma + 1), "longitude", 180)};
     if (auto point = GridToLatLong(text))
         return *point;
-    throw CliError("geo: '" + text + "' is neither a locator nor LAT,LON");
+    throw CliError("'" + text + "' is neither a locator nor LAT,LON");
 }
 
 int geoLocator(CliContext &context)
@@ -58,7 +58,7 @@ int geoPosition(CliContext &context)
     const std::string &grid = context.arg(1, "locator");
     auto point = GridToLatLong(grid);
     if (!point)
-        throw CliError("geo: '" + grid + "' is no locator of 2, 4 or 6 characters");
+        throw CliError("'" + grid + "' is no locator of 2, 4 or 6 characters");
     std::cout << "{\"locator\":" << JsonString(FormatGrid(grid)) << "," << pointJson(*point) << "}\n";
     return 0;
 }
@@ -70,7 +70,7 @@ int geoPath(CliContext &context)
     auto path = BearingDistanceOf(from, to, true);
     auto reciprocal = BearingDistanceOf(from, to, false);
     if (!path || !reciprocal)
-        throw CliError("geo: no path between these points");
+        throw CliError("no path between these points");
     std::cout << "{\"bearing\":" << path->bearing << ",\"longPathBearing\":" << (path->bearing + 180) % 360
               << ",\"reciprocal\":" << reciprocal->bearing << ",\"km\":" << fixed(path->distanceKm, 1)
               << ",\"miles\":" << fixed(path->distanceKm * 0.621371, 1) << "}\n";
@@ -100,7 +100,7 @@ int geoCommand(CliContext &context)
         return geoPath(context);
     if (sub == "sun")
         return geoSun(context);
-    throw CliError("geo: unknown subcommand '" + sub + "' (" + GeoUsage + ")");
+    throw CliError("unknown subcommand '" + sub + "' (" + GeoUsage + ")");
 }
 
 } // namespace

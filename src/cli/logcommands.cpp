@@ -59,6 +59,13 @@ std::string jsonArray(const Names &names)
     return out + "]";
 }
 
+/// "qsos", "notes" and "swl": how many records of each kind the log holds.
+std::string countsJson(const TQsoData &log)
+{
+    return "\"qsos\":" + std::to_string(log.Count()) + ",\"notes\":" + std::to_string(log.Notes().Count()) +
+           ",\"swl\":" + std::to_string(log.SwlList().Count());
+}
+
 int logInfo(CliContext &context)
 {
     const std::string &file = context.arg(1, "log file");
@@ -67,8 +74,7 @@ int logInfo(CliContext &context)
     for (std::size_t i = 1; i < log->Selections().size(); ++i)
         selections.push_back(log->Selections()[i].Name.str());
     std::cout << "{\"format\":" << JsonString(std::string(1, formatLetter(file)))
-              << ",\"header_word\":" << log->LogHeaderWord() << ",\"qsos\":" << log->Count()
-              << ",\"notes\":" << log->Notes().Count() << ",\"swl\":" << log->SwlList().Count()
+              << ",\"header_word\":" << log->LogHeaderWord() << "," << countsJson(*log)
               << ",\"groups\":" << jsonArray(log->GroupNames()) << ",\"selections\":" << jsonArray(selections) << "}\n";
     return 0;
 }
@@ -147,6 +153,8 @@ int logConvert(CliContext &context)
     CommandOutputs("log convert").ReadsLog(input, "the log converted").Check(output, kind);
     auto log = loadLog(context, input);
     writeLogTo(*log, output);
+    std::cout << "{\"input\":" << JsonUtf8String(input) << ",\"output\":" << JsonUtf8String(output) << ","
+              << countsJson(*log) << "}\n";
     return 0;
 }
 
@@ -162,6 +170,8 @@ int logGenerate(CliContext &context)
     TQsoData log(context.services);
     GenerateLog(log, options);
     writeLogTo(log, output);
+    std::cout << "{\"output\":" << JsonUtf8String(output) << ",\"seed\":" << options.seed << "," << countsJson(log)
+              << "}\n";
     return 0;
 }
 
@@ -180,6 +190,8 @@ int logCommand(CliContext &context)
 }
 
 constexpr const char *LogHelp =
+    "log dump prints JSON lines: one object per QSO (per note with --notes, per SWL report with\n"
+    "--swl). The other commands print one JSON object.\n"
     "log convert and log generate write a log file OUT with its extended data file beside it; they\n"
     "never write over a log they read, nor over an existing log unless --force asks for that.\n";
 

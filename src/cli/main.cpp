@@ -93,21 +93,35 @@ std::map<std::string, CommandEntry>::iterator findCommand(const std::vector<std:
     return commands().find(words[0]);
 }
 
+/// Exit status 1 with the failure's one line (none for an empty message: it was shown).
+int failed(std::string_view command, std::string_view message)
+{
+    if (!message.empty())
+        std::cerr << FailureLine(command, message) << "\n";
+    return 1;
+}
+
 int runCommand(const std::string &dir, const std::string &name, const CommandEntry &entry,
                std::vector<std::string> args)
 {
     CliContext context;
-    context.args = std::move(args);
-    UsageOptions(entry.usage, name, context.args).RejectUnknown(context.args, name);
-    context.programDir = ChooseProgramDir(dir);
-    PrepareProgramDir(context.programDir);
-    context.services.notifier = &context.notifier;
-    UseLocaleDateSeparator();
-    auto steps = setupSteps();
-    std::stable_sort(steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (auto &[order, step] : steps)
-        step(context);
-    return entry.handler(context);
+    UsageOptions options(entry.usage, name, args);
+    context.notifier.command = options.Subcommand().empty() ? name : name + " " + options.Subcommand();
+    try {
+        context.args = std::move(args);
+        options.RejectUnknown(context.args, name);
+        context.programDir = ChooseProgramDir(dir);
+        PrepareProgramDir(context.programDir);
+        context.services.notifier = &context.notifier;
+        UseLocaleDateSeparator();
+        auto steps = setupSteps();
+        std::stable_sort(steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (auto &[order, step] : steps)
+            step(context);
+        return entry.handler(context);
+    } catch (const std::exception &e) {
+        return failed(context.notifier.command, e.what());
+    }
 }
 
 int dispatch(std::vector<std::string> words)
@@ -133,7 +147,7 @@ int dispatch(std::vector<std::string> words)
             return 0;
         if (printGroupUsage(std::cerr, words[0]))
             return 1;
-        std::cerr << "vellum-cli: unknown command '" << ShownText(words[0]) << "'\n";
+        std::cerr << FailureLine({}, "unknown command '" + words[0] + "'") << "\n";
         printUsage(std::cerr);
         return 1;
     }
@@ -163,12 +177,7 @@ int main(int argc, char **argv)
     std::ios::sync_with_stdio(false);
     try {
         return vellum::cli::dispatch(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception &e) {
-        std::string text = vellum::cli::ShownText(e.what());
-        std::replace(text.begin(), text.end(), '\r', ' ');
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        if (!text.empty()) // empty: the message was already shown
-            std::cerr << "vellum-cli: " << text << "\n";
-        return 1;
+    } catch (const std::exception &e) { // before any command runs (--dir)
+        return vellum::cli::failed({}, e.what());
     }
 }

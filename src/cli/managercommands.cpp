@@ -43,7 +43,7 @@ std::string jsonList(const std::vector<std::string> &items)
 int managerCommand(CliContext &context)
 {
     bool buro = context.takeFlag("--buro");
-    std::string call = UpperAscii(context.text(0, "call"));
+    std::string call = CallArgument(context.arg(0, "call"));
     std::uint16_t date = context.args.size() > 1 ? IsoDateArgument(context.args[1]) : TodayDayNumber();
     const CountryResolver &resolver = countryResolver(context);
 

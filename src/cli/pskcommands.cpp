@@ -7,8 +7,10 @@
 #include "station/psk/psktools.h"
 #include "station/psk/wavfile.h"
 
-#include "logstore/cp1252.h"
-
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -18,6 +20,12 @@ namespace {
 
 constexpr int LowestAudioHz = 100;
 constexpr int HighestAudioHz = 3900;
+
+/// A reader's message without the file name it starts with ("FILE: not a WAV file").
+std::string withoutFileName(const std::string &message, const std::string &file)
+{
+    return message.rfind(file + ": ", 0) == 0 ? message.substr(file.size() + 2) : message;
+}
 
 int encodeCommand(CliContext &context)
 {
@@ -42,17 +50,37 @@ int encodeCommand(CliContext &context)
     return 0;
 }
 
+/// The sound of a WAV file; a CliError says why the file gives none: missing, a
+/// folder, unreadable (the system's reason) or no WAV file (what is wrong with it).
+psk::WavSound readWavFile(const std::string &file)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status))
+        throw CliError(file + ": no such file");
+    if (std::filesystem::is_directory(status))
+        throw CliError(file + ": is a folder, not a WAV file");
+    if (!std::ifstream(file, std::ios::binary)) {
+        const int error = errno;
+        throw CliError(file + ": cannot be read (" + std::strerror(error) + ")");
+    }
+    try {
+        return psk::ReadWav(file);
+    } catch (const std::exception &error) {
+        const std::string why = withoutFileName(error.what(), file);
+        if (why == "not a WAV file")
+            throw CliError(file + ": not a WAV file (" +
+                           (std::filesystem::file_size(file, ec) == 0 ? "it is empty" : "no RIFF WAVE header") + ")");
+        throw CliError(file + ": cannot be read as a WAV file: " + why);
+    }
+}
+
 int decodeCommand(CliContext &context)
 {
     double freq = context.takeReal("--freq", 0, LowestAudioHz, HighestAudioHz);
     bool qpsk = context.takeFlag("--qpsk");
     const std::string &file = context.arg(0, "WAV file");
-    psk::WavSound sound;
-    try {
-        sound = psk::ReadWav(file);
-    } catch (const std::runtime_error &error) {
-        throw CliError(error.what());
-    }
+    psk::WavSound sound = readWavFile(file);
     psk::DecodeOptions options;
     options.mode = qpsk ? psk::PskMode::QpskUsb : psk::PskMode::Bpsk;
     if (freq > 0 && freq >= sound.sampleRate / 2.0)
@@ -62,7 +90,9 @@ int decodeCommand(CliContext &context)
     options.frequency = freq > 0 ? freq : psk::StrongestSignal(sound.samples, sound.sampleRate);
     if (options.frequency <= 0)
         throw CliError(file + ": no signal found");
-    std::cout << Cp1252ToUtf8(psk::DecodeSound(sound.samples, sound.sampleRate, options)) << "\n";
+    const std::string text = psk::DecodeSound(sound.samples, sound.sampleRate, options);
+    std::cout << "{\"wav\":" << JsonUtf8String(file) << ",\"freq_hz\":" << options.frequency
+              << ",\"mode\":" << (qpsk ? "\"QPSK\"" : "\"BPSK\"") << ",\"text\":" << JsonString(text) << "}\n";
     return 0;
 }
 

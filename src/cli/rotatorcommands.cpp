@@ -59,12 +59,12 @@ int rotatorCommand(CliContext &context)
     bool longPath = context.takeFlag("--long-path");
     const std::string &action = context.arg(0, "turn or halt");
     if (action != "turn" && action != "halt")
-        throw CliError("rotator: say turn or halt, not " + action);
+        throw CliError("say turn or halt, not " + action);
     int azimuth = 0, band = 0;
     if (action == "turn") {
         azimuth = parseAzimuth(context.arg(1, "the azimuth")) + (longPath ? 180 : 0);
         if (bandText.empty())
-            throw CliError("rotator turn: --band BAND is missing");
+            throw CliError("--band BAND is missing");
         band = parseBand(bandText);
     }
     if (RotatorKindOf(context.config.Rotator_type) == RotatorKind::None)
@@ -79,7 +79,7 @@ int rotatorCommand(CliContext &context)
     bool sent = status.empty() || status.front() != '!';
     std::cout << "{\"status\": " << JsonString(status) << ", \"sent\": " << (sent ? "true" : "false") << "}\n";
     if (!sent)
-        std::cerr << status << "\n";
+        std::cerr << FailureLine(context.notifier.command, status) << "\n";
     return sent ? 0 : 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include "cli.h"
 
+#include <algorithm>
+
 namespace vellum::cli {
 
 namespace {
@@ -33,6 +35,12 @@ std::string_view secondWord(std::string_view form)
 
 bool isOptionCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
 
+/// A word of lower-case letters, digits and "-" that is no option: "build", "ini-export".
+bool isSubcommandWord(std::string_view word)
+{
+    return !word.empty() && word.front() != '-' && std::all_of(word.begin(), word.end(), isOptionCharacter);
+}
+
 bool looksLikeOption(const std::string &word) { return word.size() > 2 && word.rfind("--", 0) == 0; }
 
 } // namespace
@@ -43,12 +51,14 @@ UsageOptions::UsageOptions(std::string_view usage, std::string_view commandName,
     std::string_view firstWord = commandName.substr(0, commandName.find(' '));
     std::vector<std::string_view> forms = formsOf(usage, firstWord);
     bool matched = false;
-    if (forms.size() > 1 && !args.empty())
-        for (std::string_view form : forms)
-            if (secondWord(form) == args.front()) {
+    for (std::string_view form : forms)
+        if (!args.empty() && secondWord(form) == args.front()) {
+            if (forms.size() > 1)
                 addOptionsOf(form);
-                matched = true;
-            }
+            matched = forms.size() > 1;
+            if (isSubcommandWord(args.front()))
+                m_subcommand = args.front();
+        }
     if (!matched)
         for (std::string_view form : forms)
             addOptionsOf(form);

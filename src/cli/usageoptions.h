@@ -22,10 +22,15 @@ public:
     /// that the usage does not name. Option values are skipped.
     void RejectUnknown(const std::vector<std::string> &args, std::string_view commandName) const;
 
+    /// The subcommand of the form args chose ("build" of "cty build ..."); empty
+    /// when the usage has one form or args name none.
+    const std::string &Subcommand() const { return m_subcommand; }
+
 private:
     void addOptionsOf(std::string_view form);
 
     std::map<std::string, bool, std::less<>> m_takesValue;
+    std::string m_subcommand;
 };
 
 } // namespace vellum::cli

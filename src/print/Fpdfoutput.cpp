@@ -11,24 +11,23 @@
 #include <QGuiApplication>
 #include <QPdfWriter>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace vellum {
 
-/// Fonts and the paint engine need a Qt application; a command-line run makes an
-/// offscreen one for itself.
-void EnsureGuiApplication()
+std::unique_ptr<QGuiApplication> OffscreenApplication()
 {
     if (QCoreApplication::instance())
-        return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return nullptr;
     static int argc = 1;
     static char name[] = "vellum-cli";
     static char *argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
+
+void EnsureGuiApplication() { static std::unique_ptr<QGuiApplication> application = OffscreenApplication(); }
 
 namespace {
 
@@ -47,7 +46,7 @@ TablePrintResult WriteSurfacePdf(const SurfaceJob &job, const std::string &title
 {
     if (std::optional<OutputRefusal> refusal = OutputGuard().Check(fileName))
         return failed(refusal->Text());
-    EnsureGuiApplication();
+    std::unique_ptr<QGuiApplication> application = OffscreenApplication();
     const QString target = QString::fromStdString(fileName);
     const QFileInfo info(target);
     if (!QDir().mkpath(info.absolutePath()))

@@ -6,12 +6,20 @@
 #include "tableprint.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class QGuiApplication;
 
 namespace vellum {
 
-/// Fonts and the paint engine need a Qt application: a command-line run makes an
-/// offscreen one for itself (nothing happens when the program has one).
+/// Fonts and the paint engine need a Qt application: a program that has none
+/// (vellum-cli) makes an offscreen one for a job and ends it with the job; null when
+/// the program has one. Ended before main returns, it leaves before Qt's own statics
+/// (the font cache's per-thread storage), which would complain of an application
+/// left to the end of the process.
+std::unique_ptr<QGuiApplication> OffscreenApplication();
+/// An offscreen application for the rest of the process (tests that measure fonts).
 void EnsureGuiApplication();
 
 /// Prints the job into the PDF file fileName on paper. The file appears only when

@@ -5,6 +5,7 @@
 #include "print/pdfoutput.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPolygonF>
 
@@ -63,7 +64,7 @@ QImage RenderChartImage(const AwardChart &chart, const BandYearGrid &grid, int w
 
 bool WriteChartPng(const AwardChart &chart, const BandYearGrid &grid, const std::string &fileName, std::string &error)
 {
-    EnsureGuiApplication();
+    std::unique_ptr<QGuiApplication> application = OffscreenApplication();
     QImage image = RenderChartImage(chart, grid, ChartImageWidth, ChartImageHeight, GridImageHeight);
     QByteArray png;
     QBuffer buffer(&png);

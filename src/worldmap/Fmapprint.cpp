@@ -7,6 +7,7 @@
 #include "logstore/fileio.h"
 #include "logstore/outputpath.h"
 #include "print/Foutputfile.h"
+#include "print/pdfoutput.h"
 #include "print/Fpaintsurface.h"
 #include "print/printengine.h"
 

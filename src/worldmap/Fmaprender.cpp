@@ -6,6 +6,7 @@
 #include "logstore/fileio.h"
 #include "logstore/outputpath.h"
 #include "print/Foutputfile.h"
+#include "print/pdfoutput.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -14,17 +15,6 @@
 #include <memory>
 
 namespace vellum::worldmap {
-
-std::unique_ptr<QGuiApplication> OffscreenApplication()
-{
-    if (QCoreApplication::instance())
-        return nullptr;
-    static int argc = 1;
-    static char name[] = "vellum-cli";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 void WriteMapPng(const MapScene &scene, int width, int height, const std::string &fileName)
 {

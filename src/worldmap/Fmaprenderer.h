@@ -15,16 +15,12 @@
 #include <functional>
 #include <memory>
 
-class QGuiApplication;
 class QImage;
 class QPainter;
 
 namespace vellum::worldmap {
 
 QColor ToQColor(MapColor color);
-
-/// An offscreen Qt application for a program that has none (vellum-cli); null when one runs.
-std::unique_ptr<QGuiApplication> OffscreenApplication();
 
 class MapRenderer {
 public:

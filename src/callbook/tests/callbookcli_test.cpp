@@ -141,7 +141,8 @@ TEST_F(CallbookCliTest, ServiceAddressAndUserFromTheCommandLine)
     expectFailure(cli({"callbook", "QX2CD", "--service", "other"}), "callbook: --service takes qrz or hamqth, not other");
     expectFailure(cli({"callbook", "QX2CD", "--url", "ftp://x"}),
                   "callbook: --url takes an http:// or https:// address, not ftp://x");
-    expectFailure(cli({"callbook", "QX2CD", "--timeout", "0"}), "--timeout takes a whole number from 1 to 300, not '0'");
+    expectFailure(cli({"callbook", "QX2CD", "--timeout", "0"}),
+                  "callbook: --timeout takes a whole number from 1 to 300, not '0'");
 }
 
 TEST_F(CallbookCliTest, CdRomSourceAndItsFailures)

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -84,10 +87,11 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
         {{"report", "list"}, 0, "\"LogBook\""},
         {{"report", "{log}", "LogBook", "--text"}, 0, "Callsign"},
         {{"filters"}, 0, "\"ADIF\""},
-        {{"filters", "compile", VELLUM_SOURCE_DIR "/data/import-export-filters.txt", "{tmp}/f.iep"}, 0, ""},
+        {{"filters", "compile", VELLUM_SOURCE_DIR "/data/import-export-filters.txt", "{tmp}/f.iep"}, 0, "\"filters\":"},
         {{"config", "show"}, 0, "\"Personal_Callsign\""},
         {{"config", "set", "Personal_Callsign=DL1NEW"}, 0, "\"written\""},
         {{"config", "ini-export", "{tmp}/setup.ini"}, 0, "setup.ini"},
+        {{"config", "defaults", "{tmp}/defaults.cfg"}, 0, "defaults.cfg\"}"},
         {{"config", "ini-merge", "{tmp}/missing.ini"}, 1, ""},
         {{"cty", "info", "{dir}/SAVE/VELLUM.CTY"}, 0, "\"countries\""},
         {{"cty", "check", "{dir}/SAVE/VELLUM.CTY"}, 0, "\"problems\""},
@@ -99,6 +103,8 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
         {{"map", "at", "52.5,13.4"}, 0, "\"position\""},
         {{"log", "info", "{log}"}, 0, "\"qsos\":40"},
         {{"log", "dump", "{log}"}, 0, "\"Call\""},
+        {{"log", "convert", "{log}", "{tmp}/C.VLL"}, 0, "\"qsos\":40"},
+        {{"log", "generate", "--qsos", "3", "{tmp}/G.VLL"}, 0, "\"qsos\":3"},
         {{"awards", "{log}", "--award", "DXCC"}, 0, "\"DXCC\""},
         {{"awards", "confirmations"}, 0, "\"confirmedBy\""},
         {{"need", "{log}", "JA1XYZ", "20m", "CW"}, 0, "\"class\""},
@@ -131,8 +137,20 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
         CliRun run = runCli(words);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.out.find(c.inOutput), std::string::npos) << run.out;
+        if (!run.out.empty() && std::find(c.words.begin(), c.words.end(), "--text") == c.words.end()) {
+            // JSON (or JSON lines); --text asks for a text table
+            EXPECT_TRUE(run.out.front() == '{' || run.out.front() == '[') << run.out;
+            EXPECT_TRUE(run.out.ends_with("}\n") || run.out.ends_with("]\n")) << run.out;
+        }
         if (c.status != 0) {
             EXPECT_EQ(lineCount(run.err), 1u) << "one line says what failed: " << run.err;
+            // One form: "vellum-cli: COMMAND: MESSAGE", the subcommand named where there is one.
+            const std::string command = c.words.size() > 1 && std::regex_match(c.words[1], std::regex("[a-z][a-z-]*"))
+                                            ? c.words[0] + " " + c.words[1]
+                                            : c.words[0];
+            EXPECT_EQ(run.err.rfind("vellum-cli: " + command + ": ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.find("error:"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find(": " + c.words[0] + ": ", 11), std::string::npos) << "named once: " << run.err;
         }
         EXPECT_EQ(run.err.find("??noname"), std::string::npos);
         // Filled as the first start fills it, whether the command worked or not.
@@ -141,6 +159,177 @@ TEST_F(CliTest, EveryCommandMakesANewDirectoryAsTheProgramsFirstStartDoes)
             EXPECT_TRUE(fs::exists(newDir + "/" + file)) << file;
         for (const char *sub : {"IMPORT", "EXTDATA", "sounds", "maps"})
             EXPECT_TRUE(fs::is_directory(newDir + "/" + sub)) << sub;
+    }
+}
+
+// --- answers ------------------------------------------------------------------------
+
+TEST_F(CliTest, CommandsThatWriteOrReadFilesAnswerWithOneJsonObject)
+{
+    struct Answer {
+        Words words;
+        std::vector<std::string> facts;
+    };
+    const std::vector<Answer> answers = {
+        {{"log", "generate", "--qsos", "12", "--seed", "4", "{tmp}/G.VLL"},
+         {"{\"output\":\"{tmp}/G.VLL\"", "\"seed\":4", "\"qsos\":12"}},
+        {{"log", "convert", "{tmp}/G.VLL", "{tmp}/C.VLL"},
+         {"{\"input\":\"{tmp}/G.VLL\",\"output\":\"{tmp}/C.VLL\"", "\"qsos\":12", "\"notes\":", "\"swl\":0"}},
+        {{"adif", "export", "{tmp}/G.VLL", "{tmp}/g.adi"}, {"\"qsos\":12"}},
+        {{"adif", "import", "{tmp}/N.VLL", "{tmp}/g.adi"},
+         {"{\"log\":\"{tmp}/N.VLL\",\"file\":\"{tmp}/g.adi\"", "\"outcome\":\"finished\"", "\"read\":12",
+          "\"duplicates\":0", "\"qsos\":12", "\"summary\":\"Import Finished\\n"}},
+        {{"adif", "import", "{tmp}/N.VLL", "{tmp}/g.adi", "--dupes", "ignore"}, {"\"duplicates\":12", "\"qsos\":12"}},
+        {{"psk31", "encode", "TEST DE QQ0ABC", "--wav", "{tmp}/t.wav"}, {"\"samples\":"}},
+        {{"psk31", "decode", "{tmp}/t.wav", "--freq", "1000"},
+         {"{\"wav\":\"{tmp}/t.wav\"", "\"freq_hz\":1000", "\"mode\":\"BPSK\"", "TEST DE QQ0ABC"}},
+        {{"filters", "compile", VELLUM_SOURCE_DIR "/data/import-export-filters.txt", "{tmp}/f.iep"},
+         {"{\"file\":\"{tmp}/f.iep\",\"filters\":"}},
+    };
+    for (const Answer &answer : answers) {
+        SCOPED_TRACE(answer.words.front() + " " + answer.words[1]);
+        CliRun run = runCli(inNewDir(answer.words));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(lineCount(run.out), 1u) << run.out;
+        EXPECT_EQ(run.out.front(), '{') << run.out;
+        EXPECT_EQ(run.out.substr(run.out.size() - 2), "}\n") << run.out;
+        for (const std::string &fact : expand(answer.facts, newDir, sharedLog(), temp.path()))
+            EXPECT_NE(run.out.find(fact), std::string::npos) << fact << " in " << run.out;
+    }
+}
+
+TEST_F(CliTest, Psk31DecodeSaysWhyAFileGivesNoSound)
+{
+    fs::create_directories(temp.file("folder.wav"));
+    std::ofstream(temp.file("empty.wav")).flush();
+    std::ofstream(temp.file("text.wav")) << "RIFX, no sound here";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {temp.file("folder.wav"), "is a folder, not a WAV file"},
+        {temp.path(), "is a folder, not a WAV file"},
+        {temp.file("missing.wav"), "no such file"},
+        {temp.file("empty.wav"), "not a WAV file (it is empty)"},
+        {temp.file("text.wav"), "not a WAV file (no RIFF WAVE header)"},
+    };
+    for (const auto &[file, why] : cases) {
+        CliRun run = runCli(inNewDir({"psk31", "decode", file}));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vellum-cli: psk31 decode: " + file + ": " + why + "\n");
+    }
+}
+
+// --- callsigns ------------------------------------------------------------------------
+
+TEST_F(CliTest, CommandsThatTakeACallRefuseWhatIsNoCall)
+{
+    const std::vector<std::pair<std::string, std::string>> noCalls = {
+        {"", "it is empty"},
+        {"!!!", "a call holds letters, digits and \"/\" only"},
+        {"DL1 ABC", "a call holds letters, digits and \"/\" only"},
+        {"DL/", "a \"/\" stands between parts of the call"},
+        {"DL//1A", "a \"/\" stands between parts of the call"},
+        {"DLABC", "a call holds at least one letter and one digit"},
+        {"1234", "a call holds at least one letter and one digit"},
+    };
+    for (const auto &[call, why] : noCalls)
+        for (const Words &words : std::vector<Words>{
+                 {"resolve", call, "2024-01-01"}, {"need", "{log}", call, "20m", "SSB"}, {"manager", call}}) {
+            SCOPED_TRACE(words.front() + " '" + call + "'");
+            CliRun run = runCli(inNewDir(words));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "vellum-cli: " + words.front() + ": '" + call + "' is no callsign: " + why + "\n");
+        }
+    // Calls of every shape a station uses pass, letters beyond ASCII too.
+    for (const std::string call : {"DL1ABC", "dl1abc", "MM/W6PNG", "W6PNG/MM", "3B8CF",
+                                   "D\xC3\x96"
+                                   "1ABC"}) {
+        CliRun run = runCli(inNewDir({"resolve", call, "2024-01-01"}));
+        EXPECT_EQ(run.status, 0) << call << ": " << run.err;
+    }
+    // Lines of standard input: each line that holds no call says so, the others are resolved.
+    CliRun lines = runCli(inNewDir({"resolve", "-"}), "DL1ABC\n!!!\nK1ABC 2024-01-01\n");
+    EXPECT_EQ(lines.status, 1);
+    ASSERT_EQ(lineCount(lines.out), 3u) << lines.out;
+    EXPECT_NE(lines.out.find("{\"call\":\"!!!\",\"error\":\"a call holds letters, digits and \\\"/\\\" only\"}"),
+              std::string::npos)
+        << lines.out;
+    EXPECT_NE(lines.out.find("\"name\":\"United States of America\""), std::string::npos) << lines.out;
+}
+
+// --- country files ---------------------------------------------------------------------
+
+TEST_F(CliTest, CtyBuildRefusesAFileThatListsNoCountriesAndWritesNothing)
+{
+    fs::create_directories(temp.path());
+    std::ofstream(temp.file("empty.dat")).flush();
+    std::ofstream(temp.file("blank.dat")) << "\n  \r\n\t\n";
+    std::ofstream(temp.file("log.adi")) << "<CALL:6>DL1ABC<EOR>\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty.dat", ": no countries in it ("},
+        {"blank.dat", ": no countries in it ("},
+        {"log.adi", ": not a cty.dat file (cty.dat line 1: "},
+    };
+    for (const auto &[name, why] : cases) {
+        SCOPED_TRACE(name);
+        CliRun run =
+            runCli(inNewDir({"cty", "build", "{tmp}/" + name, "{tmp}/OUT.CTY", "--data", VELLUM_SOURCE_DIR "/data"}));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+        EXPECT_EQ(run.err.rfind("vellum-cli: cty build: " + temp.file(name) + why, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("nothing is written"), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(temp.file("OUT.CTY")));
+    }
+    // Two countries make a country file of two countries (and the "none" country 0).
+    std::ofstream(temp.file("two.dat")) << "Fed. Rep. of Germany:     14:  28:  EU:   51.00:   -10.00:    -1.0:  DL:\n"
+                                           "    DA,DB,DC,DD,DE,DF,DG,DH,DI,DJ,DK,DL,DM,DN,DO,DP,DQ,DR;\n"
+                                           "Austria:                  15:  28:  EU:   47.33:   -13.33:    -1.0:  OE:\n"
+                                           "    OE;\n";
+    CliRun built =
+        runCli(inNewDir({"cty", "build", "{tmp}/two.dat", "{tmp}/OUT.CTY", "--data", VELLUM_SOURCE_DIR "/data"}));
+    EXPECT_EQ(built.status, 0) << built.err;
+    EXPECT_NE(built.out.find("\"countries\":"), std::string::npos) << built.out;
+    EXPECT_TRUE(fs::exists(temp.file("OUT.CTY")));
+}
+
+TEST_F(CliTest, FiltersCompileSaysEachFaultyLineAsAFailureAndWritesNothing)
+{
+    fs::create_directories(temp.path());
+    std::ofstream(temp.file("bad.txt")) << "garbage line\nmore\n";
+    CliRun run = runCli(inNewDir({"filters", "compile", "{tmp}/bad.txt", "{tmp}/bad.iep"}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vellum-cli: filters compile: " + temp.file("bad.txt") +
+                           " line 1: no [ID] before it, or no key=value\n"
+                           "vellum-cli: filters compile: " +
+                           temp.file("bad.txt") + " line 2: no [ID] before it, or no key=value\n");
+    EXPECT_FALSE(fs::exists(temp.file("bad.iep")));
+}
+
+// --- pictures and PDF files ---------------------------------------------------------
+
+TEST_F(CliTest, PdfAndPictureCommandsSayNothingOnStandardErrorWhenTheyWork)
+{
+    // A desktop session has a runtime directory; without one Qt would say so.
+    const std::string runtime = temp.file("runtime");
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0), 0);
+    const std::vector<Words> commands = {
+        {"report", "{log}", "LogBook", "--pdf", "{tmp}/r.pdf"},
+        {"report", "{log}", "DXCC Listing", "--pdf", "{tmp}/d.pdf"},
+        {"labels", "{log}", "--pdf", "{tmp}/l.pdf"},
+        {"chart", "{log}", "--award", "DXCC", "--png", "{tmp}/c.png"},
+        {"map", "--size", "400x200", "--png", "{tmp}/m.png"},
+        {"map", "--pdf", "{tmp}/m.pdf"},
+    };
+    for (const Words &words : commands) {
+        SCOPED_TRACE(words.front() + " " + words.back());
+        CliRun run = runCli(inNewDir(words));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "") << "no Qt warnings from an application ended too late";
+        EXPECT_GT(fs::file_size(expand({words.back()}, newDir, sharedLog(), temp.path()).front()), 0u);
     }
 }
 

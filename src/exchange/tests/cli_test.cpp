@@ -88,7 +88,16 @@ TEST_F(AdifCommands, RoundTripComparedThroughLogDump)
     ASSERT_EQ(run("adif export " + path("gen.vll") + " " + path("gen.adi"), &out), 0);
     EXPECT_EQ(out, "{\"file\":\"" + path("gen.adi") + "\",\"qsos\":1500}\n");
     ASSERT_EQ(run("adif import " + path("new.vll") + " " + path("gen.adi"), &out), 0) << "creates the log";
-    EXPECT_EQ(out.rfind("Import Finished\n\n1500 QSOs  read\nNo Simple error  processed\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("{\"log\":\"" + path("new.vll") + "\",\"file\":\"" + path("gen.adi") +
+                            "\",\"outcome\":\"finished\",\"read\":1500,",
+                        0),
+              0u)
+        << out;
+    EXPECT_NE(out.find(",\"simple_errors\":0,"), std::string::npos) << out;
+    EXPECT_NE(
+        out.find(",\"qsos\":1500,\"summary\":\"Import Finished\\n\\n1500 QSOs  read\\nNo Simple error  processed\\n"),
+        std::string::npos)
+        << out;
 
     std::string before, after, notesBefore, notesAfter;
     ASSERT_EQ(run("log dump " + path("gen.vll"), &before), 0);
@@ -120,12 +129,18 @@ TEST_F(AdifCommands, RoundTripComparedThroughLogDump)
 
     // Again into the imported log with --dupes ignore: every QSO is a duplicate.
     ASSERT_EQ(run("adif import " + path("new.vll") + " " + path("gen.adi") + " --dupes ignore", &out), 0);
+    EXPECT_NE(out.find("\"duplicates\":1500,"), std::string::npos) << out;
     EXPECT_NE(out.find("1500 Duplicate QSOs  processed"), std::string::npos) << out;
     ASSERT_EQ(run("log dump " + path("new.vll"), &after), 0);
     EXPECT_EQ(lines(after).size(), 1500u);
     // --dupes stop ends at the first duplicate, with a failing status.
     EXPECT_EQ(run("adif import " + path("new.vll") + " " + path("gen.adi"), &out), 1);
-    EXPECT_EQ(out.rfind("Import aborted because of duplicate QSO\nCall = ", 0), 0u) << out;
+    EXPECT_NE(out.find("\"outcome\":\"aborted on a duplicate\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"summary\":\"Import aborted because of duplicate QSO\\nCall = "), std::string::npos) << out;
+    EXPECT_EQ(fileBytes(dir / "stderr.txt")
+                  .rfind("vellum-cli: adif import: Import aborted because of duplicate QSO Call = ", 0),
+              0u)
+        << fileBytes(dir / "stderr.txt");
 }
 
 TEST_F(AdifCommands, PrefixZoneOptionAndErrors)

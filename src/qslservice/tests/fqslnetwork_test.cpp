@@ -305,7 +305,7 @@ TEST(QslCliDownload, DownloadsMergesAndKeepsTheStartingPointOnlyOnSuccess)
     body = "<html>password incorrect</html>";
     CliRun refused = runCli(arguments);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "vellum-cli: LoTW refused the login (user name or password)\n");
+    EXPECT_EQ(refused.err, "vellum-cli: lotw download: LoTW refused the login (user name or password)\n");
     EXPECT_EQ(LoadQslSettings(dir.file("SAVE/QSLSERV.CFG")).lotwSince, "2024-01-01");
 }
 

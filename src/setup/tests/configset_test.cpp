@@ -83,7 +83,7 @@ TEST_F(ConfigCommands, SetWritesCheckedValuesOrNothing)
     const std::string saved = config();
     ASSERT_EQ(saved.size(), ConfigRecordSize);
     EXPECT_EQ(run("config set Personal_Callsign=DL2X Bogus=1"), 1);
-    EXPECT_EQ(text("err.txt"), "vellum-cli: unknown setting 'Bogus' (see: config show)\n");
+    EXPECT_EQ(text("err.txt"), "vellum-cli: config set: unknown setting 'Bogus' (see: config show)\n");
     EXPECT_EQ(config(), saved);
 
     // A configuration file the program cannot use is never replaced.
