@@ -427,6 +427,7 @@ void TMainForm::openStartupLog()
     // it (the program, or vellum-cli filling it): a new user logs at once.
     if (m_options.firstStart && name.toStdString() == DefaultLogFileName() && !QFileInfo::exists(name)) {
         startNewLog(name);
+        m_host->FocusQsoCall();
         return;
     }
     // A start-up log that no longer exists is said once (the open-failure box) and
@@ -438,6 +439,7 @@ void TMainForm::openStartupLog()
         continueLogging();
     m_logRescued = false;
     UpdateLogMenus();
+    m_host->FocusQsoCall(); // the next call typed goes into the QSO window
 }
 
 void TMainForm::continueLogging()
@@ -454,7 +456,16 @@ void TMainForm::startNewLog(const QString &name)
     UpdateLogMenus();
 }
 
-bool TMainForm::OpenLogFile(const QString &fileName) { return m_session->Open(fileName.toStdString()); }
+bool TMainForm::OpenLogFile(const QString &fileName)
+{
+    // The journal's recovery question comes first: what the opening brings up (the
+    // first-start setup, the calendar) waits until it is answered, and never opens
+    // over the application-modal question.
+    m_host->HoldMessages();
+    const bool opened = m_session->Open(fileName.toStdString());
+    m_host->ReleaseMessages();
+    return opened;
+}
 
 // --- LogObserver ------------------------------------------------------------
 

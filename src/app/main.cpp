@@ -5,30 +5,13 @@
 #include "singleinstance.h"
 #include "vellumapp.h"
 
-#include "calendar/Fcalendar.h"
-#include "callbook/Fextdatalookup.h"
-#include "cluster/Fcluster.h"
-#include "country/Freferencemenu.h"
-#include "ctyeditor/Fctyed.h"
-#include "exchange/Fimportexport.h"
-#include "geo/Fsunwindows.h"
-#include "labels/Flabeleditor.h"
-#include "logbook/Flogbook.h"
-#include "station/Fstation.h"
-#include "station/psk/Fpsk31.h"
-#include "qslservice/Fqslwindows.h"
-#include "qso/Fqso.h"
-#include "reports/Freports.h"
-#include "setup/Fsetupactions.h"
-#include "weaksignal/Fweaksignal.h"
-#include "worldmap/Fworldmap.h"
+#include "programwindows.h"
 
 #include "config/configfile.h"
 #include "config/systemlocale.h"
 #include "country/countrydata.h"
 #include "country/countryfile.h"
 #include "logstore/paths.h"
-#include "logstore/programdir.h"
 #include "logstore/startuptrace.h"
 #include "logstore/version.h"
 
@@ -94,7 +77,7 @@ int main(int argc, char **argv)
 
     bool firstStart = false;
     try {
-        firstStart = PrepareProgramDir(programDir.toStdString()).newConfiguration;
+        firstStart = PrepareProgramDirForStart(programDir.toStdString());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "vellum: %s\n", e.what());
         return 1;
@@ -121,24 +104,7 @@ int main(int argc, char **argv)
     options.firstStart = firstStart;
     TMainForm main(config, countries, options);
     app.setMainForm(&main);
-    // Each subsystem with windows registers them once.
-    RegisterQsoWindows(main.Host());
-    RegisterLabelWindows(main.Host());
-    RegisterExchangeWindows(main.Host());
-    RegisterSetupWindows(main.Host());
-    RegisterStationWindows(main.Host());
-    RegisterClusterWindows(main.Host());
-    RegisterPskWindows(main.Host());
-    RegisterWeakSignalWindows(main.Host());
-    RegisterLogbookWindows(main.Host());
-    RegisterReportWindows(main.Host());
-    RegisterCalendarWindows(main.Host());
-    RegisterCountryEditorWindows(main.Host());
-    RegisterReferenceEditors(main.Host());
-    RegisterWorldMapWindows(main.Host());
-    RegisterGeoWindows(main.Host());
-    RegisterCallbookWindows(main.Host());
-    RegisterQslServiceWindows(main.Host());
+    RegisterProgramWindows(main.Host());
     QObject::connect(&instance, &SingleInstance::raiseRequested, &main, [&main] {
         main.showNormal();
         main.raise();

@@ -30,6 +30,9 @@ public:
     virtual void RefreshFromLog() {}
     /// Switches to adding QSOs in real time (after New).
     virtual void StartAddRealTime() {}
+    /// Puts the focus where the next call is typed (the call field; the window itself
+    /// when it has none).
+    virtual void FocusCallField() { setFocus(); }
     /// Sizes the window for its size step again (after its fonts or scale changed).
     virtual void ApplySizeStep() { adjustSize(); }
     /// What companion windows never cover, on the screen: the menu bar and the call

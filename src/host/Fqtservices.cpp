@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace vellum {
 
@@ -21,24 +22,33 @@ Answer QtNotifier::showTitled(MessageKind kind, std::string_view caption, std::s
     QString message = ScreenText(text);
     message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     message.replace(QChar('\r'), QChar('\n'));
-    QMessageBox box(m_parent);
-    box.setWindowTitle(ScreenText(caption));
-    box.setText(message);
+    // Over the window the user is in (the QSO window, a companion, a dialog), so that the
+    // box is never left behind another window of the program; it takes the focus.
+    QWidget *active =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    // On the heap: the window it stands over may go while it is open (and take it along).
+    QPointer<QMessageBox> box = new QMessageBox(active && active->isVisible() ? active : m_parent);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setWindowTitle(ScreenText(caption));
+    box->setText(message);
     switch (kind) {
-    case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageKind::Confirmation: box.setIcon(QMessageBox::Question); break;
+    case MessageKind::Error: box->setIcon(QMessageBox::Critical); break;
+    case MessageKind::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MessageKind::Information: box->setIcon(QMessageBox::Information); break;
+    case MessageKind::Confirmation: box->setIcon(QMessageBox::Question); break;
     }
     switch (buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
+    case Buttons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
-    switch (box.exec()) {
+    box->show();
+    box->raise();
+    box->activateWindow();
+    const int chosen = box->exec();
+    delete box.data();
+    switch (chosen) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;

@@ -8,8 +8,12 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEvent>
+#include <QApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -49,6 +53,8 @@ const QEvent::Type WindowHost::DeferReplyEvent = static_cast<QEvent::Type>(QEven
 WindowHost::WindowHost(ProgramContext &context, WindowServices &windows, QWidget *mainWindow)
     : QObject(mainWindow), m_context(context), m_windows(windows), m_mainWindow(mainWindow)
 {
+    // Windows of the main window that open without a place of their own are placed here.
+    qApp->installEventFilter(this);
     Handle(HostMessage::WindowsRescaled, nullptr, [this] {
         for (CompanionSlot &companion : m_companions)
             if (auto *window = dynamic_cast<CompanionWindow *>(companion.window.data()); window && window->IsSummaryPanel())
@@ -79,6 +85,7 @@ TQsoWindowBase *WindowHost::OpenQsoWindow(TQsoData &log)
         return nullptr;
     startuptrace::Mark("QSO window made");
     m_qsoWindow->show();
+    settleWhenFramed(m_qsoWindow);
     reopenCompanions();
     startuptrace::Mark("companion windows opened");
     Post(HostMessage::QsoWindowOpened);
@@ -110,6 +117,15 @@ void WindowHost::FocusQsoWindow()
         m_qsoWindow->setFocus();
 }
 
+void WindowHost::FocusQsoCall()
+{
+    if (!m_qsoWindow)
+        return;
+    m_qsoWindow->raise();
+    m_qsoWindow->activateWindow();
+    m_qsoWindow->FocusCallField();
+}
+
 // --- companion windows --------------------------------------------------------------
 
 void WindowHost::RegisterCompanion(CompanionId id, CompanionMaker maker) { entry(id).maker = std::move(maker); }
@@ -126,24 +142,143 @@ bool WindowHost::OpenCompanion(CompanionId id)
     if (!window)
         return false;
     companion.window = window;
+    companion.settledFrame = QRect();
     companion.refreshRequest = true;
     companion.highlightRequest = false;
     window->show();
     keepClearOfQsoWindow(id, window);
+    settleWhenFramed(window);
     return true;
 }
 
-void WindowHost::keepClearOfQsoWindow(CompanionId id, QWidget *window)
+QRect WindowHost::keepClearOfQsoWindow(CompanionId id, QWidget *window, bool settledOnly)
 {
     // Placed once shown: only then does the window have the size it opens at.
+    if (!m_qsoWindow || !m_qsoWindow->isVisible())
+        return window->frameGeometry();
+    std::vector<QRect> taken;
+    for (const CompanionSlot &other : m_companions) {
+        if (!other.window || other.window == window || !other.window->isVisible())
+            continue;
+        if (!settledOnly)
+            taken.push_back(other.window->frameGeometry());
+        else if (settled(other.window))
+            taken.push_back(other.settledFrame.isValid() ? other.settledFrame : other.window->frameGeometry());
+    }
+    return m_windows.KeepClearOf(window, entry(id).placeSaved, m_qsoWindow->frameGeometry(),
+                                 m_qsoWindow->KeepClearArea(), taken);
+}
+
+namespace {
+
+/// How long a window waits for the window manager's frame before it is placed as it is
+/// (a display without a window manager never frames it).
+constexpr int FrameWaitMs = 1500;
+
+/// The window manager framed the window: its frame is larger than the window itself.
+/// Without frames (offscreen) the frame is known as it is.
+bool framed(const QWidget *window)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return true;
+    return window->frameGeometry() != window->geometry();
+}
+
+} // namespace
+
+bool WindowHost::settled(const QWidget *window) const
+{
+    return std::none_of(m_unsettled.begin(), m_unsettled.end(),
+                        [window](const QPointer<QWidget> &w) { return w.data() == window; });
+}
+
+void WindowHost::settleWhenFramed(QWidget *window)
+{
+    if (!window || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return; // no frames: placed for good when shown
+    if (settled(window))
+        m_unsettled.push_back(window);
+    window->installEventFilter(this);
+    if (m_mainWindow) // the windows keep clear of its frame
+        m_mainWindow->installEventFilter(this);
+    QTimer::singleShot(FrameWaitMs, this, [this] { settle(true); });
+}
+
+bool WindowHost::isCompanion(const QWidget *window) const
+{
+    return std::any_of(m_companions.begin(), m_companions.end(),
+                       [window](const CompanionSlot &slot) { return slot.window.data() == window; });
+}
+
+void WindowHost::placeNewWindow(QWidget *window)
+{
+    constexpr const char *Placed = "vellumPlacedByHost";
+    if (!window->isWindow() || window == m_mainWindow || window == m_qsoWindow || isCompanion(window) ||
+        window->windowModality() != Qt::NonModal || window->property(Placed).isValid() ||
+        window->property("vellumWindowPos").isValid()) // it keeps a saved place of its own
+        return;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Dialog && type != Qt::Window && type != Qt::Tool)
+        return;
+    window->setProperty(Placed, true);
     if (!m_qsoWindow || !m_qsoWindow->isVisible())
         return;
     std::vector<QRect> taken;
     for (const CompanionSlot &other : m_companions)
-        if (other.window && other.window != window && other.window->isVisible())
+        if (other.window && other.window->isVisible())
             taken.push_back(other.window->frameGeometry());
-    m_windows.KeepClearOf(window, entry(id).placeSaved, m_qsoWindow->frameGeometry(), m_qsoWindow->KeepClearArea(),
-                          taken);
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    QRect frame = window->frameGeometry();
+    window->move(CompanionPlace(frame.size(), m_qsoWindow->frameGeometry(), m_qsoWindow->KeepClearArea(), taken, area)
+                     .topLeft());
+}
+
+bool WindowHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType() && watched->parent() == m_mainWindow)
+        placeNewWindow(static_cast<QWidget *>(watched));
+    switch (event->type()) {
+    case QEvent::Expose:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        if (!m_settleQueued && !m_unsettled.empty() &&
+            (watched == m_mainWindow || !settled(qobject_cast<QWidget *>(watched)))) {
+            // After the event: the window's frame margins follow the window manager's note.
+            m_settleQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_settleQueued = false;
+                settle(false);
+            });
+        }
+        break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowHost::settle(bool framesOrNot)
+{
+    std::erase_if(m_unsettled, [](const QPointer<QWidget> &w) { return !w || !w->isVisible(); });
+    auto ready = [framesOrNot](const QWidget *window) { return framesOrNot || framed(window); };
+    // The QSO window first, by the main bar's frame: the companions keep clear of it.
+    if (m_qsoWindow && !settled(m_qsoWindow)) {
+        if (!ready(m_qsoWindow) || (m_mainWindow && !ready(m_mainWindow)))
+            return;
+        m_windows.KeepOnScreen(m_qsoWindow);
+        std::erase(m_unsettled, QPointer<QWidget>(m_qsoWindow.data()));
+        m_qsoWindow->removeEventFilter(this);
+    }
+    for (int i = 0; i < CompanionCount; ++i) {
+        auto id = static_cast<CompanionId>(i);
+        QWidget *window = Companion(id);
+        if (!window || settled(window) || !ready(window))
+            continue;
+        entry(id).settledFrame = keepClearOfQsoWindow(id, window, true);
+        std::erase(m_unsettled, QPointer<QWidget>(window));
+        window->removeEventFilter(this);
+    }
 }
 
 QWidget *WindowHost::Companion(CompanionId id) const { return entry(id).window.data(); }
@@ -266,7 +401,18 @@ void WindowHost::Post(HostMessage message)
     if (std::find(m_pending.begin(), m_pending.end(), message) != m_pending.end())
         return; // the message already waiting serves this request too
     m_pending.push_back(message);
-    QCoreApplication::postEvent(this, new HostMessageNote(message));
+    if (m_holdDepth > 0)
+        m_held.push_back(message);
+    else
+        QCoreApplication::postEvent(this, new HostMessageNote(message));
+}
+
+void WindowHost::ReleaseMessages()
+{
+    if (m_holdDepth == 0 || --m_holdDepth > 0)
+        return;
+    for (HostMessage message : std::exchange(m_held, {}))
+        QCoreApplication::postEvent(this, new HostMessageNote(message));
 }
 
 void WindowHost::deliver(HostMessage message)

@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -95,6 +96,9 @@ public:
     QsoEntry *Entry() const;
     /// Raises the QSO window and gives it the focus (the F9 key anywhere in the program).
     void FocusQsoWindow();
+    /// Raises the QSO window and puts the focus into its call field (at start-up, and
+    /// after a question asked while the log opened).
+    void FocusQsoCall();
 
     // --- companion windows ---
     using CompanionMaker = std::function<QWidget *(WindowHost &host)>;
@@ -119,6 +123,12 @@ public:
     /// goes when the receiver is destroyed.
     void Handle(HostMessage message, QObject *receiver, std::function<void()> handler);
     void Post(HostMessage message);
+    /// While held, posted messages wait: a question asked while a log opens (the
+    /// journal's recovery question) comes before the windows that follow the opening,
+    /// and none of them opens behind it. Holds nest; the last release posts what waited,
+    /// in order.
+    void HoldMessages() { ++m_holdDepth; }
+    void ReleaseMessages();
     /// Adds a step of saving new settings; it goes with its receiver.
     void AddSetupStep(QObject *receiver, SetupStep step);
     /// Runs the live steps of a phase in their order; a phase nobody registered for does nothing.
@@ -196,6 +206,10 @@ public:
     void SetClockUpdate(std::function<void()> update) { m_clockUpdate = std::move(update); }
     /// Runs the clock update now rather than at the next tick.
     void RunClockUpdate();
+
+    /// Whether every window shown was placed again by its frame once the window manager
+    /// framed it (at once without one, or on the offscreen platform).
+    bool PlacesSettled() const { return m_unsettled.empty(); }
     /// Called by the clock update: windows that follow the clock hear the UTC day and time.
     void ClockTicked(std::uint16_t day, std::int32_t seconds) { emit clockTicked(day, seconds); }
 
@@ -207,6 +221,7 @@ signals:
 
 protected:
     void customEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct CompanionSlot {
@@ -216,6 +231,7 @@ private:
         bool highlightRequest = false;
         bool placeSaved = false; ///< the window came up at its saved place
         bool followsLocation = false; ///< refreshed when direction and distance changed
+        QRect settledFrame;           ///< the frame given once framed (the move may still be on its way)
     };
     struct Handler {
         QPointer<QObject> receiver;
@@ -226,8 +242,22 @@ private:
     const CompanionSlot &entry(CompanionId id) const { return m_companions[static_cast<std::size_t>(id)]; }
     void closeCompanions();
     void reopenCompanions();
-    /// Moves a companion just shown off the QSO window's menu bar and call field.
-    void keepClearOfQsoWindow(CompanionId id, QWidget *window);
+    /// Moves a companion just shown off the QSO window's menu bar and call field; once
+    /// settled, clear of the companions already placed by their frames (settledOnly).
+    QRect keepClearOfQsoWindow(CompanionId id, QWidget *window, bool settledOnly = false);
+    /// A window just shown is placed again once the window manager framed it: only then
+    /// are its title bar and borders, and those of the windows it keeps clear of, known.
+    void settleWhenFramed(QWidget *window);
+    /// Places the windows that the window manager framed since (or all of them, when
+    /// none frames them in time): the QSO window clear of the main bar, then each new
+    /// companion clear of the QSO window's call row.
+    void settle(bool framesOrNot);
+    /// A window of its own that opens without a place of its own (a non-modal dialog
+    /// such as the first-start setup page, which would open centred over the main bar)
+    /// goes where a companion would: clear of the main bar and the QSO window.
+    void placeNewWindow(QWidget *window);
+    bool isCompanion(const QWidget *window) const;
+    bool settled(const QWidget *window) const;
     void deliver(HostMessage message);
     static std::vector<Handler> live(std::vector<Handler> handlers);
 
@@ -249,6 +279,10 @@ private:
     std::vector<RegisteredSetupStep> setupSteps(SetupPhase phase) const;
     std::vector<RegisteredSetupStep> m_setupSteps;
     std::vector<HostMessage> m_pending;
+    std::vector<QPointer<QWidget>> m_unsettled; ///< shown, not yet placed by its frame
+    bool m_settleQueued = false;
+    std::vector<HostMessage> m_held; ///< posted while held: sent on the last release
+    int m_holdDepth = 0;
     std::vector<std::pair<int, QPointer<QObject>>> m_deferPending;
     std::vector<MenuItem> m_menuItems;
     std::vector<MenuItem> m_qsoMenuItems;

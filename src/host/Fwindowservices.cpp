@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -24,8 +25,8 @@ QRect KeepOnScreenRect(QRect w, QRect mainWindow, QSize screen, bool keepPositio
     auto clearOfMain = [&] {
         if (w.top() < 0)
             w.moveTop(0);
-        if (w.top() < mainWindow.bottom() + 1 && w.left() < mainWindow.right() + 1)
-            w.moveTop(mainWindow.height());
+        if (!mainWindow.isEmpty() && w.top() < mainWindow.bottom() + 1 && w.left() < mainWindow.right() + 1)
+            w.moveTop(mainWindow.bottom() + 1);
     };
     if (w.left() < 0)
         w.moveLeft(0);
@@ -62,6 +63,28 @@ QRect CompanionPlace(QSize size, QRect qsoWindow, QRect keepClear, const std::ve
     for (const QPoint &corner : corners)
         if (QRect place(corner, size); fits(place))
             return place;
+    // No free room: over the other companions where it covers least of them, beside
+    // or below the QSO window, still never over it.
+    constexpr int Step = 24;
+    for (int k = 1; k <= static_cast<int>(taken.size()); ++k) { // a cascade from the first corners
+        corners.emplace_back(qsoWindow.right() + 1 + k * Step, qsoWindow.top() + k * Step);
+        corners.emplace_back(qsoWindow.left() + k * Step, qsoWindow.bottom() + 1 + k * Step);
+    }
+    auto covered = [&](const QRect &place) {
+        long long area = 0;
+        for (const QRect &other : taken) {
+            QRect both = place.intersected(other);
+            area += static_cast<long long>(both.width()) * both.height();
+        }
+        return area;
+    };
+    std::optional<QRect> best;
+    for (const QPoint &corner : corners)
+        if (QRect place(corner, size);
+            screen.contains(place) && !place.intersects(qsoWindow) && (!best || covered(place) < covered(*best)))
+            best = place;
+    if (best)
+        return *best;
     QRect place(QPoint(qsoWindow.left(), keepClear.bottom() + 1), size);
     if (place.right() > screen.right())
         place.moveLeft(std::max(screen.left(), screen.right() + 1 - place.width()));
@@ -76,20 +99,21 @@ bool SavedCompanionPlaceUsable(QRect frame, QRect keepClear, QRect screen)
     return screen.intersected(titleStrip).width() >= std::min(40, frame.width()) && !frame.intersects(keepClear);
 }
 
-void WindowServices::KeepClearOf(QWidget *window, bool placeSaved, QRect qsoWindow, QRect keepClear,
-                                 const std::vector<QRect> &taken)
+QRect WindowServices::KeepClearOf(QWidget *window, bool placeSaved, QRect qsoWindow, QRect keepClear,
+                                  const std::vector<QRect> &taken)
 {
     if (!window)
-        return;
+        return {};
     QRect frame = window->frameGeometry();
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     if (placeSaved && SavedCompanionPlaceUsable(frame, keepClear, area))
-        return;
+        return frame;
     QRect place = CompanionPlace(frame.size(), qsoWindow, keepClear, taken, area);
     // The frame's place and size; the window's own size lacks the frame's borders.
     window->resize(window->size() - frame.size() + place.size());
     window->move(place.topLeft());
+    return place;
 }
 
 bool WindowServices::RestoresSize(int kind)
@@ -142,11 +166,13 @@ void WindowServices::KeepOnScreen(QWidget *window)
         return;
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     QSize size = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
-    QRect main = m_mainWindow ? m_mainWindow->frameGeometry() : QRect();
-    QRect placed = KeepOnScreenRect(QRect(window->pos(), window->size()), main, size, m_config.F_KeepPosition);
-    if (placed.size() != window->size())
-        window->resize(placed.size());
-    if (placed.topLeft() != window->pos())
+    QRect main = m_mainWindow && m_mainWindow != window ? m_mainWindow->frameGeometry() : QRect();
+    // By the frame, title bar and borders included, once the window manager framed it.
+    QRect frame = window->frameGeometry();
+    QRect placed = KeepOnScreenRect(frame, main, size, m_config.F_KeepPosition);
+    if (placed.size() != frame.size())
+        window->resize(window->size() - frame.size() + placed.size());
+    if (placed.topLeft() != frame.topLeft())
         window->move(placed.topLeft());
 }
 

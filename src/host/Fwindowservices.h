@@ -43,9 +43,10 @@ public:
     void KeepOnScreen(QWidget *window);
     /// Moves a companion of the QSO window that has no saved place (placeSaved), or
     /// whose place is not usable (off the screen, over keepClear; also with
-    /// F_KeepPosition), to its CompanionPlace.
-    void KeepClearOf(QWidget *window, bool placeSaved, QRect qsoWindow, QRect keepClear,
-                     const std::vector<QRect> &taken);
+    /// F_KeepPosition), to its CompanionPlace; returns the frame it is given (the
+    /// window manager may carry the move out later).
+    QRect KeepClearOf(QWidget *window, bool placeSaved, QRect qsoWindow, QRect keepClear,
+                      const std::vector<QRect> &taken);
     /// Fonts and heights by control kind, zoomed for the window's screen
     /// (WindowZoomPercent); styling again after a change of scale resizes the
     /// window by the change of its zoom.

@@ -11,6 +11,7 @@
 #include "logstore/qsodata.h"
 #include "logstore/startuptrace.h"
 
+#include <cctype>
 #include <filesystem>
 
 namespace vellum {
@@ -213,6 +214,20 @@ void LogSession::ReloadCountryData()
 // --- the backup log of an abnormal end ----------------------------------------------
 
 bool LogSession::BackupLogFound() { return std::filesystem::exists(BackupFileName(BackupFile::Log)); }
+
+bool LogSession::LogFound()
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(SaveDir(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string extension = it->path().extension().string();
+        for (char &c : extension)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (extension == ".VLL" || extension == ".VLJ")
+            return true;
+    }
+    return false;
+}
 
 bool LogSession::RescueBackupLog(const std::string &target)
 {

@@ -62,6 +62,9 @@ public:
 
     /// An abnormal end left the backup log.
     static bool BackupLogFound();
+    /// The program directory's SAVE folder holds a log or a log's journal: someone
+    /// logged here, even if the setup was never saved, so this is no first start.
+    static bool LogFound();
     /// Renames the backup log to target (replacing a log of that name), the country
     /// data's autosave copy to the country file; false when the rename failed.
     bool RescueBackupLog(const std::string &target);

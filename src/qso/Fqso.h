@@ -45,6 +45,7 @@ public:
     void StartAddRealTime() override { m_entry.AddRealTime(); }
     void ApplySizeStep() override { applyWindowSize(); }
     QRect KeepClearArea() const override;
+    void FocusCallField() override { Focus(QsoField::Call); }
     QsoEntry *Entry() override { return &m_entry; }
 
     /// The control of a field or list.

@@ -5,10 +5,15 @@
 // With --screen it logs a few QSOs as a new user would, opens the country panel,
 // the WPX panel and the same-call window, and saves the whole screen (run it on
 // an X server, e.g. xvfb-run with QT_QPA_PLATFORM=xcb, to see where they go).
+// With --first-start it starts the program as its main does in a new directory (a new
+// user's first start, the setup's Personal page up), opens the companions a user opens
+// beside the QSO window, waits until they are placed by their frames and saves the
+// whole screen (run it under a window manager to see the frames).
 //
-//   vellum-screenshots [--screen] OUTPUT.png
+//   vellum-screenshots [--screen | --first-start] OUTPUT.png
 
 #include "Fprogram.h"
+#include "Fstartedprogram.h"
 
 #include "host/Fwindowhost.h"
 #include "config/configrules.h"
@@ -65,6 +70,27 @@ void logQsos(TMainForm &main, QsoEntry &entry)
     main.AppIdle();
 }
 
+/// A new user's first start with the companions open: the whole screen.
+int firstStartPicture(const char *output)
+{
+    qputenv("VELLUM_DEFAULT_DATA", VELLUM_DEFAULT_DATA_DIR);
+    test::TempDir dir("first-start");
+    test::StartedProgram program(dir.path(), test::StartedProgram::Boxes::Scripted);
+    TMainForm &main = *program.main;
+    if (!test::RunUntil([&] { return main.QsoWindow() && main.QsoWindow()->isVisible(); })) {
+        std::fprintf(stderr, "vellum-screenshots: no QSO window\n");
+        return 1;
+    }
+    if (!test::OpenPlacedCompanions(main))
+        std::fprintf(stderr, "vellum-screenshots: the windows did not settle in time\n");
+    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(output))) {
+        std::fprintf(stderr, "vellum-screenshots: cannot write %s\n", output);
+        return 1;
+    }
+    std::printf("%s: a first start on %s\n", output, qPrintable(QGuiApplication::platformName()));
+    return 0;
+}
+
 void settle(int ms)
 {
     QEventLoop loop;
@@ -77,9 +103,11 @@ void settle(int ms)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--first-start") == 0)
+        return firstStartPicture(argv[2]);
     bool wholeScreen = argc == 3 && std::strcmp(argv[1], "--screen") == 0;
     if (argc != 2 && !wholeScreen) {
-        std::fprintf(stderr, "usage: vellum-screenshots [--screen] OUTPUT.png\n");
+        std::fprintf(stderr, "usage: vellum-screenshots [--screen | --first-start] OUTPUT.png\n");
         return 2;
     }
     const char *output = argv[argc - 1];

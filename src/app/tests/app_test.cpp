@@ -486,6 +486,25 @@ TEST_F(MainWindowTest, InternalMessagesRunLaterAndCollapse)
     main->Host().Post(HostMessage::QsoEntryChanged);
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, 1) << "a handler goes with its receiver";
+
+    // Held messages (while a log opens and its journal's question may be asked) wait for
+    // the last release, then come in the order posted.
+    std::vector<HostMessage> order;
+    QObject listener;
+    for (HostMessage message : {HostMessage::SettingsChanged, HostMessage::LogChanged})
+        main->Host().Handle(message, &listener, [&order, message] { order.push_back(message); });
+    main->Host().HoldMessages();
+    main->Host().HoldMessages();
+    main->Host().Post(HostMessage::SettingsChanged);
+    main->Host().Post(HostMessage::LogChanged);
+    main->Host().Post(HostMessage::SettingsChanged);
+    QCoreApplication::processEvents();
+    main->Host().ReleaseMessages();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(order.empty()) << "nothing comes while a hold remains";
+    main->Host().ReleaseMessages();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, (std::vector<HostMessage>{HostMessage::SettingsChanged, HostMessage::LogChanged}));
 }
 
 TEST_F(MainWindowTest, SubsystemsRegisterMenuItemsAndCompanions)

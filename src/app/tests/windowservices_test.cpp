@@ -45,6 +45,14 @@ TEST(CompanionPlace, BesideThenBelowTheQsoWindowAndClearOfTheOthers)
         << "under the companion beside";
     // A QSO window as wide as the screen: below it.
     EXPECT_EQ(CompanionPlace(panel, QRect(0, 40, 1600, 300), keepClear, {}, screen), QRect(QPoint(0, 340), panel));
+    // No free room: over the other companions where it covers least of them, never over
+    // the QSO window.
+    const QRect narrow(0, 0, 1000, 1000);
+    const std::vector<QRect> around = {QRect(900, 40, 100, 300), QRect(0, 340, 1000, 330)};
+    QRect crowded = CompanionPlace(QSize(300, 400), qso, keepClear, around, narrow);
+    EXPECT_TRUE(narrow.contains(crowded));
+    EXPECT_FALSE(crowded.intersects(qso));
+    EXPECT_EQ(crowded, QRect(QPoint(48, 388), QSize(300, 400))) << "down the cascade, where it covers least";
     // No room anywhere: right below the call field, cut to the screen, never over it.
     QRect full = CompanionPlace(QSize(1600, 950), QRect(0, 40, 1600, 300), keepClear, {}, screen);
     EXPECT_EQ(full.top(), keepClear.bottom() + 1);
