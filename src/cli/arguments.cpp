@@ -172,18 +172,18 @@ std::string CallsignProblem(std::string_view call)
 {
     if (call.empty())
         return "it is empty";
-    bool letter = false, digit = false;
+    bool letter = false;
     for (std::size_t i = 0; i < call.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(call[i]);
         letter = letter || isCallLetter(c);
-        digit = digit || (c >= '0' && c <= '9');
         if (!isCallLetter(c) && !(c >= '0' && c <= '9') && c != '/' && c != '?')
             return "a call holds letters, digits and \"/\" only";
         if (c == '/' && (i == 0 || i + 1 == call.size() || call[i - 1] == '/'))
             return "a \"/\" stands between parts of the call";
     }
-    if (!letter || !digit)
-        return "a call holds at least one letter and one digit";
+    // A prefix alone ("DL", "F") is looked up as the start of a call.
+    if (!letter)
+        return "a call holds at least one letter";
     return {};
 }
 

@@ -127,7 +127,7 @@ std::string TextArgument(std::string_view utf8, const std::string &what);
 
 /// Why a callsign in cp1252 is none (empty when it is one): a call is letters
 /// (cp1252's accented letters too: DÖ1ABC), digits, "/" and "?" (a character
-/// cp1252 lacks), with one letter and one digit at least, "/" neither first, last
+/// cp1252 lacks), with one letter at least (a prefix alone, "DL", is looked up too), "/" neither first, last
 /// nor doubled.
 std::string CallsignProblem(std::string_view call);
 /// A callsign from the command line: TextArgument upper-cased (ASCII letters), or

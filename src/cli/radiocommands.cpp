@@ -149,7 +149,7 @@ int runRadio(CliContext &context, const std::function<int(RadioLink &)> &before,
     }
     printStatus(*radio, read, sMeter, error, errorText);
     if (setError != 0)
-        std::cerr << "radio set failed: " << RadioErrorText(setError) << "\n";
+        std::cerr << FailureLine("radio set", RadioErrorText(setError)) << "\n";
     return error == 0 ? 0 : 1;
 }
 
@@ -195,7 +195,7 @@ int checkCommand(CliContext &context)
     std::vector<std::string> problems;
     TRadioDefinition definition = readDefinition(file, problems);
     for (const std::string &problem : problems)
-        std::cerr << file << ": " << problem << "\n";
+        std::cerr << FailureLine("radio check", file + ": " + problem) << "\n";
     if (!problems.empty())
         return 1;
     std::cout << "{\"model\": " << JsonString(definition.model) << ", \"valid\": true}\n";

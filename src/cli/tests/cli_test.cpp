@@ -228,8 +228,7 @@ TEST_F(CliTest, CommandsThatTakeACallRefuseWhatIsNoCall)
         {"DL1 ABC", "a call holds letters, digits and \"/\" only"},
         {"DL/", "a \"/\" stands between parts of the call"},
         {"DL//1A", "a \"/\" stands between parts of the call"},
-        {"DLABC", "a call holds at least one letter and one digit"},
-        {"1234", "a call holds at least one letter and one digit"},
+        {"1234", "a call holds at least one letter"},
     };
     for (const auto &[call, why] : noCalls)
         for (const Words &words : std::vector<Words>{
@@ -240,8 +239,8 @@ TEST_F(CliTest, CommandsThatTakeACallRefuseWhatIsNoCall)
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, "vellum-cli: " + words.front() + ": '" + call + "' is no callsign: " + why + "\n");
         }
-    // Calls of every shape a station uses pass, letters beyond ASCII too.
-    for (const std::string call : {"DL1ABC", "dl1abc", "MM/W6PNG", "W6PNG/MM", "3B8CF",
+    // Calls of every shape a station uses pass, letters beyond ASCII too, and a prefix alone.
+    for (const std::string call : {"DL1ABC", "dl1abc", "DL", "F", "MM/W6PNG", "W6PNG/MM", "3B8CF",
                                    "D\xC3\x96"
                                    "1ABC"}) {
         CliRun run = runCli(inNewDir({"resolve", call, "2024-01-01"}));

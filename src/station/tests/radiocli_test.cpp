@@ -84,7 +84,7 @@ TEST(RadioCli, AFailedSetOrAGarbledReplyFailsTheCommand)
                                  QString::fromStdString(bench.cable.a)};
     CliRun tooHigh = cli(QStringList{"radio", "set"} + noRange + QStringList{"--freq", "100000000"});
     EXPECT_EQ(tooHigh.exitCode, 1) << tooHigh.out;
-    EXPECT_EQ(tooHigh.err, "radio set failed: A value does not fit its field\n");
+    EXPECT_EQ(tooHigh.err, "vellum-cli: radio set: A value does not fit its field\n");
     EXPECT_NE(tooHigh.out.find("\"error\": 10"), std::string::npos) << tooHigh.out;
     EXPECT_EQ(bench.radio.State().vfoA, 14250000);
 
