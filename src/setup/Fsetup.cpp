@@ -166,7 +166,13 @@ TSetupDialog::TSetupDialog(WindowHost &host, SetupFileChooser *chooser, QWidget 
     fitPageList();
 }
 
-TSetupDialog::~TSetupDialog() = default;
+TSetupDialog::~TSetupDialog()
+{
+    // The fields lose the focus while the dialog's widgets are torn down: their checks
+    // must not run on a dialog that is no longer one.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        disconnect(edit, nullptr, this, nullptr);
+}
 
 // --- building ---------------------------------------------------------------------------
 

@@ -24,17 +24,10 @@
 namespace vellum {
 namespace {
 
-class QsoEveningTest : public QsoFormTest {
+class QsoEveningTest : public ActiveQsoFormTest {
 protected:
-    void SetUp() override
-    {
-        QsoFormTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form)); // the menus' shortcuts act in the active window
-    }
     QAction *action(const char *name) { return form->findChild<QAction *>(QString::fromLatin1(name)); }
     QLabel *label(const char *name) { return form->findChild<QLabel *>(QString::fromLatin1(name)); }
-    const TQsoRec &last() { return *log().Get(log().Count() - 1); }
     int timesAsked(const std::string &question) const
     {
         return static_cast<int>(std::count_if(notifier.shown.begin(), notifier.shown.end(),

@@ -24,17 +24,10 @@
 namespace vellum {
 namespace {
 
-class QsoEveningTest : public QsoFormTest {
+class MoreFieldsEveningTest : public ActiveQsoFormTest {
 protected:
-    void SetUp() override
-    {
-        QsoFormTest::SetUp();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form)); // Ctrl+B acts in the active window
-    }
     QWidget *panel() { return form->findChild<QWidget *>(QString::fromLatin1(ExtraPanelControl)); }
     QLineEdit *panelGrid() { return field(ExtraGridControl); }
-    const TQsoRec &last() { return *log().Get(log().Count() - 1); }
     /// Ctrl+B pressed where the focus is, as the user presses it.
     void pressCtrlB() { QTest::keyClick(form->focusWidget(), Qt::Key_B, Qt::ControlModifier); }
     /// A click into a field of the window, which gives it the focus.
@@ -65,7 +58,7 @@ protected:
     }
 };
 
-TEST_F(QsoEveningTest, CtrlBOpensMoreFieldsAndTheNextTypedCallStillLandsInTheCall)
+TEST_F(MoreFieldsEveningTest, CtrlBOpensMoreFieldsAndTheNextTypedCallStillLandsInTheCall)
 {
     entry().AddOffline();
     field("FQso_Call")->setFocus();
@@ -94,7 +87,7 @@ TEST_F(QsoEveningTest, CtrlBOpensMoreFieldsAndTheNextTypedCallStillLandsInTheCal
     EXPECT_EQ(form->focusWidget(), field("FQso_Call"));
 }
 
-TEST_F(QsoEveningTest, ANameAndQthTypedBeforeTheCallAreKeptAndOnlyEmptyFieldsAreFilled)
+TEST_F(MoreFieldsEveningTest, ANameAndQthTypedBeforeTheCallAreKeptAndOnlyEmptyFieldsAreFilled)
 {
     entry().AddOffline();
     field("FQso_Call")->setFocus();
@@ -139,7 +132,7 @@ TEST_F(QsoEveningTest, ANameAndQthTypedBeforeTheCallAreKeptAndOnlyEmptyFieldsAre
     EXPECT_EQ(field("FQso_Qth")->text(), "");
 }
 
-TEST_F(QsoEveningTest, ANameFilledFromTheLatestQsoKeepsItsExactText)
+TEST_F(MoreFieldsEveningTest, ANameFilledFromTheLatestQsoKeepsItsExactText)
 {
     entry().AddOffline();
     pressCtrlB();
@@ -157,7 +150,7 @@ TEST_F(QsoEveningTest, ANameFilledFromTheLatestQsoKeepsItsExactText)
     EXPECT_EQ(last().Extra.Value("APP_VELLUM_UTF8_QTH"), "Москва");
 }
 
-TEST_F(QsoEveningTest, TheGridIsAFieldOfThePanelTypedAndCheckedAsInTheForm)
+TEST_F(MoreFieldsEveningTest, TheGridIsAFieldOfThePanelTypedAndCheckedAsInTheForm)
 {
     entry().AddOffline();
     pressCtrlB();
@@ -192,7 +185,7 @@ TEST_F(QsoEveningTest, TheGridIsAFieldOfThePanelTypedAndCheckedAsInTheForm)
     EXPECT_EQ(panelGrid()->text(), "KO85");
 }
 
-TEST_F(QsoEveningTest, TheOwnGridKeepsTheLocatorCaseAsTheWorkedGridDoes)
+TEST_F(MoreFieldsEveningTest, TheOwnGridKeepsTheLocatorCaseAsTheWorkedGridDoes)
 {
     entry().AddOffline();
     pressCtrlB();
@@ -220,16 +213,16 @@ TEST_F(QsoEveningTest, TheOwnGridKeepsTheLocatorCaseAsTheWorkedGridDoes)
     EXPECT_EQ(last().Extra.Value(ExtraField::MyGrid), "JN58td01");
 }
 
-class QsoEveningDayMonthTest : public QsoEveningTest {
+class MoreFieldsDayMonthTest : public MoreFieldsEveningTest {
 protected:
     void SetUp() override
     {
-        QsoEveningTest::SetUp();
+        MoreFieldsEveningTest::SetUp();
         main->Host().Context().Config().Personal_DateFormat = static_cast<std::uint8_t>(DateFormat::DayMonthYear);
     }
 };
 
-TEST_F(QsoEveningDayMonthTest, IsoDatesAreTakenInTheDateFieldsOfEveryDateFormat)
+TEST_F(MoreFieldsDayMonthTest, IsoDatesAreTakenInTheDateFieldsOfEveryDateFormat)
 {
     ASSERT_EQ(log().settings().dateFormat(), DateFormat::DayMonthYear);
     entry().AddOffline();
@@ -260,7 +253,7 @@ TEST_F(QsoEveningDayMonthTest, IsoDatesAreTakenInTheDateFieldsOfEveryDateFormat)
     EXPECT_EQ(FormatAdifDate(QslServiceDate(log().Get(0)->Extra, QslService::Lotw, false)), "20240305");
 }
 
-TEST_F(QsoEveningTest, ThePickListShowsItsLongestLineInFullWithinTheScreen)
+TEST_F(MoreFieldsEveningTest, ThePickListShowsItsLongestLineInFullWithinTheScreen)
 {
     entry().AddOffline();
     int longestLine = 0, shownWidth = 0, horizontalScroll = -1;
@@ -293,7 +286,7 @@ TEST_F(QsoEveningTest, ThePickListShowsItsLongestLineInFullWithinTheScreen)
     EXPECT_GT(wide.width(), 300) << "as wide as the screen allows";
 }
 
-TEST_F(QsoEveningTest, TheCountyListIsTitledByTheChosenState)
+TEST_F(MoreFieldsEveningTest, TheCountyListIsTitledByTheChosenState)
 {
     TCountryData &countries = main->Host().Context().Countries();
     test::AddTestCounty(countries, "NY001", "Kings"); // county numbers run from 1 in each state

@@ -87,5 +87,17 @@ protected:
 
 };
 
+/// The QSO window active, as the user has it: the menus' shortcuts (Ctrl+B, Alt+S)
+/// act only in the active window.
+class ActiveQsoFormTest : public QsoFormTest {
+protected:
+    void SetUp() override
+    {
+        QsoFormTest::SetUp();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    const TQsoRec &last() { return *log().Get(log().Count() - 1); }
+};
 
 } // namespace vellum
