@@ -8,12 +8,9 @@ namespace vellum {
 std::string_view OnlineServiceName(OnlineService service)
 {
     switch (service) {
-    case OnlineService::ClubLog:
-        return "clublog";
-    case OnlineService::Qrz:
-        return "qrz";
-    case OnlineService::Wavelog:
-        return "wavelog";
+    case OnlineService::ClubLog: return "clublog";
+    case OnlineService::Qrz: return "qrz";
+    case OnlineService::Wavelog: return "wavelog";
     }
     return "";
 }
@@ -21,12 +18,9 @@ std::string_view OnlineServiceName(OnlineService service)
 std::string_view OnlineServiceTitle(OnlineService service)
 {
     switch (service) {
-    case OnlineService::ClubLog:
-        return "Club Log";
-    case OnlineService::Qrz:
-        return "QRZ.com";
-    case OnlineService::Wavelog:
-        return "Wavelog";
+    case OnlineService::ClubLog: return "Club Log";
+    case OnlineService::Qrz: return "QRZ.com";
+    case OnlineService::Wavelog: return "Wavelog";
     }
     return "";
 }

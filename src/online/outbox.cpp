@@ -46,10 +46,7 @@ void writeAll(int fd, const std::string &bytes, const std::string &fileName)
         fail("Cannot flush the outbox to the disk");
 }
 
-bool pendingState(OutboxState state)
-{
-    return state == OutboxState::Queued || state == OutboxState::Sending;
-}
+bool pendingState(OutboxState state) { return state == OutboxState::Queued || state == OutboxState::Sending; }
 
 } // namespace
 
@@ -164,8 +161,8 @@ const OutboxEntry *Outbox::NextDue(OutboxTime now) const
     for (const auto &[id, e] : m_entries) {
         if (!pendingState(e.state))
             continue;
-        bool blocked = waitingQsos.contains(e.key) ||
-                       (e.action == OutboxAction::Change && waitingQsos.contains(e.previousKey));
+        bool blocked =
+            waitingQsos.contains(e.key) || (e.action == OutboxAction::Change && waitingQsos.contains(e.previousKey));
         if (e.state == OutboxState::Queued && !blocked && e.nextAttempt <= now)
             return &e;
         waitingQsos.insert(e.key);

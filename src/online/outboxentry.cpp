@@ -16,12 +16,9 @@ std::string QsoKey::Text() const
 std::string_view OutboxActionName(OutboxAction action)
 {
     switch (action) {
-    case OutboxAction::Add:
-        return "add";
-    case OutboxAction::Change:
-        return "change";
-    case OutboxAction::Delete:
-        return "delete";
+    case OutboxAction::Add: return "add";
+    case OutboxAction::Change: return "change";
+    case OutboxAction::Delete: return "delete";
     }
     return "";
 }
@@ -29,14 +26,10 @@ std::string_view OutboxActionName(OutboxAction action)
 std::string_view OutboxStateName(OutboxState state)
 {
     switch (state) {
-    case OutboxState::Queued:
-        return "queued";
-    case OutboxState::Sending:
-        return "sending";
-    case OutboxState::Sent:
-        return "sent";
-    case OutboxState::Failed:
-        return "failed";
+    case OutboxState::Queued: return "queued";
+    case OutboxState::Sending: return "sending";
+    case OutboxState::Sent: return "sent";
+    case OutboxState::Failed: return "failed";
     }
     return "";
 }

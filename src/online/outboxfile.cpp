@@ -15,7 +15,7 @@ namespace vellum {
 namespace {
 
 constexpr std::size_t KeyFields = 5;
-constexpr std::size_t QueuedFields = 2 + 2 * KeyFields + 2; // + the kind
+constexpr std::size_t QueuedFields = 3 + 2 * KeyFields + 2; // kind, id, action, keys, time, record
 
 std::string escaped(std::string_view field)
 {
@@ -23,20 +23,11 @@ std::string escaped(std::string_view field)
     out.reserve(field.size());
     for (char c : field) {
         switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
         }
     }
     return out;
@@ -54,20 +45,11 @@ std::optional<std::string> unescaped(std::string_view field)
         if (++i == field.size())
             return std::nullopt;
         switch (field[i]) {
-        case '\\':
-            out += '\\';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        default:
-            return std::nullopt;
+        case '\\': out += '\\'; break;
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return std::nullopt;
         }
     }
     return out;
@@ -92,10 +74,7 @@ std::string line(std::initializer_list<std::string_view> fields)
     return body + '\t' + crc + '\n';
 }
 
-std::string number(std::int64_t value)
-{
-    return std::to_string(value);
-}
+std::string number(std::int64_t value) { return std::to_string(value); }
 
 template <class Int>
 std::optional<Int> parseNumber(std::string_view text)
@@ -314,14 +293,10 @@ std::string OutboxQueuedLine(const OutboxEntry &entry)
     const QsoKey &k = entry.key;
     const QsoKey &p = entry.previousKey;
     return line({"Q", number(static_cast<std::int64_t>(entry.id)), OutboxActionName(entry.action), k.call, k.date,
-                 k.time, k.band, k.mode, p.call, p.date, p.time, p.band, p.mode, number(entry.queuedAt),
-                 entry.record});
+                 k.time, k.band, k.mode, p.call, p.date, p.time, p.band, p.mode, number(entry.queuedAt), entry.record});
 }
 
-std::string OutboxSendingLine(std::uint64_t id)
-{
-    return line({"S", number(static_cast<std::int64_t>(id))});
-}
+std::string OutboxSendingLine(std::uint64_t id) { return line({"S", number(static_cast<std::int64_t>(id))}); }
 
 std::string OutboxSentLine(std::uint64_t id, OutboxTime sentAt)
 {
@@ -334,15 +309,9 @@ std::string OutboxFailedLine(const OutboxEntry &entry, bool permanent)
                  permanent ? "1" : "0", entry.lastError});
 }
 
-std::string OutboxRetryLine(std::uint64_t id)
-{
-    return line({"R", number(static_cast<std::int64_t>(id))});
-}
+std::string OutboxRetryLine(std::uint64_t id) { return line({"R", number(static_cast<std::int64_t>(id))}); }
 
-std::string OutboxCancelLine(std::uint64_t id)
-{
-    return line({"X", number(static_cast<std::int64_t>(id))});
-}
+std::string OutboxCancelLine(std::uint64_t id) { return line({"X", number(static_cast<std::int64_t>(id))}); }
 
 std::string OutboxEntryLines(const OutboxEntry &entry)
 {

@@ -40,14 +40,14 @@ std::string OutboxFileName(const std::string &logFileName, OnlineService service
 
 /// What reading an outbox file gave.
 struct OutboxContents {
-    bool isOutbox = false;          ///< false: the bytes do not begin with an outbox header
-    std::string serviceName;        ///< as the header names it
-    std::uint64_t sentDropped = 0;  ///< sent entries compactions left out
-    std::uint64_t nextId = 1;       ///< the id the next entry gets
+    bool isOutbox = false;         ///< false: the bytes do not begin with an outbox header
+    std::string serviceName;       ///< as the header names it
+    std::uint64_t sentDropped = 0; ///< sent entries compactions left out
+    std::uint64_t nextId = 1;      ///< the id the next entry gets
     std::map<std::uint64_t, OutboxEntry> entries;
-    std::size_t lines = 0;          ///< lines read and used (the header included)
-    std::size_t damagedLines = 0;   ///< lines dropped: bad CRC, bad fields, unknown events
-    bool tornTail = false;          ///< the last line has no end (cut off by a crash)
+    std::size_t lines = 0;        ///< lines read and used (the header included)
+    std::size_t damagedLines = 0; ///< lines dropped: bad CRC, bad fields, unknown events
+    bool tornTail = false;        ///< the last line has no end (cut off by a crash)
     /// What was dropped, for the user: "2 damaged lines dropped; a cut-off last line dropped".
     std::string DroppedText() const;
     bool Clean() const { return damagedLines == 0 && !tornTail; }

@@ -5,12 +5,9 @@ namespace vellum {
 std::string_view UploadStatusField(OnlineService service)
 {
     switch (service) {
-    case OnlineService::ClubLog:
-        return "CLUBLOG_QSO_UPLOAD_STATUS";
-    case OnlineService::Qrz:
-        return "QRZCOM_QSO_UPLOAD_STATUS";
-    case OnlineService::Wavelog:
-        return "APP_VELLUM_WAVELOG_QSO_UPLOAD_STATUS";
+    case OnlineService::ClubLog: return "CLUBLOG_QSO_UPLOAD_STATUS";
+    case OnlineService::Qrz: return "QRZCOM_QSO_UPLOAD_STATUS";
+    case OnlineService::Wavelog: return "APP_VELLUM_WAVELOG_QSO_UPLOAD_STATUS";
     }
     return "";
 }
@@ -18,12 +15,9 @@ std::string_view UploadStatusField(OnlineService service)
 std::string_view UploadDateField(OnlineService service)
 {
     switch (service) {
-    case OnlineService::ClubLog:
-        return "CLUBLOG_QSO_UPLOAD_DATE";
-    case OnlineService::Qrz:
-        return "QRZCOM_QSO_UPLOAD_DATE";
-    case OnlineService::Wavelog:
-        return "APP_VELLUM_WAVELOG_QSO_UPLOAD_DATE";
+    case OnlineService::ClubLog: return "CLUBLOG_QSO_UPLOAD_DATE";
+    case OnlineService::Qrz: return "QRZCOM_QSO_UPLOAD_DATE";
+    case OnlineService::Wavelog: return "APP_VELLUM_WAVELOG_QSO_UPLOAD_DATE";
     }
     return "";
 }
@@ -59,10 +53,7 @@ void SetUploaded(ExtraFields &extra, OnlineService service, std::string_view dat
     extra.Set(UploadDateField(service), date);
 }
 
-void SetDoNotUpload(ExtraFields &extra, OnlineService service)
-{
-    extra.Set(UploadStatusField(service), "N");
-}
+void SetDoNotUpload(ExtraFields &extra, OnlineService service) { extra.Set(UploadStatusField(service), "N"); }
 
 void MarkChangedAfterUpload(ExtraFields &extra)
 {
