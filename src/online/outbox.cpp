@@ -61,11 +61,13 @@ OutboxTime OutboxRetryDelay(int failedAttempts)
 Outbox::Outbox(std::string fileName, OnlineService service) : m_fileName(std::move(fileName)), m_service(service)
 {
     std::error_code error;
-    if (!std::filesystem::exists(m_fileName, error)) {
+    std::vector<std::uint8_t> bytes;
+    if (std::filesystem::exists(m_fileName, error))
+        bytes = ReadWholeFile(m_fileName);
+    if (bytes.empty()) { // none yet, or an empty file: nothing to lose
         Compact();
         return;
     }
-    std::vector<std::uint8_t> bytes = ReadWholeFile(m_fileName);
     OutboxContents contents =
         ReadOutboxText(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     if (!contents.isOutbox)

@@ -45,7 +45,7 @@ public:
     /// many as after the last compaction (or opening).
     static constexpr std::size_t CompactionLines = 2048;
 
-    /// Opens the outbox file, making a new one when there is none. A file
+    /// Opens the outbox file, making a new one when there is none (or an empty one). A file
     /// with damaged or cut-off lines is read without them and written again
     /// whole (Recovered() says what was dropped). Throws EFileError when the
     /// file cannot be read or written, is not an outbox or is another service's.

@@ -65,6 +65,12 @@ TEST_F(OutboxTest, RefusesAnotherServicesOutboxAndOtherFilesWithoutTouchingThem)
     EXPECT_THROW(Outbox(other, OnlineService::Qrz), EFileError);
     auto bytes = test::ReadFile(other);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "my notes\n");
+    // An empty file holds nothing to lose: it becomes an outbox.
+    std::string empty = dir.file("empty.qrz.outbox");
+    test::WriteFile(empty, std::string_view());
+    Outbox outbox(empty, OnlineService::Qrz);
+    outbox.Enqueue(AddOf(1), 0);
+    EXPECT_EQ(Outbox(empty, OnlineService::Qrz).Counts().queued, 1u);
 }
 
 TEST_F(OutboxTest, RetryDelaysGrowFromOneMinuteToOneHour)
