@@ -105,6 +105,8 @@ void Outbox::openForAppending()
 
 void Outbox::append(const std::string &lines)
 {
+    if (m_fd < 0) // a compaction renamed the file in but could not open it again
+        openForAppending();
     writeAll(m_fd, lines, m_fileName);
     m_lines += static_cast<std::size_t>(std::ranges::count(lines, '\n'));
 }
@@ -274,8 +276,14 @@ const OutboxEntry *Outbox::Find(std::uint64_t id) const
 
 void Outbox::compactWhenLarge()
 {
-    if (m_lines >= std::max(CompactionLines, 2 * m_compactedLines))
+    if (m_lines < std::max(CompactionLines, 2 * m_compactedLines))
+        return;
+    // The change is on the disk already: a compaction that fails (a full disk)
+    // leaves the file as it was and is tried again at the next change.
+    try {
         Compact();
+    } catch (const EFileError &) {
+    }
 }
 
 void Outbox::Compact()
