@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace vellum {
@@ -58,7 +59,25 @@ OutboxTime OutboxRetryDelay(int failedAttempts)
     return std::min(delay, LongestRetryDelay);
 }
 
-Outbox::Outbox(std::string fileName, OnlineService service) : m_fileName(std::move(fileName)), m_service(service)
+Outbox::Lock::Lock(const std::string &outboxFile)
+{
+    std::string name = outboxFile + ".lock";
+    m_fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_fd < 0)
+        throw EFileError(systemError("Cannot open the lock file", name));
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_fd);
+        throw EFileError("The outbox \"" + outboxFile + "\" is in use by another program or window");
+    }
+}
+
+Outbox::Lock::~Lock()
+{
+    ::close(m_fd); // releases the lock
+}
+
+Outbox::Outbox(std::string fileName, OnlineService service)
+    : m_fileName(std::move(fileName)), m_service(service), m_lock(m_fileName)
 {
     std::error_code error;
     std::vector<std::uint8_t> bytes;

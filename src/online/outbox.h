@@ -7,7 +7,8 @@
 // queued again (the service's duplicate answer makes sending it twice safe).
 //
 // Not thread-safe: one owner (the service's sender) calls it, or the caller
-// serialises the calls. One process opens a file at a time.
+// serialises the calls. One Outbox in one process has a file open at a time
+// (an exclusive lock on "<file>.lock", released when it closes or the process ends).
 
 #include "online/onlineservice.h"
 #include "online/outboxentry.h"
@@ -48,7 +49,8 @@ public:
     /// Opens the outbox file, making a new one when there is none (or an empty one). A file
     /// with damaged or cut-off lines is read without them and written again
     /// whole (Recovered() says what was dropped). Throws EFileError when the
-    /// file cannot be read or written, is not an outbox or is another service's.
+    /// file cannot be read or written, is not an outbox or is another service's,
+    /// or is open already (in this or another program).
     Outbox(std::string fileName, OnlineService service);
     ~Outbox();
     Outbox(const Outbox &) = delete;
@@ -90,6 +92,18 @@ public:
     void Compact();
 
 private:
+    /// The exclusive lock on "<outbox>.lock" while the outbox is open.
+    class Lock {
+    public:
+        explicit Lock(const std::string &outboxFile);
+        ~Lock();
+        Lock(const Lock &) = delete;
+        Lock &operator=(const Lock &) = delete;
+
+    private:
+        int m_fd = -1;
+    };
+
     OutboxEntry &entry(std::uint64_t id);
     const OutboxEntry *unsentAddOf(const QsoKey &key) const;
     void cancel(std::uint64_t id);
@@ -99,6 +113,7 @@ private:
 
     std::string m_fileName;
     OnlineService m_service;
+    Lock m_lock;
     std::string m_recovered;
     std::map<std::uint64_t, OutboxEntry> m_entries;
     std::uint64_t m_nextId = 1;

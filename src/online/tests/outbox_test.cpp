@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace vellum {
@@ -68,9 +69,23 @@ TEST_F(OutboxTest, RefusesAnotherServicesOutboxAndOtherFilesWithoutTouchingThem)
     // An empty file holds nothing to lose: it becomes an outbox.
     std::string empty = dir.file("empty.qrz.outbox");
     test::WriteFile(empty, std::string_view());
-    Outbox outbox(empty, OnlineService::Qrz);
-    outbox.Enqueue(AddOf(1), 0);
+    Outbox(empty, OnlineService::Qrz).Enqueue(AddOf(1), 0);
     EXPECT_EQ(Outbox(empty, OnlineService::Qrz).Counts().queued, 1u);
+}
+
+TEST_F(OutboxTest, OneOutboxIsOpenOnceAtATime)
+{
+    auto first = std::make_unique<Outbox>(file, OnlineService::ClubLog);
+    first->Enqueue(AddOf(1), 0);
+    try {
+        Outbox second(file, OnlineService::ClubLog);
+        ADD_FAILURE() << "a second writer opened the outbox";
+    } catch (const EFileError &error) {
+        EXPECT_NE(std::string(error.what()).find("in use"), std::string::npos) << error.what();
+    }
+    first.reset();
+    Outbox second(file, OnlineService::ClubLog);
+    EXPECT_EQ(second.Counts().queued, 1u);
 }
 
 TEST_F(OutboxTest, RetryDelaysGrowFromOneMinuteToOneHour)
@@ -82,18 +97,21 @@ TEST_F(OutboxTest, RetryDelaysGrowFromOneMinuteToOneHour)
     EXPECT_EQ(OutboxRetryDelay(7), 3600);
     EXPECT_EQ(OutboxRetryDelay(1000), 3600);
 
-    Outbox outbox(file, OnlineService::ClubLog);
-    std::uint64_t id = *outbox.Enqueue(AddOf(1), 0);
+    std::uint64_t id = 0;
     OutboxTime now = 0;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        const OutboxEntry *due = outbox.NextDue(now);
-        ASSERT_NE(due, nullptr) << attempt;
-        outbox.MarkSending(id);
-        EXPECT_EQ(outbox.NextDue(now), nullptr) << "an entry being sent is not handed out twice";
-        outbox.MarkFailed(id, "no network", OutboxFailure::Temporary, now);
-        EXPECT_EQ(outbox.NextDue(now + OutboxRetryDelay(attempt) - 1), nullptr);
-        now += OutboxRetryDelay(attempt);
-        EXPECT_EQ(outbox.NextAttemptTime(), now);
+    {
+        Outbox outbox(file, OnlineService::ClubLog);
+        id = *outbox.Enqueue(AddOf(1), 0);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const OutboxEntry *due = outbox.NextDue(now);
+            ASSERT_NE(due, nullptr) << attempt;
+            outbox.MarkSending(id);
+            EXPECT_EQ(outbox.NextDue(now), nullptr) << "an entry being sent is not handed out twice";
+            outbox.MarkFailed(id, "no network", OutboxFailure::Temporary, now);
+            EXPECT_EQ(outbox.NextDue(now + OutboxRetryDelay(attempt) - 1), nullptr);
+            now += OutboxRetryDelay(attempt);
+            EXPECT_EQ(outbox.NextAttemptTime(), now);
+        }
     }
     Outbox reopened(file, OnlineService::ClubLog);
     const OutboxEntry *entry = reopened.Find(id);
@@ -117,17 +135,19 @@ TEST_F(OutboxTest, SentAndPermanentFailuresAreCountedAndRetryQueuesTheFailedAgai
         outbox.MarkSending(3);
         outbox.MarkFailed(3, "invalid callsign", OutboxFailure::Permanent, 52);
     }
-    Outbox outbox(file, OnlineService::ClubLog);
-    OutboxCounts counts = outbox.Counts();
-    EXPECT_EQ(counts.sent, 2u);
-    EXPECT_EQ(counts.failed, 1u);
-    EXPECT_EQ(counts.queued, 1u);
-    EXPECT_EQ(outbox.Find(1)->sentAt, 50);
-    EXPECT_EQ(outbox.Find(3)->lastError, "invalid callsign");
-    ASSERT_NE(outbox.NextDue(1000), nullptr);
-    EXPECT_EQ(outbox.NextDue(1000)->id, 4u) << "sent and failed entries are not handed out";
+    {
+        Outbox outbox(file, OnlineService::ClubLog);
+        OutboxCounts counts = outbox.Counts();
+        EXPECT_EQ(counts.sent, 2u);
+        EXPECT_EQ(counts.failed, 1u);
+        EXPECT_EQ(counts.queued, 1u);
+        EXPECT_EQ(outbox.Find(1)->sentAt, 50);
+        EXPECT_EQ(outbox.Find(3)->lastError, "invalid callsign");
+        ASSERT_NE(outbox.NextDue(1000), nullptr);
+        EXPECT_EQ(outbox.NextDue(1000)->id, 4u) << "sent and failed entries are not handed out";
 
-    EXPECT_EQ(outbox.Retry(), 1u);
+        EXPECT_EQ(outbox.Retry(), 1u);
+    }
     Outbox reopened(file, OnlineService::ClubLog);
     EXPECT_EQ(reopened.Counts().failed, 0u);
     EXPECT_EQ(reopened.Counts().queued, 2u);
@@ -150,11 +170,13 @@ TEST_F(OutboxTest, AnEntryBeingSentWhenTheProgramEndedIsQueuedAgain)
 
 TEST_F(OutboxTest, ADeleteCancelsAnAddTheServiceNeverSaw)
 {
-    Outbox outbox(file, OnlineService::ClubLog);
-    outbox.Enqueue(AddOf(1), 0);
-    outbox.Enqueue(AddOf(2), 0);
-    EXPECT_EQ(outbox.Enqueue({OutboxAction::Delete, KeyOf(1), {}, RecordOf(1)}, 1), std::nullopt);
-    EXPECT_EQ(outbox.Counts().queued, 1u);
+    {
+        Outbox outbox(file, OnlineService::ClubLog);
+        outbox.Enqueue(AddOf(1), 0);
+        outbox.Enqueue(AddOf(2), 0);
+        EXPECT_EQ(outbox.Enqueue({OutboxAction::Delete, KeyOf(1), {}, RecordOf(1)}, 1), std::nullopt);
+        EXPECT_EQ(outbox.Counts().queued, 1u);
+    }
     Outbox reopened(file, OnlineService::ClubLog);
     ASSERT_EQ(reopened.Entries().size(), 1u);
     EXPECT_EQ(reopened.Entries()[0].key, KeyOf(2));
@@ -179,9 +201,11 @@ TEST_F(OutboxTest, ADeleteAfterAnAddThatWasHandedOverIsSentAfterIt)
 
 TEST_F(OutboxTest, AChangeOfAnUnsentAddBecomesAnAddOfTheQsoAsItIsNow)
 {
-    Outbox outbox(file, OnlineService::ClubLog);
-    outbox.Enqueue(AddOf(1), 0);
-    outbox.Enqueue({OutboxAction::Change, KeyOf(1, "40M"), KeyOf(1), "<CALL:5>K1AA <BAND:3>40M <EOR>"}, 1);
+    {
+        Outbox outbox(file, OnlineService::ClubLog);
+        outbox.Enqueue(AddOf(1), 0);
+        outbox.Enqueue({OutboxAction::Change, KeyOf(1, "40M"), KeyOf(1), "<CALL:5>K1AA <BAND:3>40M <EOR>"}, 1);
+    }
     Outbox reopened(file, OnlineService::ClubLog);
     auto entries = reopened.Entries();
     ASSERT_EQ(entries.size(), 1u);
@@ -224,17 +248,20 @@ TEST_F(OutboxTest, CompactionKeepsWhatIsPendingAndCountsTheSentItDrops)
     }
     auto bytes = test::ReadFile(qrzFile);
     EXPECT_LT(std::count(bytes.begin(), bytes.end(), '\n'), 3 * total) << "the file was compacted";
-    Outbox outbox(qrzFile, OnlineService::Qrz);
-    OutboxCounts counts = outbox.Counts();
-    EXPECT_EQ(counts.queued, static_cast<std::size_t>(total / 3));
-    EXPECT_EQ(counts.sent, static_cast<std::size_t>(total - total / 3));
-    EXPECT_LT(outbox.Entries().size(), static_cast<std::size_t>(total)) << "older sent entries were dropped";
-    outbox.Compact();
-    EXPECT_EQ(outbox.Entries().size(), total / 3 + Outbox::KeptSentEntries);
-    for (int n = 3; n <= total; n += 3)
-        ASSERT_NE(outbox.Find(static_cast<std::uint64_t>(n)), nullptr) << n;
-    EXPECT_EQ(outbox.Find(total - 1)->state, OutboxState::Sent) << "the newest sent entries are kept";
-    EXPECT_EQ(outbox.Enqueue(AddOf(total + 1), 0), static_cast<std::uint64_t>(total + 1));
+    OutboxCounts counts;
+    {
+        Outbox outbox(qrzFile, OnlineService::Qrz);
+        counts = outbox.Counts();
+        EXPECT_EQ(counts.queued, static_cast<std::size_t>(total / 3));
+        EXPECT_EQ(counts.sent, static_cast<std::size_t>(total - total / 3));
+        EXPECT_LT(outbox.Entries().size(), static_cast<std::size_t>(total)) << "older sent entries were dropped";
+        outbox.Compact();
+        EXPECT_EQ(outbox.Entries().size(), total / 3 + Outbox::KeptSentEntries);
+        for (int n = 3; n <= total; n += 3)
+            ASSERT_NE(outbox.Find(static_cast<std::uint64_t>(n)), nullptr) << n;
+        EXPECT_EQ(outbox.Find(total - 1)->state, OutboxState::Sent) << "the newest sent entries are kept";
+        EXPECT_EQ(outbox.Enqueue(AddOf(total + 1), 0), static_cast<std::uint64_t>(total + 1));
+    }
     Outbox reopened(qrzFile, OnlineService::Qrz);
     EXPECT_EQ(reopened.Counts().sent, counts.sent);
     EXPECT_EQ(reopened.Counts().queued, counts.queued + 1);

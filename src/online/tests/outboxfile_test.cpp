@@ -114,8 +114,7 @@ TEST(OutboxFileTest, ChangedBytesDropTheirLinesAndOpeningWritesTheFileAgain)
 
         test::WriteFile(file, damaged);
         try {
-            Outbox outbox(file, OnlineService::Wavelog);
-            EXPECT_EQ(outbox.Recovered().empty(), read.Clean()) << context;
+            EXPECT_EQ(Outbox(file, OnlineService::Wavelog).Recovered().empty(), read.Clean()) << context;
             Outbox again(file, OnlineService::Wavelog);
             EXPECT_TRUE(again.Recovered().empty()) << context << ": the file was written whole again";
             EXPECT_EQ(again.Entries().size(), read.entries.size()) << context;
