@@ -27,12 +27,16 @@ namespace vellum::test {
 namespace {
 
 // A logbook service's download: a header of its own fields, FT8 without SUBMODE,
-// the station's own fields and the QSL states of the services.
+// the station's own fields, the QSL states of the services and the upload states
+// of the online logbooks.
 const std::string ServiceDownload =
     "QRZLogbook download for dl1xyz\r\nDate: Sun Dec 13 2026\r\nBookid: 412345\r\nRecords: 4\r\n"
     "<ADIF_VER:5>3.1.4\r\n<PROGRAMID:10>QRZLogbook\r\n<APP_QRZLOG_LOGID:6>412345\r\n"
     "<APP_QRZLOG_QSOCOUNT:1>4\r\n<eoh>\r\n"
     "<app_qrzlog_logid:9>987654321\r\n<band:3>20m\r\n<band_rx:3>20m\r\n<call:6>JA1XYZ\r\n<cont:2>AS\r\n"
+    "<clublog_qso_upload_date:8>20240316\r\n<clublog_qso_upload_status:1>M\r\n"
+    "<qrzcom_qso_upload_date:8>20240315\r\n<qrzcom_qso_upload_status:1>Y\r\n"
+    "<app_vellum_wavelog_qso_upload_date:8>20240317\r\n<app_vellum_wavelog_qso_upload_status:1>N\r\n"
     "<country:5>Japan\r\n<cqz:2>25\r\n<dxcc:3>339\r\n<email:12>ja1xyz@jarl\r\n<eqsl_qsl_rcvd:1>N\r\n"
     "<eqsl_qsl_sent:1>N\r\n<freq:9>14.075123\r\n<freq_rx:9>14.075123\r\n<gridsquare:4>PM95\r\n<ituz:2>45\r\n"
     "<lat:11>N035 30.000\r\n<lon:11>E139 30.000\r\n<lotw_qsl_rcvd:1>Y\r\n<lotw_qsl_sent:1>Y\r\n"
