@@ -773,7 +773,8 @@ ServiceRequest WavelogQsoRequest(const WavelogCredentials &credentials, std::str
     std::string body = "{\"key\":" + JsonQuote(credentials.apiKey) +
                        ",\"station_profile_id\":" + JsonQuote(credentials.stationProfileId) +
                        ",\"type\":\"adif\",\"string\":" + JsonQuote(adifRecord) + "}";
-    return {"POST", JoinAddress(credentials.baseUrl, "api/qso"), "application/json", std::move(body)};
+    return {"POST", JoinAddress(credentials.baseUrl, "api/qso"), "application/json", std::move(body),
+            "application/json"};
 }
 
 UploadOutcome ReadWavelogAnswer(int httpStatus, std::string_view body)

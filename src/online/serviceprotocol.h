@@ -45,6 +45,7 @@ struct ServiceRequest {
     std::string url;
     std::string contentType;
     std::string body;
+    std::string accept = {}; ///< the Accept header, where the service asks for one
 };
 
 inline constexpr std::string_view ClubLogDefaultAddress = "https://clublog.org";
@@ -168,7 +169,9 @@ QrzFetchAnswer ReadQrzFetchAnswer(int httpStatus, std::string_view body);
 
 // --- Wavelog / Cloudlog -----------------------------------------------------------
 
-/// POST <base>/api/qso with JSON {"key", "station_profile_id", "type":"adif", "string"}.
+/// POST <base>/api/qso with JSON {"key", "station_profile_id", "type":"adif", "string"},
+/// Content-Type and Accept application/json as the API asks. The string may hold
+/// more than one record: the instance imports each and checks it for duplicates.
 ServiceRequest WavelogQsoRequest(const WavelogCredentials &credentials, std::string_view adifRecord);
 /// api/qso's answer: {"status":"created"} sent; a message "Duplicate for ..." Duplicate;
 /// status "failed" naming the key or the station profile (or 401/403) AuthFailed;

@@ -186,6 +186,7 @@ TEST(QrzRequests, InsertReplaceDeleteStatusFetchBodies)
     EXPECT_EQ(insert.method, "POST");
     EXPECT_EQ(insert.url, "https://logbook.qrz.com/api");
     EXPECT_EQ(insert.contentType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(insert.accept, "");
     EXPECT_EQ(insert.body, "KEY=ABCD-1234&ACTION=INSERT&ADIF=" + RecordForm);
     EXPECT_EQ(QrzInsertRequest(Qrz, Record, QrzInsertMode::ReplaceEdited).body,
               "KEY=ABCD-1234&ACTION=INSERT&ADIF=" + RecordForm + "&OPTION=REPLACE");
@@ -300,6 +301,7 @@ TEST(WavelogRequests, QsoIsJsonWithTheEscapedRecord)
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.url, "http://127.0.0.1:8080/index.php/api/qso");
     EXPECT_EQ(request.contentType, "application/json");
+    EXPECT_EQ(request.accept, "application/json");
     EXPECT_EQ(request.body, "{\"key\":\"wl\\\"key\\\\\",\"station_profile_id\":\"7\",\"type\":\"adif\","
                             "\"string\":\"<CALL:4>W1AW<COMMENT:6>\\\"q\\\"\\\\\\n<EOR>\"}");
     EXPECT_NE(WavelogQsoRequest(Wavelog, Record).body.find("J\xC3\xB6rg"), std::string::npos);
