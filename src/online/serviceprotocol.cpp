@@ -579,15 +579,19 @@ ServiceRequest ClubLogRealtimeRequest(const ClubLogCredentials &credentials, std
 std::optional<std::string> ClubLogBandId(std::string_view adifBand)
 {
     std::size_t numberEnd = 0;
-    while (numberEnd < adifBand.size() && (std::isdigit(static_cast<unsigned char>(adifBand[numberEnd])) ||
-                                           (adifBand[numberEnd] == '.' && numberEnd > 0)))
+    while (numberEnd < adifBand.size() && std::isdigit(static_cast<unsigned char>(adifBand[numberEnd])))
         ++numberEnd;
     std::string unit;
     for (char c : adifBand.substr(numberEnd))
         unit += LowerAscii(c);
-    if (numberEnd == 0 || adifBand[numberEnd - 1] == '.' || (unit != "m" && unit != "cm" && unit != "mm"))
-        return std::nullopt;
-    return std::string(adifBand.substr(0, numberEnd));
+    static constexpr std::array<std::string_view, 13> Metres{"160", "80", "60", "40", "30", "20", "17",
+                                                             "15",  "12", "10", "6",  "4",  "2"};
+    static constexpr std::array<std::string_view, 3> Centimetres{"70", "23", "13"};
+    std::string_view number = adifBand.substr(0, numberEnd);
+    auto known = [&](const auto &list) { return std::find(list.begin(), list.end(), number) != list.end(); };
+    if ((unit == "m" && known(Metres)) || (unit == "cm" && known(Centimetres)))
+        return std::string(number);
+    return std::nullopt;
 }
 
 ServiceRequest ClubLogDeleteRequest(const ClubLogCredentials &credentials, const ClubLogQsoKey &qso,
@@ -632,6 +636,13 @@ ServiceRequest ClubLogBatchRequest(const ClubLogCredentials &credentials, std::s
 UploadOutcome ReadClubLogAnswer(int httpStatus, std::string_view body)
 {
     return ReadClubLogStatus(httpStatus, body, true);
+}
+
+UploadOutcome ReadClubLogDeleteAnswer(int httpStatus, std::string_view body)
+{
+    if (httpStatus == 404 && !LooksLikeHtml(body))
+        return Outcome(OutcomeKind::Duplicate, MessageText(body).empty() ? "QSO Not Deleted" : MessageText(body));
+    return ReadClubLogStatus(httpStatus, body, false);
 }
 
 UploadOutcome ReadClubLogBatchAnswer(int httpStatus, std::string_view body)

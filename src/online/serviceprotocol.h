@@ -100,7 +100,8 @@ struct ClubLogQsoKey {
     std::string band;    ///< BAND, as ADIF writes it ("20m", "70cm")
 };
 /// Club Log's band number of an ADIF band: the number of its name ("20m" -> "20",
-/// "70cm" -> "70", "1.25m" -> "1.25"); none when the name has no number.
+/// "70cm" -> "70"), for the bands its delete call knows (160, 80, 60, 40, 30, 20, 17,
+/// 15, 12, 10, 6, 4, 2 m, 70, 23, 13 cm); none for the others.
 std::optional<std::string> ClubLogBandId(std::string_view adifBand);
 /// delete.php: one QSO removed. Form fields email, password, callsign, dxcall,
 /// datetime ("YYYY-MM-DD HH:MM:SS"), bandid, api. Throws std::invalid_argument
@@ -114,10 +115,12 @@ enum class ClubLogBatchMode { Merge, ReplaceLog };
 ServiceRequest ClubLogBatchRequest(const ClubLogCredentials &credentials, std::string_view adifFile,
                                    ClubLogBatchMode mode, std::string_view address = ClubLogDefaultAddress);
 
-/// realtime.php's and delete.php's answer: 200 taken ("QSO Duplicate": Duplicate),
-/// 400 rejected, 401/403 refused access (stop at once, or the key is blocked),
-/// 500 and the rest later.
+/// realtime.php's answer: 200 taken ("QSO Duplicate": Duplicate), 400 rejected,
+/// 401/403 refused access (stop at once, or the key is blocked), 500 and the rest later.
 UploadOutcome ReadClubLogAnswer(int httpStatus, std::string_view body);
+/// delete.php's answer: 200 deleted; 404 "QSO Not Deleted" (no QSO matched: already
+/// gone, as after a resend) Duplicate; 403 AuthFailed; 500 and the rest later.
+UploadOutcome ReadClubLogDeleteAnswer(int httpStatus, std::string_view body);
 /// putlogs.php's answer: 200 queued at Club Log; 403 (credentials, or a log
 /// uploaded already) stops; the rest as the real-time answer.
 UploadOutcome ReadClubLogBatchAnswer(int httpStatus, std::string_view body);

@@ -81,13 +81,18 @@ TEST(ClubLogRequests, DeleteNamesTheQsoByCallDateTimeAndBandNumber)
     EXPECT_THROW(ClubLogDeleteRequest(ClubLog, {"K1A", "20240101", "1200", "submm"}), std::invalid_argument);
 }
 
-TEST(ClubLogRequests, BandNumbersComeFromTheAdifBandName)
+TEST(ClubLogRequests, BandNumbersComeFromTheAdifBandNameForTheBandsClubLogKnows)
 {
     EXPECT_EQ(ClubLogBandId("160m"), "160");
     EXPECT_EQ(ClubLogBandId("20M"), "20");
+    EXPECT_EQ(ClubLogBandId("2m"), "2");
     EXPECT_EQ(ClubLogBandId("70cm"), "70");
-    EXPECT_EQ(ClubLogBandId("1.25m"), "1.25");
-    EXPECT_EQ(ClubLogBandId("6mm"), "6");
+    EXPECT_EQ(ClubLogBandId("13CM"), "13");
+    EXPECT_FALSE(ClubLogBandId("1.25m"));
+    EXPECT_FALSE(ClubLogBandId("6mm"));
+    EXPECT_FALSE(ClubLogBandId("70m"));
+    EXPECT_FALSE(ClubLogBandId("20cm"));
+    EXPECT_FALSE(ClubLogBandId("2190m"));
     EXPECT_FALSE(ClubLogBandId(""));
     EXPECT_FALSE(ClubLogBandId("m"));
     EXPECT_FALSE(ClubLogBandId("20"));
@@ -158,6 +163,19 @@ TEST(ClubLogAnswers, ErrorPagesAreNeitherSentNorRejected)
     EXPECT_EQ(ReadClubLogAnswer(400, page).kind, OutcomeKind::RetryLater);
     EXPECT_EQ(ReadClubLogAnswer(502, page).kind, OutcomeKind::RetryLater);
     EXPECT_EQ(ReadClubLogAnswer(200, "").kind, OutcomeKind::Sent); // Club Log answers by status
+}
+
+TEST(ClubLogAnswers, DeleteNotFoundIsAlreadyGone)
+{
+    EXPECT_EQ(ReadClubLogDeleteAnswer(200, "QSO OK").kind, OutcomeKind::Sent);
+    UploadOutcome gone = ReadClubLogDeleteAnswer(404, "QSO Not Deleted");
+    EXPECT_EQ(gone.kind, OutcomeKind::Duplicate);
+    EXPECT_EQ(gone.message, "QSO Not Deleted");
+    EXPECT_EQ(ReadClubLogDeleteAnswer(404, "").message, "QSO Not Deleted");
+    EXPECT_EQ(ReadClubLogDeleteAnswer(404, "<html><body>Not Found</body></html>").kind, OutcomeKind::RetryLater);
+    EXPECT_EQ(ReadClubLogDeleteAnswer(403, "Invalid API key").kind, OutcomeKind::AuthFailed);
+    EXPECT_EQ(ReadClubLogDeleteAnswer(500, "").kind, OutcomeKind::RetryLater);
+    EXPECT_EQ(ReadClubLogAnswer(404, "QSO Not Deleted").kind, OutcomeKind::RetryLater);
 }
 
 TEST(ClubLogAnswers, BatchTakesNoDuplicateAndStopsOnForbidden)
@@ -365,13 +383,14 @@ TEST(OnlineAnswers, RandomBytesNeverCrashAndAreNeverDelivered)
             c = round % 2 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
         // Random bytes at 5xx: nothing counts as delivered, nothing is refused for good.
         for (const UploadOutcome &outcome :
-             {ReadClubLogAnswer(500, body), ReadClubLogBatchAnswer(502, body), ReadQrzInsertAnswer(503, body),
-              ReadQrzDeleteAnswer(500, body), ReadQrzStatusAnswer(500, body).outcome,
+             {ReadClubLogAnswer(500, body), ReadClubLogDeleteAnswer(500, body), ReadClubLogBatchAnswer(502, body),
+              ReadQrzInsertAnswer(503, body), ReadQrzDeleteAnswer(500, body), ReadQrzStatusAnswer(500, body).outcome,
               ReadQrzFetchAnswer(500, body).outcome, ReadWavelogAnswer(500, body)}) {
             EXPECT_EQ(outcome.kind, OutcomeKind::RetryLater) << body;
         }
         // At 200 only a well-formed answer may count; the readers must not crash.
         ReadClubLogAnswer(200, body);
+        ReadClubLogDeleteAnswer(404, body);
         ReadQrzInsertAnswer(200, body);
         ReadQrzFetchAnswer(200, body);
         ReadQrzStatusAnswer(200, body);
