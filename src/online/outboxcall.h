@@ -1,0 +1,45 @@
+#pragma once
+// What one outbox entry becomes at one online logbook: the HTTP request to send
+// and the reader of its answer, or the reason the service cannot take it. And
+// the account's secrets kept out of every message the user reads.
+#include "online/onlineservice.h"
+#include "online/outboxentry.h"
+#include "online/serviceprotocol.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellum {
+
+/// One user's account at one online logbook.
+struct OnlineAccount {
+    OnlineService service = OnlineService::ClubLog;
+    ClubLogCredentials clubLog;
+    std::string clubLogAddress = std::string(ClubLogDefaultAddress);
+    QrzCredentials qrz;
+    std::string qrzAddress = std::string(QrzLogbookDefaultAddress);
+    WavelogCredentials wavelog;
+
+    /// The password and keys of the account's service (the non-empty ones).
+    std::vector<std::string> Secrets() const;
+};
+
+using AnswerReader = UploadOutcome (*)(int httpStatus, std::string_view body);
+
+struct OutboxCall {
+    std::optional<ServiceRequest> request; ///< nothing: the service cannot take this entry
+    AnswerReader read = nullptr;
+    std::string refusal; ///< why not, when there is no request
+};
+
+/// The call of the entry at the account's service: Club Log's real-time upload
+/// or delete, QRZ.com's INSERT (REPLACE for a change), Wavelog's api/qso. QRZ.com
+/// deletes only by its own QSO ids and Wavelog's API deletes nothing: those are refused.
+OutboxCall OutboxCallFor(const OnlineAccount &account, const OutboxEntry &entry);
+
+/// The text with every secret (as it is and form-encoded) replaced by "***".
+std::string RedactSecrets(std::string text, const std::vector<std::string> &secrets);
+
+} // namespace vellum
