@@ -1,5 +1,6 @@
 #include "clublog.h"
 
+#include "logstore/cp1252.h"
 #include "logstore/daytime.h"
 #include "logstore/fileio.h"
 #include "logstore/shortstring.h"
@@ -208,24 +209,6 @@ private:
         m_at = end;
         return text;
     }
-    static void appendUtf8(std::string &out, std::uint32_t code)
-    {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
     std::string decodeReference(std::string_view name) const
     {
         static const std::map<std::string_view, std::string_view> named = {
@@ -240,7 +223,7 @@ private:
             end != digits.data() + digits.size() || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
             Fail("an unknown character reference &" + std::string(name.substr(0, 16)) + ";");
         std::string out;
-        appendUtf8(out, code);
+        AppendUtf8(out, code);
         return out;
     }
     std::string decode(std::string_view raw) const

@@ -26,6 +26,8 @@ std::string Utf8ToCp1252(std::string_view text, int *replaced = nullptr);
 /// The length of the UTF-8 sequence a lead byte starts (1 to 4); 0 for a byte that
 /// starts none (a continuation byte, an overlong or out-of-range lead).
 std::size_t Utf8SequenceLength(unsigned char lead);
+/// Appends the UTF-8 bytes of one code point (below U+110000).
+void AppendUtf8(std::string &out, char32_t cp);
 /// Whether text is well-formed UTF-8 (a sequence cut off at the end is not).
 bool IsWellFormedUtf8(std::string_view text);
 /// Whether text holds only ASCII (the same bytes in cp1252 and UTF-8).

@@ -1,5 +1,7 @@
 #include "online/serviceprotocol.h"
 
+#include "logstore/cp1252.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -249,24 +251,6 @@ private:
         return true;
     }
 
-    static void AppendUtf8(std::string &out, std::uint32_t code)
-    {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
 
     /// \uXXXX (after the "\u"), a surrogate pair joined; a lone surrogate becomes U+FFFD.
     bool ReadUnicodeEscape(std::string &out)
