@@ -139,6 +139,7 @@ void OutboxSender::record(std::uint64_t id, const UploadOutcome &outcome)
     case OutcomeKind::Sent:
     case OutcomeKind::Duplicate:
         m_outbox.MarkSent(id, m_clock());
+        emit EntrySent(id);
         emit CountsChanged();
         return;
     case OutcomeKind::AuthFailed: stopForAuthentication(outcome.message); return;
