@@ -392,6 +392,7 @@ std::string_view stateName(QslService service, bool received)
     switch (service) {
     case QslService::Lotw: return received ? ExtraField::LotwRcvd : ExtraField::LotwSent;
     case QslService::Eqsl: return received ? ExtraField::EqslRcvd : ExtraField::EqslSent;
+    case QslService::Qrz: return received ? ExtraField::QrzRcvd : ExtraField::QrzSent;
     case QslService::Paper: break;
     }
     return received ? ExtraField::QslRcvd : ExtraField::QslSent;
@@ -402,6 +403,7 @@ std::string_view dateName(QslService service, bool received)
     switch (service) {
     case QslService::Lotw: return received ? ExtraField::LotwRcvdDate : ExtraField::LotwSentDate;
     case QslService::Eqsl: return received ? ExtraField::EqslRcvdDate : ExtraField::EqslSentDate;
+    case QslService::Qrz: return received ? ExtraField::QrzRcvdDate : ExtraField::QrzSentDate;
     case QslService::Paper: break;
     }
     return received ? ExtraField::QslRcvdDate : std::string_view("QSLSDATE");

@@ -84,6 +84,14 @@ inline constexpr std::string_view LotwGrid = "APP_VELLUM_LOTW_GRIDSQUARE";
 inline constexpr std::string_view LotwState = "APP_VELLUM_LOTW_STATE";
 inline constexpr std::string_view LotwCounty = "APP_VELLUM_LOTW_CNTY";
 inline constexpr std::string_view LotwIota = "APP_VELLUM_LOTW_IOTA";
+// A QRZ.com logbook confirmation (ADIF has no field for it; its QRZCOM_QSO_DOWNLOAD_*
+// fields say a QSO was downloaded, not that it was confirmed), and QRZ's id of the
+// QSO in the user's QRZ logbook, by which it is deleted there.
+inline constexpr std::string_view QrzRcvd = "APP_VELLUM_QRZCOM_QSL_RCVD";
+inline constexpr std::string_view QrzRcvdDate = "APP_VELLUM_QRZCOM_QSLRDATE";
+inline constexpr std::string_view QrzSent = "QRZCOM_QSO_UPLOAD_STATUS";
+inline constexpr std::string_view QrzSentDate = "QRZCOM_QSO_UPLOAD_DATE";
+inline constexpr std::string_view QrzLogId = "APP_QRZLOG_LOGID";
 // The error text an import put in front of the QSO's note ("Error:Band=4m, ..."):
 // the note's own part is the QSO's comment, the error text is not.
 inline constexpr std::string_view ImportErrors = "APP_VELLUM_IMPORT_ERRORS";
@@ -182,8 +190,9 @@ private:
     std::unique_ptr<std::uint8_t[]> m_block;
 };
 
-/// The QSL services whose states and dates the extended fields hold.
-enum class QslService { Lotw, Eqsl, Paper };
+/// The QSL services whose states and dates the extended fields hold. QRZ.com's
+/// "sent" state is its upload status (QRZCOM_QSO_UPLOAD_STATUS, Y/N/M).
+enum class QslService { Lotw, Eqsl, Paper, Qrz };
 
 /// A QSL state as ADIF writes it: 'Y' yes, 'N' no, 'R' requested, 'Q' queued,
 /// 'I' ignore or invalid, 'V' verified (received only); 0 when absent.

@@ -27,11 +27,10 @@ struct Pair {
 
 Preference preferenceOf(const TQsoRec &qso, const QslReportRecord &record, QslService service, std::uint16_t today)
 {
-    if (!ConfirmedBy(qso.Extra, service))
-        return Preference::NotConfirmed;
     TQsoRec copy = qso;
-    return ApplyConfirmation(copy, record, service, today) ? Preference::ConfirmedOtherwise
-                                                           : Preference::HoldsThisRecord;
+    if (!ApplyConfirmation(copy, record, service, today))
+        return Preference::HoldsThisRecord;
+    return ConfirmedBy(qso.Extra, service) ? Preference::ConfirmedOtherwise : Preference::NotConfirmed;
 }
 
 } // namespace
@@ -48,7 +47,7 @@ std::vector<RecordMatch> AssignConfirmations(const TQsoData &log, const std::vec
     std::vector<RecordMatch> matches(records.size());
     for (std::size_t index = 0; index < records.size(); ++index) {
         const QslReportRecord &record = records[index];
-        if (!record.confirmed)
+        if (!SeeksItsQso(record, service))
             continue;
         for (const MatchCandidate &candidate : matcher.Candidates(record))
             pairs.push_back({candidate.seconds, preferenceOf(*candidate.qso, record, service, today), index,

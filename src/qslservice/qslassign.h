@@ -26,8 +26,8 @@ struct RecordMatch {
     bool repeat = false;
 };
 
-/// One entry per record of the report, in its order; records that confirm nothing
-/// (confirmed false) get an empty entry.
+/// One entry per record of the report, in its order; records whose QSO is not
+/// sought (SeeksItsQso: LoTW's and eQSL's that confirm nothing) get an empty entry.
 std::vector<RecordMatch> AssignConfirmations(const TQsoData &log, const std::vector<QslReportRecord> &records,
                                              QslService service, std::uint16_t today);
 

@@ -1,5 +1,6 @@
 #include "qslmerge.h"
 
+#include "qrzconfirm.h"
 #include "qslassign.h"
 
 #include "country/dxccnumbers.h"
@@ -59,9 +60,8 @@ void checkLotwEntities(TQsoData &log, const std::unordered_map<std::int32_t, con
             TakeLotwEntities(log, *options.learnedCalls, summary.entityDisagreements, !options.takeLotwEntity);
 }
 
-} // namespace
-
-bool ApplyConfirmation(TQsoRec &qso, const QslReportRecord &record, QslService service, std::uint16_t today)
+/// The service's received state Y and its date.
+bool applyReceived(TQsoRec &qso, const QslReportRecord &record, QslService service, std::uint16_t today)
 {
     bool changed = false;
     if (QslState(qso.Extra, service, true) != 'Y') {
@@ -74,9 +74,13 @@ bool ApplyConfirmation(TQsoRec &qso, const QslReportRecord &record, QslService s
         SetQslServiceDate(qso.Extra, service, true, date);
         changed = true;
     }
-    if (service != QslService::Lotw)
-        return changed;
-    changed = setField(qso.Extra, ExtraField::LotwDxcc, record.dxcc) | changed;
+    return changed;
+}
+
+/// LoTW's confirmed credit fields.
+bool applyLotwCredits(TQsoRec &qso, const QslReportRecord &record)
+{
+    bool changed = setField(qso.Extra, ExtraField::LotwDxcc, record.dxcc);
     changed = setField(qso.Extra, ExtraField::LotwCqZone, record.cqZone) | changed;
     changed = setField(qso.Extra, ExtraField::LotwItuZone, record.ituZone) | changed;
     changed = setField(qso.Extra, ExtraField::LotwGrid, record.grid) | changed;
@@ -84,6 +88,20 @@ bool ApplyConfirmation(TQsoRec &qso, const QslReportRecord &record, QslService s
     changed = setField(qso.Extra, ExtraField::LotwCounty, record.county) | changed;
     changed = setField(qso.Extra, ExtraField::LotwIota, record.iota) | changed;
     return changed;
+}
+
+} // namespace
+
+bool ApplyConfirmation(TQsoRec &qso, const QslReportRecord &record, QslService service, std::uint16_t today)
+{
+    switch (service) {
+    case QslService::Lotw: return applyReceived(qso, record, service, today) | applyLotwCredits(qso, record);
+    case QslService::Qrz:
+        return (record.confirmed && applyReceived(qso, record, service, today)) | KeepQrzLogId(qso.Extra, record);
+    case QslService::Eqsl:
+    case QslService::Paper: break;
+    }
+    return applyReceived(qso, record, service, today);
 }
 
 std::int64_t AddConfirmationsAsQsos(TQsoData &log, const std::vector<QslReportRecord> &records, QslService service,
@@ -147,6 +165,8 @@ QslMergeSummary MergeQslReport(TQsoData &log, const QslReport &report, QslServic
         const RecordMatch &match = matches[index];
         if (!record.confirmed) {
             ++summary.notConfirmed;
+            if (match.qso) // a QRZ.com record: the QSO keeps its id
+                byPosition.emplace(log.PositionOf(match.qso), &record);
         } else if (match.repeat) {
             ++summary.matched;
             ++summary.repeated;
@@ -160,9 +180,12 @@ QslMergeSummary MergeQslReport(TQsoData &log, const QslReport &report, QslServic
     }
     if (!byPosition.empty()) {
         std::int32_t position = 0;
-        summary.detailsUpdated = log.ChangeQsos([&](TQsoRec &qso) {
+        log.ChangeQsos([&](TQsoRec &qso) {
             auto it = byPosition.find(position++);
-            return it != byPosition.end() && ApplyConfirmation(qso, *it->second, service, options.today);
+            if (it == byPosition.end() || !ApplyConfirmation(qso, *it->second, service, options.today))
+                return false;
+            ++(it->second->confirmed ? summary.detailsUpdated : summary.idsKept);
+            return true;
         });
         summary.detailsUpdated -= summary.newlyConfirmed;
         if (service == QslService::Lotw)

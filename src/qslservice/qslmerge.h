@@ -50,8 +50,13 @@ struct QslMergeSummary {
     /// Matched QSOs whose LoTW credit names another entity than the log's (taken or not).
     std::vector<EntityDisagreement> entityDisagreements;
     std::int64_t entitiesTaken = 0; ///< QSOs that took LoTW's entity
+    /// QSOs the service has not confirmed that took its id of them (QRZ.com's logid).
+    std::int64_t idsKept = 0;
     /// Whether the log changed.
-    bool Changed() const { return newlyConfirmed > 0 || added > 0 || detailsUpdated > 0 || entitiesTaken > 0; }
+    bool Changed() const
+    {
+        return newlyConfirmed > 0 || added > 0 || detailsUpdated > 0 || entitiesTaken > 0 || idsKept > 0;
+    }
 };
 
 /// Merges the report's confirmations into the log.
@@ -70,7 +75,8 @@ std::int64_t AddConfirmationsAsQsos(TQsoData &log, const std::vector<QslReportRe
 QslMergeSummary AddUnmatchedConfirmations(TQsoData &log, const std::vector<QslReportRecord> &records,
                                           QslService service, const QslMergeOptions &options);
 
-/// Sets the service's received state and date and LoTW's credit fields on a QSO;
+/// Sets the service's received state and date and LoTW's credit fields on a QSO,
+/// and QRZ.com's id of it (its received state only when the record confirms it);
 /// returns whether anything changed.
 bool ApplyConfirmation(TQsoRec &qso, const QslReportRecord &record, QslService service, std::uint16_t today);
 

@@ -35,7 +35,16 @@ bool speaksOfLogin(std::string_view page)
 
 } // namespace
 
-std::string QslServiceName(QslService service) { return service == QslService::Eqsl ? "eQSL" : "LoTW"; }
+std::string QslServiceName(QslService service)
+{
+    switch (service) {
+    case QslService::Eqsl: return "eQSL";
+    case QslService::Qrz: return "QRZ.com";
+    case QslService::Lotw:
+    case QslService::Paper: break;
+    }
+    return "LoTW";
+}
 
 QueryItems LotwReportQuery(const QslServiceSettings &settings)
 {

@@ -59,7 +59,7 @@ std::string EqslSinceText(std::uint16_t day, std::int32_t seconds);
 void KeepDownloadPoint(const std::string &fileName, QslService service, const QslReport &report,
                        const std::string &startedText, std::uint16_t today);
 
-/// The service's name in messages: "LoTW", "eQSL".
+/// The service's name in messages: "LoTW", "eQSL", "QRZ.com".
 std::string QslServiceName(QslService service);
 
 } // namespace vellum

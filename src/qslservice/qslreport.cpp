@@ -44,12 +44,16 @@ int bandOf(const Fields &fields)
 }
 
 /// Whether the record confirms its QSO. LoTW says so in QSL_RCVD (a report asked
-/// with qso_qsl=no lists unconfirmed uploads too). An eQSL inbox entry is a card
-/// received, unless its EQSL_QSL_RCVD (or, lacking it, its QSL_RCVD) says otherwise.
+/// with qso_qsl=no lists unconfirmed uploads too). A QRZ.com logbook record is the
+/// user's own QSO as uploaded, confirmed when APP_QRZLOG_STATUS is C (its QSL_RCVD
+/// is the user's own paper QSL state). An eQSL inbox entry is a card received,
+/// unless its EQSL_QSL_RCVD (or, lacking it, its QSL_RCVD) says otherwise.
 bool confirms(const Fields &fields, QslService service)
 {
     if (service == QslService::Lotw)
         return isYes(value(fields, "QSL_RCVD"));
+    if (service == QslService::Qrz)
+        return upper(value(fields, "APP_QRZLOG_STATUS")) == "C";
     for (std::string_view name : {std::string_view("EQSL_QSL_RCVD"), std::string_view("QSL_RCVD")})
         if (fields.count(std::string(name)))
             return isYes(value(fields, name));
@@ -61,6 +65,8 @@ std::uint16_t qslDateOf(const Fields &fields, QslService service)
     std::string_view text = value(fields, "QSLRDATE");
     if (service == QslService::Eqsl && fields.count("EQSL_QSLRDATE"))
         text = value(fields, "EQSL_QSLRDATE");
+    if (service == QslService::Qrz)
+        text = value(fields, "APP_QRZLOG_QSLDATE");
     return ParseAdifDate(text).value_or(0);
 }
 
@@ -96,6 +102,11 @@ std::optional<QslReportRecord> recordOf(Fields fields, QslService service)
 }
 
 } // namespace
+
+bool SeeksItsQso(const QslReportRecord &record, QslService service)
+{
+    return record.confirmed || service == QslService::Qrz;
+}
 
 std::string QslReport::LastQsl() const
 {

@@ -2,8 +2,10 @@
 // The confirmation reports of the QSL services read from their ADIF bytes: the
 // LoTW report (lotwreport.adi: an APP_LoTW_* header, one record per QSL with the
 // worked call, band, mode, mode group, date, time, QSL_RCVD, QSLRDATE and, when
-// detail was asked, the partner's credit fields) and the eQSL inbox download
-// (records with EQSL_QSL_RCVD and QSLRDATE or EQSL_QSLRDATE).
+// detail was asked, the partner's credit fields), the eQSL inbox download
+// (records with EQSL_QSL_RCVD and QSLRDATE or EQSL_QSLRDATE) and the QRZ.com
+// logbook's records (the user's own QSOs as uploaded, with APP_QRZLOG_LOGID,
+// APP_QRZLOG_STATUS C when confirmed and APP_QRZLOG_QSLDATE).
 
 #include "modegroup.h"
 
@@ -27,8 +29,9 @@ struct QslReportRecord {
     ModeGroup group = ModeGroup::None; ///< APP_LoTW_MODEGROUP, else the group of MODE
     std::uint16_t date = 0;    ///< QSO_DATE as a day number; 0 when absent or invalid
     std::int32_t time = -1;    ///< TIME_ON in seconds; -1 when absent or invalid
-    bool confirmed = false;    ///< QSL_RCVD (LoTW) or EQSL_QSL_RCVD / QSL_RCVD (eQSL) is Y (or V)
-    std::uint16_t qslDate = 0; ///< QSLRDATE / EQSL_QSLRDATE as a day number; 0 when absent
+    /// QSL_RCVD (LoTW) or EQSL_QSL_RCVD / QSL_RCVD (eQSL) is Y (or V); APP_QRZLOG_STATUS is C (QRZ.com)
+    bool confirmed = false;
+    std::uint16_t qslDate = 0; ///< QSLRDATE / EQSL_QSLRDATE / APP_QRZLOG_QSLDATE as a day number; 0 when absent
     // The partner's credit fields (LoTW with detail).
     std::string dxcc, cqZone, ituZone, grid, state, county, iota;
     /// Every field of the record as read (upper-case names).
@@ -51,6 +54,10 @@ struct QslReport {
     /// APP_LoTW_LASTQSL of the header (the newest QSL's time), empty when absent.
     std::string LastQsl() const;
 };
+
+/// Whether a merge looks for the record's QSO: every confirmation, and every record
+/// of the QRZ.com logbook, confirmed or not (the QSO keeps QRZ's id of it).
+bool SeeksItsQso(const QslReportRecord &record, QslService service);
 
 /// Reads the records of a report; survives any bytes (cut tags, binary rubbish, an
 /// HTML page instead of ADIF: then isAdif is false and nothing is read).
