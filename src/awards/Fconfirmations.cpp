@@ -29,8 +29,11 @@ TAwardConfirmationChoice::TAwardConfirmationChoice(AwardKind kind, QWidget *pare
     m_basis->addItems(BasisEntries);
     m_eqsl = new QCheckBox(QStringLiteral("or eQSL"), this);
     m_eqsl->setObjectName(name + QStringLiteral("_Eqsl"));
+    m_qrz = new QCheckBox(QStringLiteral("or QRZ.com"), this);
+    m_qrz->setObjectName(name + QStringLiteral("_Qrz"));
     layout->addWidget(m_basis);
     layout->addWidget(m_eqsl);
+    layout->addWidget(m_qrz);
     layout->addStretch();
     setFocusProxy(m_basis); // a label's buddy
 }
@@ -39,11 +42,13 @@ void TAwardConfirmationChoice::Show(const AwardConfirmation &choice)
 {
     m_basis->setCurrentIndex(static_cast<int>(choice.basis));
     m_eqsl->setChecked(choice.eqsl);
+    m_qrz->setChecked(choice.qrz);
 }
 
 AwardConfirmation TAwardConfirmationChoice::Choice() const
 {
-    return {static_cast<ConfirmationBasis>(std::max(0, m_basis->currentIndex())), m_eqsl->isChecked()};
+    return {static_cast<ConfirmationBasis>(std::max(0, m_basis->currentIndex())), m_eqsl->isChecked(),
+            m_qrz->isChecked()};
 }
 
 TAwardConfirmationsForm::TAwardConfirmationsForm(const ConfirmationPolicy &policy, QWidget *parent) : QDialog(parent)

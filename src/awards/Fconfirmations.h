@@ -1,6 +1,6 @@
 #pragma once
 // "Award Confirmations": which confirmations count for each award - paper
-// QSLs, LoTW, either of the two - and whether eQSL counts too. The choice of
+// QSLs, LoTW, either of the two - and whether eQSL and the QRZ.com logbook count too. The choice of
 // one award is also a control of its own, which the setup dialog shows on the
 // award's page.
 
@@ -17,7 +17,8 @@ class QComboBox;
 namespace vellum {
 
 /// The choice of one award: "Confirmed by" (named AwardConfirmations_<KEY>, KEY
-/// as in AwardKindKeys) and "or eQSL" (AwardConfirmations_<KEY>_Eqsl).
+/// as in AwardKindKeys), "or eQSL" (AwardConfirmations_<KEY>_Eqsl) and "or
+/// QRZ.com" (AwardConfirmations_<KEY>_Qrz).
 class TAwardConfirmationChoice : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ private:
     AwardKind m_kind;
     QComboBox *m_basis = nullptr;
     QCheckBox *m_eqsl = nullptr;
+    QCheckBox *m_qrz = nullptr;
 };
 
 /// Named controls: those of TAwardConfirmationChoice for every award (DXCC, ...,

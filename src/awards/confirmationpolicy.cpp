@@ -28,6 +28,16 @@ std::string lowerAscii(std::string_view text)
 }
 
 constexpr std::string_view EqslSuffix = "+eqsl";
+constexpr std::string_view QrzSuffix = "+qrz";
+
+/// Takes the addition off the end of the text; whether it was there.
+bool takeSuffix(std::string &text, std::string_view suffix)
+{
+    if (text.size() <= suffix.size() || !text.ends_with(suffix))
+        return false;
+    text.resize(text.size() - suffix.size());
+    return true;
+}
 
 } // namespace
 
@@ -50,23 +60,31 @@ std::uint8_t AwardConfirmation::Accepted() const
     case ConfirmationBasis::Lotw: sources = ConfirmationSource::Lotw; break;
     case ConfirmationBasis::Either: sources = ConfirmationSource::Paper | ConfirmationSource::Lotw; break;
     }
-    return eqsl ? static_cast<std::uint8_t>(sources | ConfirmationSource::Eqsl) : sources;
+    if (eqsl)
+        sources |= ConfirmationSource::Eqsl;
+    if (qrz)
+        sources |= ConfirmationSource::Qrz;
+    return sources;
 }
 
 std::string AwardConfirmation::Text() const
 {
     std::string text = ConfirmationBasisNames[static_cast<std::size_t>(basis)];
-    return eqsl ? text + std::string(EqslSuffix) : text;
+    if (eqsl)
+        text += EqslSuffix;
+    if (qrz)
+        text += QrzSuffix;
+    return text;
 }
 
 std::optional<AwardConfirmation> ParseAwardConfirmation(std::string_view text)
 {
     std::string lower = lowerAscii(Trim(text));
     AwardConfirmation choice;
-    if (lower.size() > EqslSuffix.size() && lower.ends_with(EqslSuffix)) {
-        choice.eqsl = true;
-        lower.resize(lower.size() - EqslSuffix.size());
-    }
+    choice.qrz = takeSuffix(lower, QrzSuffix);
+    choice.eqsl = takeSuffix(lower, EqslSuffix);
+    if (!choice.qrz)
+        choice.qrz = takeSuffix(lower, QrzSuffix);
     auto name = std::find(ConfirmationBasisNames.begin(), ConfirmationBasisNames.end(), lower);
     if (name == ConfirmationBasisNames.end())
         return std::nullopt;
@@ -106,13 +124,18 @@ std::uint8_t ConfirmationPolicy::SourcesOf(const TQsoRec &qso, std::uint8_t want
         sources |= ConfirmationSource::Lotw;
     if ((wanted & ConfirmationSource::Eqsl) && ConfirmedBy(qso.Extra, QslService::Eqsl))
         sources |= ConfirmationSource::Eqsl;
+    if ((wanted & ConfirmationSource::Qrz) && ConfirmedBy(qso.Extra, QslService::Qrz))
+        sources |= ConfirmationSource::Qrz;
     return sources;
 }
 
 std::string ConfirmationSourceText(std::uint8_t sources)
 {
-    static constexpr std::array<std::pair<std::uint8_t, const char *>, 3> names = {
-        {{ConfirmationSource::Paper, "Paper"}, {ConfirmationSource::Lotw, "LoTW"}, {ConfirmationSource::Eqsl, "eQSL"}}};
+    static constexpr std::array<std::pair<std::uint8_t, const char *>, 4> names = {
+        {{ConfirmationSource::Paper, "Paper"},
+         {ConfirmationSource::Lotw, "LoTW"},
+         {ConfirmationSource::Eqsl, "eQSL"},
+         {ConfirmationSource::Qrz, "QRZ"}}};
     std::string text;
     for (const auto &[bit, name] : names) {
         if (!(sources & bit))
@@ -162,7 +185,7 @@ ConfirmationPolicy ParseConfirmationPolicy(std::string_view text, std::vector<st
         std::optional<AwardConfirmation> choice = ParseAwardConfirmation(line.substr(equals + 1));
         if (!choice) {
             complain("line " + std::to_string(number) + ": " + AwardKindKeys[static_cast<std::size_t>(*kind)] +
-                     " takes paper, lotw or any, with +eqsl to add eQSL");
+                     " takes paper, lotw or any, with +eqsl to add eQSL and +qrz to add QRZ.com");
             policy.Set(*kind, AwardConfirmation());
             continue;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Which confirmations count for each award: a paper QSL (the default), a
-// Logbook of The World confirmation, either of the two, and eQSL on top where
-// the user wants it. The setting lives in a small file of its own beside the
+// Logbook of The World confirmation, either of the two, and eQSL and the QRZ.com
+// logbook on top where the user wants them. The setting lives in a small file of its own beside the
 // configuration (SAVE/CONFIRM.CFG, "KEY=value" lines).
 
 #include "logstore/qsorec.h"
@@ -30,10 +30,10 @@ std::optional<AwardKind> AwardKindOfKey(std::string_view key);
 
 /// Where a confirmation came from, as bits of a set.
 namespace ConfirmationSource {
-inline constexpr std::uint8_t Paper = 1, Lotw = 2, Eqsl = 4;
+inline constexpr std::uint8_t Paper = 1, Lotw = 2, Eqsl = 4, Qrz = 8;
 }
 
-/// The confirmations an award accepts besides eQSL.
+/// The confirmations an award accepts besides eQSL and QRZ.com.
 enum class ConfirmationBasis : std::uint8_t { Paper, Lotw, Either };
 /// "paper", "lotw", "any".
 extern const std::array<const char *, 3> ConfirmationBasisNames;
@@ -42,13 +42,16 @@ extern const std::array<const char *, 3> ConfirmationBasisNames;
 struct AwardConfirmation {
     ConfirmationBasis basis = ConfirmationBasis::Paper;
     bool eqsl = false;
+    bool qrz = false;
     /// The sources it accepts (ConfirmationSource bits).
     std::uint8_t Accepted() const;
-    /// "paper", "lotw", "any", with "+eqsl" when eQSL counts too.
+    /// "paper", "lotw", "any", with "+eqsl" when eQSL counts too and "+qrz" when
+    /// QRZ.com does ("any+eqsl+qrz").
     std::string Text() const;
     bool operator==(const AwardConfirmation &) const = default;
 };
-/// A choice written as Text() writes it (any case, blanks around); nothing for another text.
+/// A choice written as Text() writes it (any case, blanks around, the additions in
+/// either order); nothing for another text.
 std::optional<AwardConfirmation> ParseAwardConfirmation(std::string_view text);
 
 /// The choice of every award. A default policy counts paper QSLs only, everywhere.
@@ -67,7 +70,7 @@ public:
     bool PaperOnly() const { return m_wanted == ConfirmationSource::Paper; }
 
     /// The sources among `wanted` that confirmed the QSO: its paper QSL flag,
-    /// and (only when asked for) LoTW and eQSL from its extended fields.
+    /// and (only when asked for) LoTW, eQSL and QRZ.com from its extended fields.
     static std::uint8_t SourcesOf(const TQsoRec &qso, std::uint8_t wanted);
     /// Whether the QSO is confirmed for the award.
     bool IsConfirmed(const TQsoRec &qso, AwardKind kind) const
@@ -93,7 +96,7 @@ private:
     }
 };
 
-/// "Paper", "LoTW", "eQSL" of the sources in the set, joined by "+"; empty for none.
+/// "Paper", "LoTW", "eQSL", "QRZ" of the sources in the set, joined by "+"; empty for none.
 std::string ConfirmationSourceText(std::uint8_t sources);
 /// What a submission says of its QSOs' confirmations: the sources the award
 /// accepts when they are more than the paper QSL, else 0 (nothing to say).

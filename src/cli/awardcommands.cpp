@@ -63,13 +63,13 @@ constexpr const char *AwardsUsage =
     "awards LOG [--award DXCC|WAZ|WAS|WPX] [--confirmed-by paper|lotw|any] [--eqsl] [--selection NAME] "
     "[--today YYYY-MM-DD]";
 constexpr const char *ConfirmationsUsage =
-    "awards confirmations [AWARD=paper|lotw|any[+eqsl] ...] [--all paper|lotw|any[+eqsl]]";
+    "awards confirmations [AWARD=paper|lotw|any[+eqsl][+qrz] ...] [--all paper|lotw|any[+eqsl][+qrz]]";
 constexpr const char *ConfirmationsHelp =
     "Which confirmations count for each award, kept in SAVE/CONFIRM.CFG of the program directory.\n"
     "Without arguments the stored setting is shown; each AWARD=CHOICE changes one award and --all\n"
     "every award, and the file is written. AWARD is DXCC, WAZ, WAS, WPX, IOTA, VUCC, COUNTY or CUSTOM;\n"
     "CHOICE is paper (paper QSLs, the default), lotw (Logbook of The World) or any (either of the two),\n"
-    "with +eqsl to count eQSL confirmations as well.\n"
+    "with +eqsl to count eQSL confirmations as well and +qrz to count the QRZ.com logbook's.\n"
     "awards LOG --confirmed-by CHOICE [--eqsl] shows a log's standing under one choice for every\n"
     "award without changing the stored setting.\n";
 
@@ -77,7 +77,7 @@ AwardConfirmation confirmationArgument(const std::string &text, const char *what
 {
     std::optional<AwardConfirmation> choice = ParseAwardConfirmation(text);
     if (!choice)
-        throw CliError(std::string(what) + " takes paper, lotw or any (with +eqsl to add eQSL), not '" + text + "'");
+        throw CliError(std::string(what) + " takes paper, lotw or any (with +eqsl to add eQSL, +qrz to add QRZ.com), not '" + text + "'");
     return *choice;
 }
 

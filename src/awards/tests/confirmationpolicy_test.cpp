@@ -11,7 +11,7 @@
 namespace vellum::test {
 namespace {
 
-AwardConfirmation choice(ConfirmationBasis basis, bool eqsl = false) { return {basis, eqsl}; }
+AwardConfirmation choice(ConfirmationBasis basis, bool eqsl = false, bool qrz = false) { return {basis, eqsl, qrz}; }
 
 ConfirmationPolicy everywhere(AwardConfirmation confirmation)
 {
@@ -106,6 +106,48 @@ TEST(ConfirmationPolicy, TextRoundTripAndBadContent)
     EXPECT_TRUE(ParseConfirmationPolicy(junk).PaperOnly());
 }
 
+TEST(ConfirmationPolicy, QrzCountsOnlyWhereChosenAndOldTextsStayAsTheyWere)
+{
+    TQsoRec qrz = qsoWith(false, 0, 0);
+    SetQslState(qrz.Extra, QslService::Qrz, true, 'Y');
+    ConfirmationPolicy policy = everywhere(choice(ConfirmationBasis::Either, true));
+    EXPECT_FALSE(policy.IsConfirmed(qrz, AwardKind::Dxcc)) << "QRZ.com counts only where it is chosen";
+    EXPECT_EQ(ConfirmationPolicy::SourcesOf(qrz, policy.Wanted()), 0) << "its field is not read unless wanted";
+    policy.Set(AwardKind::Waz, choice(ConfirmationBasis::Lotw, false, true));
+    EXPECT_TRUE(policy.IsConfirmed(qrz, AwardKind::Waz));
+    EXPECT_FALSE(policy.IsConfirmed(qrz, AwardKind::Dxcc));
+    EXPECT_EQ(policy.Wanted(), ConfirmationSource::Paper | ConfirmationSource::Lotw | ConfirmationSource::Eqsl |
+                                   ConfirmationSource::Qrz);
+    TQsoRec all = qsoWith(true, 'Y', 'Y');
+    SetQslState(all.Extra, QslService::Qrz, true, 'Y');
+    EXPECT_EQ(ConfirmationSourceText(ConfirmationPolicy::SourcesOf(all, policy.Wanted())), "Paper+LoTW+eQSL+QRZ");
+    TQsoRec refused = qsoWith(false, 0, 0);
+    SetQslState(refused.Extra, QslService::Qrz, true, 'N');
+    EXPECT_FALSE(policy.IsConfirmed(refused, AwardKind::Waz));
+
+    // The texts: "+qrz" after "+eqsl", read in either order; without QRZ as before.
+    EXPECT_EQ(choice(ConfirmationBasis::Lotw, false, true).Text(), "lotw+qrz");
+    EXPECT_EQ(choice(ConfirmationBasis::Either, true, true).Text(), "any+eqsl+qrz");
+    EXPECT_EQ(ParseAwardConfirmation("ANY+QRZ+EQSL"), choice(ConfirmationBasis::Either, true, true));
+    EXPECT_EQ(ParseAwardConfirmation(" paper+qrz "), choice(ConfirmationBasis::Paper, false, true));
+    for (const char *bad : {"qrz", "+qrz", "lotw+qrz+qrz", "any+qrz+eqsl+qrz", "lotw+qrzz"})
+        EXPECT_FALSE(ParseAwardConfirmation(bad).has_value()) << bad;
+    for (const char *old : {"paper", "lotw", "any", "paper+eqsl", "lotw+eqsl", "any+eqsl"}) {
+        std::optional<AwardConfirmation> read = ParseAwardConfirmation(old);
+        ASSERT_TRUE(read.has_value()) << old;
+        EXPECT_FALSE(read->qrz);
+        EXPECT_EQ(read->Text(), old);
+    }
+    ConfirmationPolicy stored = everywhere(choice(ConfirmationBasis::Lotw, true));
+    EXPECT_EQ(FormatConfirmationPolicy(stored),
+              "# Confirmations that count per award: paper, lotw or any (paper or LoTW); +eqsl adds eQSL.\n"
+              "DXCC=lotw+eqsl\nWAZ=lotw+eqsl\nWAS=lotw+eqsl\nWPX=lotw+eqsl\nIOTA=lotw+eqsl\nVUCC=lotw+eqsl\n"
+              "COUNTY=lotw+eqsl\nCUSTOM=lotw+eqsl\n")
+        << "a file without QRZ is written as it always was";
+    stored.Set(AwardKind::Iota, choice(ConfirmationBasis::Paper, false, true));
+    EXPECT_EQ(ParseConfirmationPolicy(FormatConfirmationPolicy(stored)), stored);
+}
+
 TEST(ConfirmationPolicy, FileRoundTrip)
 {
     TempDir dir("confirmpolicy");
@@ -197,6 +239,19 @@ TEST_F(ConfirmationStandingTest, BigAwardsUnderEachChoice)
     EXPECT_EQ(Country("JA"), asConfirmed);
     EXPECT_EQ(Country("VK"), asWorked);
     EXPECT_EQ(Country("K"), asConfirmed) << "W1AW has both";
+}
+
+TEST_F(ConfirmationStandingTest, AQrzConfirmationCountsWhereQrzIsChosen)
+{
+    TQsoRec *qrz = AddWith({.call = "VK3QRZ"}, 0, 0);
+    SetQslState(qrz->Extra, QslService::Qrz, true, 'Y');
+    EXPECT_EQ(Mixed(everywhere(choice(ConfirmationBasis::Paper)), AwardDXCC), std::make_pair(2, 2));
+    EXPECT_EQ(Country("VK"), asWorked);
+    EXPECT_EQ(Mixed(everywhere(choice(ConfirmationBasis::Paper, false, true)), AwardDXCC), std::make_pair(1, 3));
+    EXPECT_EQ(Country("VK"), asConfirmed);
+    ConfirmationPolicy dxccOnly;
+    dxccOnly.Set(AwardKind::Dxcc, choice(ConfirmationBasis::Paper, false, true));
+    EXPECT_EQ(Mixed(dxccOnly, AwardWPX), std::make_pair(4, 2)) << "WPX keeps paper: VK3 stays worked";
 }
 
 TEST_F(ConfirmationStandingTest, EachAwardKeepsItsOwnChoice)
