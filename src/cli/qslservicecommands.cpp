@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "exchangejob.h"
+#include "qslmergecli.h"
 
 #include "country/countryfile.h"
 #include "logstore/daytime.h"
@@ -43,118 +44,6 @@ std::string readWholeFile(const std::string &fileName)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string entityJson(const TCountryData &countries, std::int16_t country)
-{
-    return "{\"prefix\":" + JsonString(countries.CountryPrefix(country)) +
-           ",\"name\":" + JsonString(countries.CountryName(country)) + "}";
-}
-
-template <class Items, class Write>
-std::string jsonList(const Items &items, Write write)
-{
-    std::string out = "[";
-    for (const auto &item : items)
-        out += (out.size() > 1 ? "," : "") + write(item);
-    return out + "]";
-}
-
-std::string unmatchedJson(const QslReportRecord &record)
-{
-    return "{\"call\":" + JsonString(record.call) + ",\"date\":\"" + IsoDateText(record.date) + "\",\"time\":\"" +
-           FormatAdifTime(record.time) + "\",\"band\":" + JsonString(record.bandText) +
-           ",\"mode\":" + JsonString(record.modeText) + "}";
-}
-
-/// An entity as the country data's prefix and ADIF's number (null when none).
-std::string numberedEntityJson(const TCountryData &countries, std::int16_t country, int number)
-{
-    return "{\"prefix\":" + JsonString(countries.CountryPrefix(country)) +
-           ",\"dxcc\":" + (number > 0 ? std::to_string(number) : std::string("null")) + "}";
-}
-
-std::string disagreementJson(const EntityDisagreement &d, const TCountryData &countries)
-{
-    return "{\"call\":" + JsonString(d.call) + ",\"date\":\"" + IsoDateText(d.date) + "\",\"time\":\"" +
-           FormatAdifTime(d.time) + "\",\"band\":" + JsonString(BandInfoOf(d.band).name) +
-           ",\"log\":" + numberedEntityJson(countries, d.logCountry, d.logNumber) +
-           ",\"lotw\":" + numberedEntityJson(countries, d.lotwCountry, d.lotwNumber) +
-           ",\"taken\":" + (d.taken ? "true" : "false") + "}";
-}
-
-std::string summaryJson(const QslMergeSummary &summary, const TCountryData &countries)
-{
-    const QslCredits &fresh = summary.newCredits;
-    std::ostringstream out;
-    out << "{\"read\":" << summary.read << ",\"matched\":" << summary.matched
-        << ",\"newlyConfirmed\":" << summary.newlyConfirmed << ",\"alreadyConfirmed\":" << summary.alreadyConfirmed
-        << ",\"repeated\":" << summary.repeated << ",\"notConfirmed\":" << summary.notConfirmed
-        << ",\"unreadable\":" << summary.unreadable << ",\"added\":" << summary.added
-        << ",\"unmatched\":" << jsonList(summary.unmatched, unmatchedJson)
-        << ",\"newEntities\":" << jsonList(fresh.entities, [&](std::int16_t c) { return entityJson(countries, c); })
-        << ",\"newZones\":" << jsonList(fresh.zones, [](int zone) { return std::to_string(zone); })
-        << ",\"newStates\":" << jsonList(fresh.states, [](const std::string &s) { return JsonString(s); })
-        << ",\"newBandSlots\":"
-        << jsonList(fresh.entityBands,
-                    [&](const auto &slot) {
-                        return "{\"entity\":" + JsonString(countries.CountryPrefix(slot.first)) +
-                               ",\"band\":" + JsonString(BandInfoOf(slot.second).name) + "}";
-                    })
-        << ",\"newModeSlots\":"
-        << jsonList(fresh.entityModes,
-                    [&](const auto &slot) {
-                        return "{\"entity\":" + JsonString(countries.CountryPrefix(slot.first)) +
-                               ",\"group\":" + JsonString(ModeGroupName(slot.second)) + "}";
-                    })
-        << ",\"entityDisagreements\":"
-        << jsonList(summary.entityDisagreements,
-                    [&](const EntityDisagreement &d) { return disagreementJson(d, countries); })
-        << ",\"entitiesTaken\":" << summary.entitiesTaken << "}";
-    return out.str();
-}
-
-void writeLog(TQsoData &log)
-{
-    try {
-        log.WriteLog(true);
-    } catch (const EFileError &e) {
-        throw CliError(e.what());
-    }
-}
-
-/// Merges the report into the log file, writes it when something changed and prints the summary.
-/// The exception calls learned from LoTW's entities are kept, as the program keeps them.
-void saveLearnedCalls(CliContext &context, const LogJob &job)
-{
-    if (!job.countries->CountryModified)
-        return;
-    std::error_code ec;
-    std::filesystem::create_directories(SaveDir(), ec);
-    try {
-        if (!SaveCountryFile(*job.countries, CountryTarget::MainFile, job.log->settings().cycleFiles(),
-                             context.notifier))
-            throw CliError("the country file could not be written");
-    } catch (const EFileError &e) {
-        throw CliError(e.what());
-    }
-}
-
-void mergeIntoLog(CliContext &context, const std::string &logFile, const QslReport &report, QslService service,
-                  bool addUnmatched, bool takeLotwEntity = false)
-{
-    LogJob job = OpenLogJob(context, logFile, false);
-    QslMergeOptions options;
-    options.addUnmatched = addUnmatched;
-    options.today = TodayDayNumber();
-    options.countries = job.countries.get();
-    options.learnedCalls = job.countries.get();
-    options.takeLotwEntity = takeLotwEntity;
-    QslMergeSummary summary = MergeQslReport(*job.log, report, service, options);
-    if (summary.Changed())
-        writeLog(*job.log);
-    saveLearnedCalls(context, job);
-    std::cout << summaryJson(summary, *job.countries) << "\n";
-}
-
 /// --take-lotw-entity, which only LoTW's commands know.
 bool takeLotwEntityFlag(CliContext &context, QslService service)
 {
@@ -173,7 +62,7 @@ int runMerge(CliContext &context, QslService service)
         throw CliError(reportFile + ": not an ADIF file (the service may have answered with a page)");
     if (std::string cut = ReportCutOff(report, service, ReportSource::File); !cut.empty())
         throw CliError(reportFile + ": " + cut + "; nothing was merged");
-    mergeIntoLog(context, logFile, report, service, addUnmatched, takeLotwEntity);
+    MergeReportIntoLogFile(context, logFile, report, service, addUnmatched, takeLotwEntity);
     return 0;
 }
 
@@ -193,7 +82,7 @@ int runDownload(CliContext &context, QslService service)
     if (!download.ok)
         throw CliError(download.error);
     QslReport report = ReadQslReport(download.bytes, service);
-    mergeIntoLog(context, logFile, report, service, addUnmatched, takeLotwEntity);
+    MergeReportIntoLogFile(context, logFile, report, service, addUnmatched, takeLotwEntity);
     try {
         KeepDownloadPoint(QslSettingsFileName(), service, report, started, TodayDayNumber());
     } catch (const EFileError &e) {
@@ -237,7 +126,7 @@ int runUpload(CliContext &context)
         keys.insert(KeyOf(*qsos[qso]));
     std::int64_t marked = keys.empty() ? 0 : MarkUploaded(*job.log, keys, TodayDayNumber());
     if (marked > 0)
-        writeLog(*job.log);
+        WriteLogFile(*job.log);
     std::cout << "{\"uploaded\":" << marked << ",\"status\":" << run.exitCode
               << ",\"message\":" << JsonString(outcome.message) << ",\"offered\":" << qsos.size() << "}\n";
     return outcome.failed ? 1 : 0;

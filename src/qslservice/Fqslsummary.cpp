@@ -133,6 +133,8 @@ void TQslSummaryDialog::showCounts()
         text += QStringLiteral("\nAdded as new QSOs: %1 (of those without a QSO)").arg(s.added);
     if (s.entitiesTaken > 0)
         text += QStringLiteral("\nQSOs given LoTW's DXCC entity: %1").arg(s.entitiesTaken);
+    if (s.idsKept > 0)
+        text += QStringLiteral("\nUnconfirmed QSOs that took QRZ.com's logid: %1").arg(s.idsKept);
     m_counts->setText(text);
     QString credits = CreditLines(s.newCredits, m_countries);
     m_credits->setText(credits.isEmpty() ? QStringLiteral("Nothing new for the awards.") : credits);

@@ -1,5 +1,6 @@
 #include "qslwaiting.h"
 
+#include "Fqrzfetch.h"
 #include "Fqslnetwork.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,19 @@ QslDownload WaitForQslDownload(QslService service, const QslServiceSettings &set
     std::optional<QslDownload> result;
     QEventLoop loop;
     downloader.Download(service, settings, [&](const QslDownload &given) {
+        result = given;
+        loop.quit();
+    });
+    return waitFor(result, loop);
+}
+
+QrzFetchResult WaitForQrzFetch(const QrzFetchSettings &settings)
+{
+    ensureApplication();
+    QrzFetcher fetcher;
+    std::optional<QrzFetchResult> result;
+    QEventLoop loop;
+    fetcher.Fetch(settings, [&](const QrzFetchResult &given) {
         result = given;
         loop.quit();
     });

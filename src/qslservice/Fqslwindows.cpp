@@ -1,5 +1,6 @@
 #include "Fqslwindows.h"
 
+#include "Fqrzfetch.h"
 #include "Fqslnetwork.h"
 #include "Fqslrunning.h"
 #include "Fqslsetup.h"
@@ -47,7 +48,8 @@ QString askFile(QWidget *parent, const QString &title)
 class QslServiceActions : public QObject {
 public:
     explicit QslServiceActions(WindowHost &host)
-        : QObject(&host), m_host(host), m_downloader(new QslDownloader(this)), m_runner(new TqslRunner(this))
+        : QObject(&host), m_host(host), m_downloader(new QslDownloader(this)), m_qrzFetcher(new QrzFetcher(this)),
+          m_runner(new TqslRunner(this))
     {
     }
 
@@ -91,6 +93,26 @@ public:
         m_downloader->Download(service, settings, [this, service, started](const QslDownload &result) {
             endRunning(m_downloadRunning);
             downloaded(service, started, result);
+        });
+    }
+
+    /// Fetches the QRZ.com logbook in the background and merges its confirmations.
+    void DownloadQrz()
+    {
+        if (m_qrzFetcher->Busy()) {
+            error("A download from QRZ.com is running already");
+            return;
+        }
+        m_qrzRunning = showRunning(QStringLiteral("Downloading the QRZ.com logbook's confirmations..."),
+                                   [this] { m_qrzFetcher->Cancel(); });
+        m_qrzFetcher->Fetch(LoadQrzFetchSettings(), [this](const QrzFetchResult &result) {
+            endRunning(m_qrzRunning);
+            if (result.cancelled)
+                return;
+            if (!result.ok)
+                error(result.error);
+            else
+                merge(QslService::Qrz, result.report);
         });
     }
 
@@ -260,9 +282,11 @@ private:
 
     WindowHost &m_host;
     QslDownloader *m_downloader;
+    QrzFetcher *m_qrzFetcher;
     TqslRunner *m_runner;
     std::unique_ptr<QTemporaryDir> m_uploadDir;
     QPointer<TQslRunningDialog> m_downloadRunning;
+    QPointer<TQslRunningDialog> m_qrzRunning;
     QPointer<TQslRunningDialog> m_uploadRunning;
 };
 
@@ -285,6 +309,7 @@ void RegisterQslServiceWindows(WindowHost &host)
     item("UploadLotw1", "Upload to LoTW...", [actions] { actions->Upload(); }, true);
     item("MergeEqslInbox1", "Merge eQSL inbox...", [actions] { actions->MergeFile(QslService::Eqsl); }, true);
     item("DownloadEqsl1", "Download eQSL inbox", [actions] { actions->Download(QslService::Eqsl); }, true);
+    item("DownloadQrz1", "Download QRZ.com confirmations", [actions] { actions->DownloadQrz(); }, true);
     item("QslServicesSetup1", "QSL services setup...", [actions] { actions->Setup(); }, false);
 }
 

@@ -4,6 +4,7 @@
 // network and process side is Fqslnetwork.h.
 
 #include "lotwupload.h"
+#include "qrzconfirmfetch.h"
 #include "qslquery.h"
 #include "qslsettings.h"
 
@@ -16,6 +17,10 @@ namespace vellum {
 /// waits for it (the settings' time limit for each request). Makes the Qt
 /// application object when there is none.
 QslDownload WaitForQslDownload(QslService service, const QslServiceSettings &settings);
+
+/// Fetches every page of the user's QRZ.com logbook and waits for it (the
+/// settings' time limit for each request).
+QrzFetchResult WaitForQrzFetch(const QrzFetchSettings &settings);
 
 /// Runs the program with the arguments and waits for it, without a time limit (tqsl
 /// may wait for the certificate's password): how it ended and what it printed.
