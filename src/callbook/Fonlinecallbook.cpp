@@ -110,7 +110,7 @@ void OnlineCallbookClient::Lookup(const std::string &call, Done done)
 void OnlineCallbookClient::login()
 {
     QString user = QString::fromStdString(m_settings.user), password = QString::fromStdString(m_settings.password);
-    if (m_settings.service == OnlineService::HamQthXml)
+    if (m_settings.service == CallbookService::HamQthXml)
         send({{"u", user}, {"p", password}}, &OnlineCallbookClient::loginAnswered);
     else
         send({{"username", user}, {"password", password}, {"agent", "vellum"}}, &OnlineCallbookClient::loginAnswered);
@@ -119,7 +119,7 @@ void OnlineCallbookClient::login()
 void OnlineCallbookClient::query()
 {
     QString session = QString::fromStdString(m_session), call = QString::fromStdString(m_call);
-    if (m_settings.service == OnlineService::HamQthXml)
+    if (m_settings.service == CallbookService::HamQthXml)
         send({{"id", session}, {"callsign", call}, {"prg", "vellum"}}, &OnlineCallbookClient::queryAnswered);
     else
         send({{"s", session}, {"callsign", call}}, &OnlineCallbookClient::queryAnswered);

@@ -46,7 +46,7 @@ void TOnlineSettingsEditor::Show(const OnlineCallbookSettings &settings)
 OnlineCallbookSettings TOnlineSettingsEditor::Settings() const
 {
     OnlineCallbookSettings settings;
-    settings.service = static_cast<OnlineService>(m_service->currentIndex());
+    settings.service = static_cast<CallbookService>(m_service->currentIndex());
     settings.user = m_user->text().trimmed().toStdString();
     settings.password = m_password->text().toStdString();
     settings.baseUrl = m_url->text().trimmed().toStdString();

@@ -71,15 +71,15 @@ void WritePrivateFile(const std::string &name, const std::string &text)
     }
 }
 
-std::string DefaultServiceUrl(OnlineService service)
+std::string DefaultServiceUrl(CallbookService service)
 {
-    return service == OnlineService::HamQthXml ? "https://www.hamqth.com/xml.php"
-                                               : "https://xmldata.qrz.com/xml/current/";
+    return service == CallbookService::HamQthXml ? "https://www.hamqth.com/xml.php"
+                                                 : "https://xmldata.qrz.com/xml/current/";
 }
 
-std::string ServiceName(OnlineService service)
+std::string ServiceName(CallbookService service)
 {
-    return service == OnlineService::HamQthXml ? "HamQTH" : "QRZ.com";
+    return service == CallbookService::HamQthXml ? "HamQTH" : "QRZ.com";
 }
 
 std::string OnlineSettingsFileName() { return SaveDir() + "/CALLBOOK.CFG"; }
@@ -106,7 +106,7 @@ OnlineCallbookSettings LoadOnlineSettings(const std::string &fileName)
     OnlineCallbookSettings settings;
     ReadSettingLines(fileName, [&settings](std::string_view key, const std::string &value) {
         if (key == "service")
-            settings.service = value == "1" ? OnlineService::HamQthXml : OnlineService::QrzXml;
+            settings.service = value == "1" ? CallbookService::HamQthXml : CallbookService::QrzXml;
         else if (key == "user")
             settings.user = value;
         else if (key == "password")
@@ -195,19 +195,19 @@ std::string OnlineAnswerUtf8(std::string_view xml)
     return text;
 }
 
-OnlineFound OnlineFoundData(OnlineService service, const OnlineFields &fields)
+OnlineFound OnlineFoundData(CallbookService service, const OnlineFields &fields)
 {
-    bool qrz = service == OnlineService::QrzXml;
+    bool qrz = service == CallbookService::QrzXml;
     std::string qth = qrz ? field(fields, "addr2") : field(fields, "qth");
     if (qth.empty() && !qrz)
         qth = field(fields, "adr_city");
     return {operatorName(qrz, fields), qth, field(fields, "grid")};
 }
 
-CallbookLines OnlineResultLines(OnlineService service, const OnlineFields &fields)
+CallbookLines OnlineResultLines(CallbookService service, const OnlineFields &fields)
 {
     CallbookLines lines;
-    bool qrz = service == OnlineService::QrzXml;
+    bool qrz = service == CallbookService::QrzXml;
     std::string call = field(fields, qrz ? "call" : "callsign");
     for (char &c : call)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -17,13 +17,13 @@
 
 namespace vellum {
 
-enum class OnlineService : int {
+enum class CallbookService : int {
     QrzXml = 0,    ///< session key from user and password, then lookups with the key
     HamQthXml = 1, ///< session id from user and password, then lookups with the id
 };
 
 struct OnlineCallbookSettings {
-    OnlineService service = OnlineService::QrzXml;
+    CallbookService service = CallbookService::QrzXml;
     std::string user;
     std::string password;
     std::string baseUrl; ///< empty: the service's public address
@@ -32,9 +32,9 @@ struct OnlineCallbookSettings {
 };
 
 /// The public address of a service.
-std::string DefaultServiceUrl(OnlineService service);
+std::string DefaultServiceUrl(CallbookService service);
 /// The service's name as shown in messages.
-std::string ServiceName(OnlineService service);
+std::string ServiceName(CallbookService service);
 
 /// Writes the whole text to a new file of mode 0600 (readable by the user only),
 /// synced, then renamed over name; throws EFileError when it cannot.
@@ -67,14 +67,14 @@ std::string OnlineAnswerUtf8(std::string_view xml);
 
 /// The lines of a found call: call, name, address, country, grid, QSL manager
 /// ("CALL via MGR", so the manager is found in it), LoTW and eQSL.
-CallbookLines OnlineResultLines(OnlineService service, const OnlineFields &fields);
+CallbookLines OnlineResultLines(CallbookService service, const OnlineFields &fields);
 
 /// What the answer for a found call says of its operator, for the QSO: the name,
 /// the QTH (the town) and the grid locator, in UTF-8.
 struct OnlineFound {
     std::string name, qth, grid;
 };
-OnlineFound OnlineFoundData(OnlineService service, const OnlineFields &fields);
+OnlineFound OnlineFoundData(CallbookService service, const OnlineFields &fields);
 
 /// How a lookup ended.
 enum class OnlineOutcome { Found, NotFound, Failed };

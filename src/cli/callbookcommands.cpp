@@ -56,7 +56,7 @@ OnlineCallbookSettings onlineSettings(const OnlineOptions &options)
         std::string service = UpperAscii(options.service);
         if (service != "QRZ" && service != "HAMQTH")
             throw CliError("--service takes qrz or hamqth, not " + options.service);
-        settings.service = service == "QRZ" ? OnlineService::QrzXml : OnlineService::HamQthXml;
+        settings.service = service == "QRZ" ? CallbookService::QrzXml : CallbookService::HamQthXml;
     }
     if (!options.url.empty()) {
         if (!options.url.starts_with("http://") && !options.url.starts_with("https://"))

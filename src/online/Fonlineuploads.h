@@ -71,6 +71,8 @@ public:
 
     // LogObserver
     void oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added) override;
+    void readingStarted() override { m_reading = true; }
+    void readingEnded() override;
 
 signals:
     /// Counts or states changed (a QSO queued, sent or failed, a sender stopped).
@@ -89,7 +91,7 @@ private:
     const Channel &channel(OnlineService service) const { return m_channels[static_cast<std::size_t>(service)]; }
     void open(OnlineService service);
     void close(OnlineService service);
-    void enqueue(OnlineService service, const OutboxRequest &request);
+    bool enqueue(OnlineService service, const OutboxRequest &request);
     void entrySent(OnlineService service, std::uint64_t id);
     void problem(OnlineService service, const QString &message);
     OutboxTime now() const;
@@ -102,6 +104,7 @@ private:
     OutboxSender::Clock m_clock;
     std::vector<UploadStateChange> m_pendingStates;
     QTimer m_flushTimer;
+    bool m_reading = false; ///< the log is being read or merged: its records are not to be changed now
 };
 
 } // namespace vellum

@@ -159,6 +159,31 @@ std::optional<std::uint64_t> Outbox::Enqueue(const OutboxRequest &request, Outbo
     return m_nextId - 1;
 }
 
+std::size_t Outbox::EnqueueAdds(const std::vector<OutboxRequest> &adds, OutboxTime now)
+{
+    std::vector<OutboxEntry> added;
+    added.reserve(adds.size());
+    std::string lines;
+    for (const OutboxRequest &request : adds) {
+        OutboxEntry entry;
+        entry.id = m_nextId + added.size();
+        entry.key = request.key;
+        entry.record = request.record;
+        entry.queuedAt = now;
+        entry.nextAttempt = now;
+        lines += OutboxQueuedLine(entry);
+        added.push_back(std::move(entry));
+    }
+    if (added.empty())
+        return 0;
+    append(lines);
+    m_nextId += added.size();
+    for (OutboxEntry &entry : added)
+        m_entries.emplace(entry.id, std::move(entry));
+    compactWhenLarge();
+    return added.size();
+}
+
 const OutboxEntry *Outbox::unsentAddOf(const QsoKey &key) const
 {
     // The latest entry of the QSO decides: only an add the service never saw may be cancelled.

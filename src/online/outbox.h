@@ -68,6 +68,10 @@ public:
     /// Returns the new entry's id; nothing when the request only cancelled.
     std::optional<std::uint64_t> Enqueue(const OutboxRequest &request, OutboxTime now);
 
+    /// Queues new QSOs (adds) with one write and one sync: an upload of many QSOs at
+    /// once. All or none are queued (throws EFileError). Returns how many.
+    std::size_t EnqueueAdds(const std::vector<OutboxRequest> &adds, OutboxTime now);
+
     /// The entry to send now: the oldest queued one that is due and has no
     /// earlier entry of the same QSO still to send. Nothing when none is.
     const OutboxEntry *NextDue(OutboxTime now) const;

@@ -21,16 +21,19 @@ struct ClubLogCredentials {
     std::string email;    ///< the user's registered e-mail address
     std::string password; ///< the user's application password
     std::string callsign; ///< the log the QSOs go to
+    bool operator==(const ClubLogCredentials &) const = default;
 };
 
 struct QrzCredentials {
     std::string apiKey; ///< the logbook's API key ("KEY")
+    bool operator==(const QrzCredentials &) const = default;
 };
 
 struct WavelogCredentials {
     std::string baseUrl; ///< the instance's address, e.g. "https://log.example.org/index.php"
     std::string apiKey;
     std::string stationProfileId;
+    bool operator==(const WavelogCredentials &) const = default;
 };
 
 /// One HTTP request ready to send.

@@ -59,7 +59,7 @@ protected:
         return answer ? answer->lines : CallbookLines{"(no answer)"};
     }
     OnlineOutcome outcome = OnlineOutcome::Failed;
-    OnlineCallbookSettings settings(OnlineService service, const QString &url, const char *password = "pw")
+    OnlineCallbookSettings settings(CallbookService service, const QString &url, const char *password = "pw")
     {
         OnlineCallbookSettings s;
         s.service = service;
@@ -75,7 +75,7 @@ TEST_F(OnlineClientTest, SessionKeyServiceLooksUpAndLogsInAgainWhenTheSessionExp
 {
     int logins = 0;
     LocalHttpServer server([&logins](const QUrlQuery &query) { return qrzService(query, logins); });
-    OnlineCallbookClient client(settings(OnlineService::QrzXml, server.Url()), nullptr);
+    OnlineCallbookClient client(settings(CallbookService::QrzXml, server.Url()), nullptr);
     CallbookLines lines = lookup(client, "QX1AB");
     EXPECT_EQ(lines, (CallbookLines{"QX1AB", "Ann Example", "Main Street 1", "Springfield", "XS 12345", "Nowhere",
                                     "Grid: FN31pr", "QX1AB via QX9MGR", "LoTW: yes", "eQSL: no"}));
@@ -102,11 +102,11 @@ TEST_F(OnlineClientTest, WrongPasswordSlowServiceAndNoServiceAreOneLineEach)
 {
     int logins = 0;
     LocalHttpServer server([&logins](const QUrlQuery &query) { return qrzService(query, logins); });
-    OnlineCallbookClient wrong(settings(OnlineService::QrzXml, server.Url(), "bad"), nullptr);
+    OnlineCallbookClient wrong(settings(CallbookService::QrzXml, server.Url(), "bad"), nullptr);
     EXPECT_EQ(lookup(wrong, "QX1AB"), CallbookLines{"QRZ.com: wrong user name or password"});
     EXPECT_EQ(outcome, OnlineOutcome::Failed);
 
-    OnlineCallbookSettings quick = settings(OnlineService::QrzXml, server.Url());
+    OnlineCallbookSettings quick = settings(CallbookService::QrzXml, server.Url());
     quick.timeoutSeconds = 3;
     OnlineCallbookClient client(quick, nullptr);
     EXPECT_EQ(lookup(client, "QX1AB").size(), 10u);
@@ -121,13 +121,13 @@ TEST_F(OnlineClientTest, WrongPasswordSlowServiceAndNoServiceAreOneLineEach)
         probe.listen(QHostAddress::LocalHost, 0);
         closedPort = probe.serverPort();
     }
-    OnlineCallbookClient gone(settings(OnlineService::QrzXml, QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)),
+    OnlineCallbookClient gone(settings(CallbookService::QrzXml, QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)),
                               nullptr);
     CallbookLines failed = lookup(gone, "QX1AB");
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].rfind("QRZ.com: no connection", 0), 0u) << failed[0];
 
-    OnlineCallbookSettings nobody = settings(OnlineService::QrzXml, server.Url());
+    OnlineCallbookSettings nobody = settings(CallbookService::QrzXml, server.Url());
     nobody.user.clear();
     OnlineCallbookClient anonymous(nobody, nullptr);
     EXPECT_EQ(lookup(anonymous, "QX1AB"), CallbookLines{"QRZ.com: no user name in the online callbook settings"});
@@ -151,14 +151,14 @@ TEST_F(OnlineClientTest, FreeServiceWithItsSessionId)
             return QByteArray("this is no XML at all");
         return HamQthAnswer("<session><error>Callsign not found</error></session>");
     });
-    OnlineCallbookClient client(settings(OnlineService::HamQthXml, server.Url()), nullptr);
+    OnlineCallbookClient client(settings(CallbookService::HamQthXml, server.Url()), nullptr);
     EXPECT_EQ(lookup(client, "QX1AB"), (CallbookLines{"QX1AB", "Ann Example", "Main Street 1", "12345 Springfield",
                                                       "Nowhere", "Grid: fn31pr", "QX1AB via QX9MGR", "LoTW: yes",
                                                       "eQSL: no"}));
     EXPECT_EQ(server.Requests()[1].queryItemValue("id"), "abc123");
     EXPECT_EQ(lookup(client, "QX2CD"), CallbookLines{"QX2CD not found"});
     EXPECT_EQ(lookup(client, "PLAIN"), CallbookLines{"HamQTH: the answer is not in the service's XML format"});
-    OnlineCallbookClient wrong(settings(OnlineService::HamQthXml, server.Url(), "bad"), nullptr);
+    OnlineCallbookClient wrong(settings(CallbookService::HamQthXml, server.Url(), "bad"), nullptr);
     EXPECT_EQ(lookup(wrong, "QX1AB"), CallbookLines{"HamQTH: wrong user name or password"});
 }
 
@@ -166,7 +166,7 @@ TEST_F(OnlineClientTest, AnHttpErrorIsTheStatusAndNeverShowsThePassword)
 {
     LocalHttpServer server([](const QUrlQuery &) -> std::optional<QByteArray> { return QByteArray("gone"); });
     server.SetStatus(404, "Not Found");
-    OnlineCallbookClient client(settings(OnlineService::QrzXml, server.Url(), "Pa55-word"), nullptr);
+    OnlineCallbookClient client(settings(CallbookService::QrzXml, server.Url(), "Pa55-word"), nullptr);
     CallbookLines lines = lookup(client, "QX1AB");
     EXPECT_EQ(lines, CallbookLines{"QRZ.com: the service answered HTTP 404 Not Found"});
     EXPECT_EQ(outcome, OnlineOutcome::Failed);
@@ -179,7 +179,7 @@ TEST_F(OnlineClientTest, AClientGoneWhileWaitingDeliversNothing)
     LocalHttpServer server([](const QUrlQuery &) -> std::optional<QByteArray> { return std::nullopt; });
     bool answered = false;
     {
-        OnlineCallbookClient client(settings(OnlineService::QrzXml, server.Url()), nullptr);
+        OnlineCallbookClient client(settings(CallbookService::QrzXml, server.Url()), nullptr);
         client.Lookup("QX1AB", [&answered](const OnlineAnswer &) { answered = true; });
         EXPECT_TRUE(QTest::qWaitFor([&server] { return !server.Requests().isEmpty(); }, 60000));
     }

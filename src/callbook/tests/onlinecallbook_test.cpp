@@ -15,7 +15,7 @@ TEST(OnlineSettings, KeptInAFileOnlyTheUserCanRead)
     test::TempDir dir;
     std::string name = dir.file("CALLBOOK.CFG");
     OnlineCallbookSettings settings;
-    settings.service = OnlineService::HamQthXml;
+    settings.service = CallbookService::HamQthXml;
     settings.user = "qx1ab";
     settings.password = "se=cret\nx";
     settings.baseUrl = "http://127.0.0.1:8080/xml.php";
@@ -25,7 +25,7 @@ TEST(OnlineSettings, KeptInAFileOnlyTheUserCanRead)
     ASSERT_EQ(stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     OnlineCallbookSettings read = LoadOnlineSettings(name);
-    EXPECT_EQ(read.service, OnlineService::HamQthXml);
+    EXPECT_EQ(read.service, CallbookService::HamQthXml);
     EXPECT_EQ(read.user, "qx1ab");
     EXPECT_EQ(read.password, "se=cret x") << "a line break cannot start a new key";
     EXPECT_EQ(read.baseUrl, settings.baseUrl);
@@ -33,7 +33,7 @@ TEST(OnlineSettings, KeptInAFileOnlyTheUserCanRead)
     test::WriteFile(name, "timeout=0\nservice=9\n");
     read = LoadOnlineSettings(name);
     EXPECT_EQ(read.timeoutSeconds, 15) << "an unusable time limit takes the default";
-    EXPECT_EQ(read.service, OnlineService::QrzXml);
+    EXPECT_EQ(read.service, CallbookService::QrzXml);
     EXPECT_EQ(LoadOnlineSettings(dir.file("missing")).user, "");
     EXPECT_THROW(SaveOnlineSettings(settings, dir.file("no/such/folder/file")), std::exception);
 }
@@ -43,29 +43,29 @@ TEST(OnlineLines, BothServicesGiveTheSameKindOfLines)
     OnlineFields qrz{{"call", "qx1ab"}, {"fname", "Ann"},   {"name", "Example"}, {"addr1", "Main Street 1"},
                      {"addr2", "Springfield"}, {"state", "XS"}, {"zip", "12345"},     {"country", "Nowhere"},
                      {"grid", "FN31pr"}, {"qslmgr", "QX9MGR"}, {"lotw", "1"}, {"eqsl", "0"}};
-    CallbookLines lines = OnlineResultLines(OnlineService::QrzXml, qrz);
+    CallbookLines lines = OnlineResultLines(CallbookService::QrzXml, qrz);
     EXPECT_EQ(lines, (CallbookLines{"QX1AB", "Ann Example", "Main Street 1", "Springfield", "XS 12345", "Nowhere",
                                     "Grid: FN31pr", "QX1AB via QX9MGR", "LoTW: yes", "eQSL: no"}));
     EXPECT_EQ(ManagerFromLines(lines, "QX1AB"), "QX9MGR");
     OnlineFields hamqth{{"callsign", "qx1ab"}, {"nick", "Ann"}, {"adr_street1", "Main Street 1"},
                         {"adr_city", "Springfield"}, {"adr_zip", "12345"}, {"adr_country", "Nowhere"},
                         {"qsl_via", ""}, {"eqsl", "Y"}};
-    EXPECT_EQ(OnlineResultLines(OnlineService::HamQthXml, hamqth),
+    EXPECT_EQ(OnlineResultLines(CallbookService::HamQthXml, hamqth),
               (CallbookLines{"QX1AB", "Ann", "Main Street 1", "12345 Springfield", "Nowhere", "eQSL: yes"}));
 
     // The operator's name, town and grid for the QSO.
-    OnlineFound found = OnlineFoundData(OnlineService::QrzXml, qrz);
+    OnlineFound found = OnlineFoundData(CallbookService::QrzXml, qrz);
     EXPECT_EQ(found.name, "Ann Example");
     EXPECT_EQ(found.qth, "Springfield");
     EXPECT_EQ(found.grid, "FN31pr");
-    found = OnlineFoundData(OnlineService::HamQthXml, hamqth);
+    found = OnlineFoundData(CallbookService::HamQthXml, hamqth);
     EXPECT_EQ(found.name, "Ann");
     EXPECT_EQ(found.qth, "Springfield") << "the city when the answer names no QTH";
     EXPECT_EQ(found.grid, "");
     hamqth["qth"] = "Shelbyville";
     hamqth["grid"] = "EM79";
-    EXPECT_EQ(OnlineFoundData(OnlineService::HamQthXml, hamqth).qth, "Shelbyville");
-    EXPECT_EQ(OnlineFoundData(OnlineService::HamQthXml, hamqth).grid, "EM79");
+    EXPECT_EQ(OnlineFoundData(CallbookService::HamQthXml, hamqth).qth, "Shelbyville");
+    EXPECT_EQ(OnlineFoundData(CallbookService::HamQthXml, hamqth).grid, "EM79");
 }
 
 TEST(OnlineErrors, TextsOfTheServicesAreClassified)

@@ -553,7 +553,7 @@ TEST_F(SetupDialogTest, OnlineCallbookSettingsOnTheExtDataPageGoToTheirOwnFileOn
     EXPECT_EQ(saved.user, "bob");
     EXPECT_EQ(saved.password, "new-pw");
     EXPECT_EQ(saved.baseUrl, "http://127.0.0.1:8080/xml");
-    EXPECT_EQ(saved.service, OnlineService::HamQthXml);
+    EXPECT_EQ(saved.service, CallbookService::HamQthXml);
     EXPECT_EQ(saved.timeoutSeconds, 40);
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);

@@ -1,0 +1,137 @@
+#include "online/qsoupload.h"
+
+#include "exchange/adifmodes.h"
+#include "logstore/qsotables.h"
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <unordered_map>
+
+namespace vellum {
+
+QsoKey UploadKeyOf(const TQsoRec &qso)
+{
+    QsoKey key;
+    key.call = qso.Call.str();
+    key.date = FormatAdifDate(qso.Date);
+    key.time = FormatAdifTime(qso.Time);
+    if (IsBand(qso.Band))
+        key.band = std::string(AdifBandName(qso.Band));
+    key.mode = std::string(AdifModeOf(qso.Mode).mode);
+    return key;
+}
+
+std::string UploadRecordOf(const TQsoRec &qso, const AdifSources &sources)
+{
+    std::string record;
+    WriteAdifRecord(record, qso, sources);
+    while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
+        record.pop_back();
+    return record;
+}
+
+namespace {
+
+bool wantedAt(const TQsoRec &qso, OnlineService service)
+{
+    return ReadUploadStatus(qso.Extra, service) != UploadStatus::DoNotUpload;
+}
+
+OutboxRequest request(OutboxAction action, const TQsoRec &qso, const AdifSources &sources)
+{
+    return {action, UploadKeyOf(qso), {}, UploadRecordOf(qso, sources)};
+}
+
+/// Club Log tells QSOs apart by call, date and time and band: a change of one of
+/// them is another QSO there.
+bool movesAtClubLog(const QsoKey &before, const QsoKey &after)
+{
+    return before.call != after.call || before.date != after.date || before.time != after.time ||
+           before.band != after.band;
+}
+
+} // namespace
+
+std::vector<OutboxRequest> RequestsForChange(OnlineService service, const TQsoRec *leaving, const TQsoRec *added,
+                                             const AdifSources &sources)
+{
+    std::vector<OutboxRequest> requests;
+    if (added && !wantedAt(*added, service))
+        return requests;
+    if (!added) {
+        if (leaving && wantedAt(*leaving, service))
+            requests.push_back(request(OutboxAction::Delete, *leaving, sources));
+        return requests;
+    }
+    if (!leaving) {
+        requests.push_back(request(OutboxAction::Add, *added, sources));
+        return requests;
+    }
+    OutboxRequest change = request(OutboxAction::Change, *added, sources);
+    change.previousKey = UploadKeyOf(*leaving);
+    if (service == OnlineService::ClubLog && movesAtClubLog(change.previousKey, change.key)) {
+        requests.push_back(request(OutboxAction::Delete, *leaving, sources));
+        requests.push_back(request(OutboxAction::Add, *added, sources));
+        return requests;
+    }
+    requests.push_back(std::move(change));
+    return requests;
+}
+
+std::vector<const TQsoRec *> QsosToUpload(const TQsoData &log, OnlineService service)
+{
+    std::vector<const TQsoRec *> qsos;
+    for (const TQsoRec *qso : log)
+        if (WantsUpload(qso->Extra, service))
+            qsos.push_back(qso);
+    return qsos;
+}
+
+std::int64_t ApplyUploadStates(TQsoData &log, const std::vector<UploadStateChange> &changes)
+{
+    if (changes.empty())
+        return 0;
+    // The last change of each key and service, found by call first (cheap) and then by key.
+    std::unordered_map<std::string, std::map<std::pair<QsoKey, OnlineService>, const UploadStateChange *>> byCall;
+    for (const UploadStateChange &change : changes)
+        byCall[change.key.call][{change.key, change.service}] = &change;
+    return log.ChangeQsos([&byCall](TQsoRec &qso) {
+        auto call = byCall.find(qso.Call.str());
+        if (call == byCall.end())
+            return false;
+        const QsoKey key = UploadKeyOf(qso);
+        bool changed = false;
+        for (OnlineService service : AllOnlineServices) {
+            auto found = call->second.find({key, service});
+            if (found == call->second.end())
+                continue;
+            const UploadStateChange &change = *found->second;
+            const UploadStatus before = ReadUploadStatus(qso.Extra, service);
+            const std::string beforeDate(ReadUploadDate(qso.Extra, service));
+            if (change.uploaded) {
+                if (before == UploadStatus::Uploaded && beforeDate == change.date)
+                    continue;
+                SetUploaded(qso.Extra, service, change.date);
+            } else {
+                if (before != UploadStatus::Uploaded)
+                    continue;
+                qso.Extra.Set(UploadStatusField(service), "M");
+            }
+            changed = true;
+        }
+        return changed;
+    });
+}
+
+std::string UploadDateOf(std::int64_t secondsSince1970)
+{
+    const std::time_t time = static_cast<std::time_t>(secondsSince1970);
+    std::tm parts{};
+    gmtime_r(&time, &parts);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+    return text;
+}
+
+} // namespace vellum
