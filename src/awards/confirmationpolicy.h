@@ -105,7 +105,7 @@ std::uint8_t SubmissionSources(const ConfirmationPolicy &policy, AwardKind kind)
 std::string ConfirmedByText(const TQsoRec &qso, std::uint8_t sources);
 /// The heading of the column with ConfirmedByText, and its width.
 inline constexpr const char *ConfirmedByHeading = "Confirmed by";
-inline constexpr int ConfirmedByWidth = 15;
+inline constexpr int ConfirmedByWidth = 19; ///< "Paper+LoTW+eQSL+QRZ"
 
 /// The policy of "KEY=value" lines. Blank lines and lines starting with "#" or
 /// ";" are skipped; an unknown key, a line without "=" or a value that is no

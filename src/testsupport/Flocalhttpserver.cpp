@@ -30,9 +30,17 @@ void LocalHttpServer::read(QTcpSocket *socket)
     int end = buffer.indexOf("\r\n\r\n");
     if (end < 0)
         return;
+    qsizetype length = 0;
+    for (const QByteArray &line : buffer.left(end).split('\n'))
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    if (buffer.size() < end + 4 + length)
+        return; // the rest of a POST's body is still on its way
     QByteArray target = buffer.left(buffer.indexOf("\r\n")).split(' ').value(1);
+    // A form posted: its fields stand where a GET has its query ("+" is a space there).
+    QByteArray form = length > 0 ? buffer.mid(end + 4, length).replace('+', "%20") : target.mid(target.indexOf('?') + 1);
     buffer.clear();
-    QUrlQuery query(QString::fromLatin1(target.mid(target.indexOf('?') + 1)));
+    QUrlQuery query(QString::fromLatin1(form));
     m_requests.append(query);
     std::optional<QByteArray> body = m_handler(query);
     if (!body)

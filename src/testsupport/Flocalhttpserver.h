@@ -1,7 +1,8 @@
 #pragma once
-// A small HTTP server on 127.0.0.1 for the tests of the online callbooks: it
-// reads each GET request, keeps it, and answers with what the test's handler
-// returns - or holds the answer back, to stand for a slow service.
+// A small HTTP server on 127.0.0.1 for the tests of the online services: it
+// reads each GET request (or POST of a form, whose fields stand for the query),
+// keeps it, and answers with what the test's handler returns - or holds the
+// answer back, to stand for a slow service.
 
 #include <QByteArray>
 #include <QList>

@@ -66,10 +66,12 @@ bool takeAnswer(QrzFetchPages &pages, const std::string &body)
     return pages.Take(answer.count, answer.adif);
 }
 
+/// The records of a logbook of one page: the next page finds nothing.
 QslReport fetched(const std::string &adif, std::int64_t count)
 {
     QrzFetchPages pages;
-    EXPECT_FALSE(takeAnswer(pages, fetchBody(count, adif))) << "a page without a new id is the last";
+    EXPECT_TRUE(takeAnswer(pages, fetchBody(count, adif))) << "a page with new ids asks for the next";
+    EXPECT_FALSE(takeAnswer(pages, "RESULT=FAIL&REASON=no log entries found&COUNT=0"));
     EXPECT_EQ(pages.Problem(), "");
     return pages.Report();
 }
@@ -88,7 +90,8 @@ TEST(QrzFetchAnswer, RecordsHoldQrzsConfirmationItsDateAndItsLogid)
     EXPECT_EQ(confirmed.qslDate, *DayNumber(2024, 3, 15));
     EXPECT_EQ(confirmed.group, ModeGroup::Cw);
     EXPECT_EQ(QrzLogIdOf(confirmed), 1001);
-    EXPECT_EQ(confirmed.fields.at("COMMENT"), comment) << "entities decoded, UTF-8 kept";
+    EXPECT_EQ(confirmed.fields.at("COMMENT"), "Tnx QSO & 73 \xe0 bient\xf4t")
+        << "entities decoded, UTF-8 read into the core's text as every ADIF import reads it";
     EXPECT_FALSE(report.records[1].confirmed) << "QSL_RCVD is the user's own paper QSL, not QRZ's confirmation";
     EXPECT_EQ(report.records[1].qslDate, 0);
     EXPECT_TRUE(report.records[2].confirmed) << "the status in any case";

@@ -642,7 +642,13 @@ TEST_F(ReportWindowTest, AwardConfirmationsAreChosenSavedAndCounted)
         ASSERT_TRUE(dxcc && wazEqsl);
         EXPECT_EQ(dxcc->currentText(), "LoTW") << "the dialog shows the choice in force";
         EXPECT_TRUE(wazEqsl->isChecked());
+        EXPECT_FALSE(form.findChild<QCheckBox *>(QStringLiteral("AwardConfirmations_WAZ_Qrz"))->isChecked());
+        clickCheckBox(form.findChild<QCheckBox *>(QStringLiteral("AwardConfirmations_WAS_Qrz")));
+        clickButton(form, "AwardConfirmations_OK");
     });
+    EXPECT_EQ(model.Confirmations().Of(AwardKind::Was), (AwardConfirmation{ConfirmationBasis::Paper, false, true}));
+    EXPECT_EQ(model.Confirmations().Of(AwardKind::Waz), (AwardConfirmation{ConfirmationBasis::Paper, true}));
+    EXPECT_EQ(LoadConfirmationPolicy(file).Of(AwardKind::Was).Text(), "paper+qrz");
 }
 
 } // namespace
