@@ -77,7 +77,8 @@ AwardConfirmation confirmationArgument(const std::string &text, const char *what
 {
     std::optional<AwardConfirmation> choice = ParseAwardConfirmation(text);
     if (!choice)
-        throw CliError(std::string(what) + " takes paper, lotw or any (with +eqsl to add eQSL, +qrz to add QRZ.com), not '" + text + "'");
+        throw CliError(std::string(what) +
+                       " takes paper, lotw or any (with +eqsl to add eQSL, +qrz to add QRZ.com), not '" + text + "'");
     return *choice;
 }
 

@@ -309,7 +309,8 @@ void RegisterQslServiceWindows(WindowHost &host)
     item("UploadLotw1", "Upload to LoTW...", [actions] { actions->Upload(); }, true);
     item("MergeEqslInbox1", "Merge eQSL inbox...", [actions] { actions->MergeFile(QslService::Eqsl); }, true);
     item("DownloadEqsl1", "Download eQSL inbox", [actions] { actions->Download(QslService::Eqsl); }, true);
-    item("DownloadQrz1", "Download QRZ.com confirmations", [actions] { actions->DownloadQrz(); }, true);
+    item(
+        "DownloadQrz1", "Download QRZ.com confirmations", [actions] { actions->DownloadQrz(); }, true);
     item("QslServicesSetup1", "QSL services setup...", [actions] { actions->Setup(); }, false);
 }
 

@@ -38,7 +38,8 @@ void LocalHttpServer::read(QTcpSocket *socket)
         return; // the rest of a POST's body is still on its way
     QByteArray target = buffer.left(buffer.indexOf("\r\n")).split(' ').value(1);
     // A form posted: its fields stand where a GET has its query ("+" is a space there).
-    QByteArray form = length > 0 ? buffer.mid(end + 4, length).replace('+', "%20") : target.mid(target.indexOf('?') + 1);
+    QByteArray form =
+        length > 0 ? buffer.mid(end + 4, length).replace('+', "%20") : target.mid(target.indexOf('?') + 1);
     buffer.clear();
     QUrlQuery query(QString::fromLatin1(form));
     m_requests.append(query);

@@ -194,7 +194,7 @@ TEST_F(QrzMerge, ConfirmationsAndLogidsGoIntoTheQsosAndASecondMergeChangesNothin
     const std::string adif = qrzRecord(11, "K1ABC", "20m", "CW", "1225", "C") +
                              qrzRecord(12, "F5XYZ", "40m", "SSB", "1300", "N") +
                              qrzRecord(13, "G3AAA", "20m", "CW", "1400", "C") + // the call as uploaded differs
-                             qrzRecord(14, "K1ABC", "20m", "SSB", "1200", "C");  // another mode group
+                             qrzRecord(14, "K1ABC", "20m", "SSB", "1200", "C"); // another mode group
 
     QslMergeSummary first = merge(adif);
     EXPECT_EQ(first.read, 4);
@@ -254,9 +254,8 @@ TEST_F(QrzMerge, AQsoLoggedTwiceTakesOneRecordEachAndKeepsItsOwnLogid)
 
 TEST_F(QrzMerge, UnmatchedConfirmationsAreAddedWithTheirLogid)
 {
-    QslMergeSummary summary = merge(qrzRecord(31, "K1ABC", "20m", "CW", "1200", "C") +
-                                        qrzRecord(32, "F5XYZ", "20m", "CW", "1300", "N"),
-                                    true);
+    QslMergeSummary summary = merge(
+        qrzRecord(31, "K1ABC", "20m", "CW", "1200", "C") + qrzRecord(32, "F5XYZ", "20m", "CW", "1300", "N"), true);
     EXPECT_EQ(summary.added, 1) << "an unconfirmed QSO of the QRZ logbook is no confirmation";
     EXPECT_EQ(summary.notConfirmed, 1);
     ASSERT_EQ(log.Count(), 1);
