@@ -167,9 +167,9 @@ int uploadThroughOutbox(CliContext &context, const LogbookSettings &settings, On
     const OutboxRun run = WaitForOutbox(*outbox, account, settings.timeoutSeconds);
     std::vector<UploadStateChange> states;
     const std::string today = UploadDateOf(nowSeconds());
-    for (std::uint64_t id : run.sent)
-        if (const OutboxEntry *entry = outbox->Find(id); entry && entry->action != OutboxAction::Delete)
-            states.push_back({service, entry->key, true, today});
+    for (std::size_t i = 0; i < run.sent.size(); ++i)
+        if (const OutboxEntry *entry = outbox->Find(run.sent[i]); entry && entry->action != OutboxAction::Delete)
+            states.push_back({service, entry->key, true, today, run.serviceIds[i]});
     const std::int64_t marked = ApplyUploadStates(*job.log, states);
     if (marked > 0)
         writeLog(*job.log);

@@ -46,7 +46,10 @@ OutboxRun WaitForOutbox(Outbox &outbox, const OnlineAccount &account, int timeou
                 loop.quit();
         });
     };
-    QObject::connect(&sender, &OutboxSender::EntrySent, [&run](quint64 id) { run.sent.push_back(id); });
+    QObject::connect(&sender, &OutboxSender::EntrySent, [&run](quint64 id, const QString &serviceId) {
+        run.sent.push_back(id);
+        run.serviceIds.push_back(serviceId.toStdString());
+    });
     QObject::connect(&sender, &OutboxSender::EntryFailed, [&run](quint64, const QString &message, bool) {
         ++run.failed;
         run.lastError = message.toStdString();

@@ -120,6 +120,34 @@ TEST_F(OnlineUploadsTest, AddedChangedAndDeletedQsosReachClubLogAndTheirStateCom
     EXPECT_EQ(log.Count(), 1);
 }
 
+TEST_F(OnlineUploadsTest, QrzComsIdOfAQsoIsKeptSoThatAnEditReplacesAndADeleteDeletesIt)
+{
+    ServiceServer server([](const HttpRequest &request) {
+        if (request.Field("ACTION") == "DELETE")
+            return HttpAnswer{200, "RESULT=OK&COUNT=1"};
+        return HttpAnswer{200, "RESULT=OK&LOGID=4242&COUNT=1"};
+    });
+    auto uploads = Open(OnlineService::Qrz, server.Url());
+    const TQsoRec *qso = Add("JA1XYZ");
+    ASSERT_TRUE(WaitFor([&] { return uploads->Counts(OnlineService::Qrz).sent == 1; }));
+    uploads->FlushUploadStates();
+    qso = log.Get(0);
+    EXPECT_EQ(qso->Extra.Value(QrzLogIdField), "4242");
+
+    TQsoRec edited = *qso;
+    edited.Extra.Set("NAME", "Taro");
+    qso = log.ReplaceQso(edited, qso);
+    ASSERT_TRUE(WaitFor([&] { return uploads->Counts(OnlineService::Qrz).sent == 2; }));
+    log.DeleteQso(qso);
+    ASSERT_TRUE(WaitFor([&] { return uploads->Counts(OnlineService::Qrz).sent == 3; }));
+    ASSERT_EQ(server.Requests().size(), 3);
+    EXPECT_EQ(server.Requests()[1].Field("OPTION"), "REPLACE");
+    EXPECT_TRUE(server.Requests()[1].Field("ADIF").contains("Taro"));
+    EXPECT_FALSE(server.Requests()[1].Field("ADIF").contains("4242")) << "QRZ.com's id is not sent as a field";
+    EXPECT_EQ(server.Requests()[2].Field("ACTION"), "DELETE");
+    EXPECT_EQ(server.Requests()[2].Field("LOGIDS"), "4242");
+}
+
 TEST_F(OnlineUploadsTest, AThousandQsosLoggedWhileTheServiceIsDownArriveOnceWhenItComesBack)
 {
     std::multiset<QString> received;
