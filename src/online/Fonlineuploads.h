@@ -92,7 +92,7 @@ private:
     void open(OnlineService service);
     void close(OnlineService service);
     bool enqueue(OnlineService service, const OutboxRequest &request);
-    void entrySent(OnlineService service, std::uint64_t id);
+    void entrySent(OnlineService service, std::uint64_t id, const std::string &serviceId);
     void problem(OnlineService service, const QString &message);
     OutboxTime now() const;
 

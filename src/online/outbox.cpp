@@ -271,11 +271,15 @@ std::size_t Outbox::Retry()
 {
     std::string lines;
     std::vector<std::uint64_t> ids;
-    for (const auto &[id, e] : m_entries)
-        if (e.state == OutboxState::Failed) {
+    std::size_t failed = 0;
+    for (const auto &[id, e] : m_entries) {
+        const bool waitingAfterFailure = e.state == OutboxState::Queued && e.attempts > 0;
+        if (e.state == OutboxState::Failed || waitingAfterFailure) {
             lines += OutboxRetryLine(id);
             ids.push_back(id);
+            failed += e.state == OutboxState::Failed ? 1 : 0;
         }
+    }
     if (ids.empty())
         return 0;
     append(lines);
@@ -285,7 +289,7 @@ std::size_t Outbox::Retry()
         e.attempts = 0;
         e.nextAttempt = 0;
     }
-    return ids.size();
+    return failed;
 }
 
 OutboxCounts Outbox::Counts() const

@@ -84,7 +84,9 @@ public:
     void MarkSent(std::uint64_t id, OutboxTime now);
     /// The attempt failed; a temporary failure is tried again later.
     void MarkFailed(std::uint64_t id, const std::string &error, OutboxFailure failure, OutboxTime now);
-    /// Queues every failed entry again, due now; returns how many.
+    /// Queues every failed entry again, due now, and makes the entries waiting
+    /// after temporary failures due now too (the user's "try now"); returns how
+    /// many failed entries were queued again.
     std::size_t Retry();
 
     OutboxCounts Counts() const;
