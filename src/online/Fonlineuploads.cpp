@@ -120,6 +120,7 @@ std::size_t OnlineUploads::QueueNotUploaded(OnlineService service, const std::ve
     Channel &c = channel(service);
     if (!c.outbox)
         return 0;
+    FlushUploadStates(); // a QSO sent a moment ago is marked uploaded before the log is looked through
     std::set<QsoKey> waiting;
     for (const OutboxEntry &entry : c.outbox->Entries())
         if (entry.state != OutboxState::Sent)
@@ -148,12 +149,22 @@ std::size_t OnlineUploads::QueueNotUploaded(OnlineService service, const std::ve
 
 std::size_t OnlineUploads::Retry(OnlineService service)
 {
+    return requeue(service, [](Outbox &outbox, OutboxTime) { return outbox.Retry(); });
+}
+
+std::size_t OnlineUploads::SendNow(OnlineService service)
+{
+    return requeue(service, [](Outbox &outbox, OutboxTime now) { return outbox.SendNow(now); });
+}
+
+std::size_t OnlineUploads::requeue(OnlineService service, const std::function<std::size_t(Outbox &, OutboxTime)> &which)
+{
     Channel &c = channel(service);
     if (!c.outbox)
         return 0;
     std::size_t again = 0;
     try {
-        again = c.outbox->Retry();
+        again = which(*c.outbox, now());
     } catch (const EFileError &error) {
         problem(service, qtext(error.what()));
         return 0;

@@ -269,10 +269,20 @@ void Outbox::MarkFailed(std::uint64_t id, const std::string &error, OutboxFailur
 
 std::size_t Outbox::Retry()
 {
+    return requeue([](const OutboxEntry &e) { return e.state == OutboxState::Failed; });
+}
+
+std::size_t Outbox::SendNow(OutboxTime now)
+{
+    return requeue([now](const OutboxEntry &e) { return e.state == OutboxState::Queued && e.nextAttempt > now; });
+}
+
+std::size_t Outbox::requeue(const std::function<bool(const OutboxEntry &)> &which)
+{
     std::string lines;
     std::vector<std::uint64_t> ids;
     for (const auto &[id, e] : m_entries)
-        if (e.state == OutboxState::Failed) {
+        if (which(e)) {
             lines += OutboxRetryLine(id);
             ids.push_back(id);
         }

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -86,6 +87,9 @@ public:
     void MarkFailed(std::uint64_t id, const std::string &error, OutboxFailure failure, OutboxTime now);
     /// Queues every failed entry again, due now; returns how many.
     std::size_t Retry();
+    /// Makes every queued entry that waits for a later attempt due now, its
+    /// failed attempts forgotten as Retry does (the user's "Send now"); returns how many.
+    std::size_t SendNow(OutboxTime now);
 
     OutboxCounts Counts() const;
     /// Every entry, oldest first.
@@ -111,6 +115,8 @@ private:
     OutboxEntry &entry(std::uint64_t id);
     const OutboxEntry *unsentAddOf(const QsoKey &key) const;
     void cancel(std::uint64_t id);
+    /// Queues the entries that pass again, due now (one "R" line each); returns how many.
+    std::size_t requeue(const std::function<bool(const OutboxEntry &)> &which);
     void append(const std::string &lines);
     void openForAppending();
     void compactWhenLarge();
