@@ -1,0 +1,235 @@
+#include "online/Foutboxwindow.h"
+
+#include "online/Fonlinestatus.h"
+#include "online/Fonlineuploads.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimeZone>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vellum {
+
+namespace {
+
+constexpr int RefreshDelayMs = 300;
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+/// "20260314" as "2026-03-14"; anything else as it is.
+QString DateText(const std::string &date)
+{
+    if (date.size() != 8)
+        return Text(date);
+    return Text(date.substr(0, 4)) + '-' + Text(date.substr(4, 2)) + '-' + Text(date.substr(6, 2));
+}
+
+/// "1203" or "120305" as "12:03" or "12:03:05".
+QString TimeText(const std::string &time)
+{
+    if (time.size() != 4 && time.size() != 6)
+        return Text(time);
+    QString text = Text(time.substr(0, 2)) + ':' + Text(time.substr(2, 2));
+    if (time.size() == 6)
+        text += ':' + Text(time.substr(4, 2));
+    return text;
+}
+
+QString MomentText(OutboxTime seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+/// The order of the window: failed, then waiting or being sent, then sent.
+int Rank(OutboxState state)
+{
+    switch (state) {
+    case OutboxState::Failed: return 0;
+    case OutboxState::Sending:
+    case OutboxState::Queued: return 1;
+    case OutboxState::Sent: return 2;
+    }
+    return 1;
+}
+
+} // namespace
+
+// --- the model ---------------------------------------------------------------------
+
+void OutboxModel::SetEntries(std::vector<OutboxEntry> entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const OutboxEntry &a, const OutboxEntry &b) {
+        if (Rank(a.state) != Rank(b.state))
+            return Rank(a.state) < Rank(b.state);
+        return a.state == OutboxState::Sent ? a.id > b.id : a.id < b.id;
+    });
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+int OutboxModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
+}
+
+int OutboxModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant OutboxModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const OutboxEntry &e = EntryAt(index.row());
+    if (role == Qt::BackgroundRole)
+        return e.state == OutboxState::Failed ? QVariant(QBrush(QColor(0xff, 0xd8, 0xd8))) : QVariant();
+    if (role == Qt::ToolTipRole)
+        return e.lastError.empty() ? QVariant() : QVariant(Text(e.lastError));
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case State: return Text(OutboxStateName(e.state));
+    case Action: return Text(OutboxActionName(e.action));
+    case Call: return Text(e.key.call);
+    case Date: return DateText(e.key.date);
+    case Time: return TimeText(e.key.time);
+    case Band: return Text(e.key.band);
+    case Mode: return Text(e.key.mode);
+    case Attempts: return e.attempts;
+    case NextAttempt:
+        return e.state == OutboxState::Queued && e.nextAttempt > 0 ? MomentText(e.nextAttempt) : QString();
+    case LastError: return Text(e.lastError);
+    default: return {};
+    }
+}
+
+QVariant OutboxModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const titles[ColumnCount] = {
+        "State", "Action", "Call", "Date", "Time", "Band", "Mode", "Attempts", "Next attempt (UTC)", "Last error"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+// --- the window ----------------------------------------------------------------------
+
+TOutboxWindow::TOutboxWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), m_services(new QTabBar(this)), m_state(new QLabel(this)), m_counts(new QLabel(this)),
+      m_table(new QTableView(this)), m_model(new OutboxModel(this)),
+      m_retry(new QPushButton(QStringLiteral("&Retry failed"), this)),
+      m_sendNow(new QPushButton(QStringLiteral("&Send now"), this))
+{
+    setObjectName(QStringLiteral("OutboxWindow"));
+    setWindowTitle(QStringLiteral("Online logbooks: outbox"));
+    m_services->setObjectName(QStringLiteral("OutboxServices"));
+    for (OnlineService service : AllOnlineServices)
+        m_services->addTab(Text(OnlineServiceTitle(service)));
+    m_state->setObjectName(QStringLiteral("OutboxState"));
+    m_state->setWordWrap(true);
+    m_state->setTextFormat(Qt::PlainText);
+    m_counts->setObjectName(QStringLiteral("OutboxCounts"));
+    m_table->setObjectName(QStringLiteral("OutboxTable"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    // Fixed row heights: the view never measures 100,000 rows.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_retry->setObjectName(QStringLiteral("Retry"));
+    m_sendNow->setObjectName(QStringLiteral("SendNow"));
+    m_retry->setToolTip(QStringLiteral("Queue the failed entries again and start a stopped sender"));
+    m_sendNow->setToolTip(QStringLiteral("Send what waits for a later attempt now"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_counts, 1);
+    buttons->addWidget(m_retry);
+    buttons->addWidget(m_sendNow);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_services);
+    layout->addWidget(m_state);
+    layout->addWidget(m_table, 1);
+    layout->addLayout(buttons);
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(RefreshDelayMs);
+    connect(&m_refresh, &QTimer::timeout, this, &TOutboxWindow::Refresh);
+    connect(m_services, &QTabBar::currentChanged, this, &TOutboxWindow::Refresh);
+    connect(m_retry, &QPushButton::clicked, this, &TOutboxWindow::retry);
+    connect(m_sendNow, &QPushButton::clicked, this, &TOutboxWindow::sendNow);
+    resize(900, 420);
+    Refresh();
+}
+
+void TOutboxWindow::SetUploads(OnlineUploads *uploads)
+{
+    if (m_uploads)
+        disconnect(m_uploads, nullptr, this, nullptr);
+    m_uploads = uploads;
+    if (uploads) {
+        connect(uploads, &OnlineUploads::Changed, &m_refresh, qOverload<>(&QTimer::start));
+        connect(uploads, &QObject::destroyed, &m_refresh, qOverload<>(&QTimer::start));
+        // The first service in use is the one to see.
+        for (OnlineService service : AllOnlineServices)
+            if (uploads->IsOpen(service)) {
+                if (!uploads->IsOpen(Service()))
+                    ShowService(service);
+                break;
+            }
+    }
+    Refresh();
+}
+
+void TOutboxWindow::ShowService(OnlineService service) { m_services->setCurrentIndex(static_cast<int>(service)); }
+
+OnlineService TOutboxWindow::Service() const
+{
+    return AllOnlineServices[static_cast<std::size_t>(std::clamp(m_services->currentIndex(), 0, 2))];
+}
+
+void TOutboxWindow::Refresh()
+{
+    m_refresh.stop();
+    const OnlineService service = Service();
+    const bool open = m_uploads && m_uploads->IsOpen(service);
+    if (!m_uploads)
+        m_state->setText(QStringLiteral("No log is open."));
+    else {
+        QString state = Text(OnlineServiceTitle(service)) + QStringLiteral(": ") + m_uploads->State(service);
+        if (const QString problem = m_uploads->LastProblem(service); !problem.isEmpty())
+            state += QStringLiteral("\nLatest problem: ") + problem;
+        m_state->setText(state);
+    }
+    const OutboxCounts counts = open ? m_uploads->Counts(service) : OutboxCounts{};
+    m_counts->setText(open ? OutboxCountsText(counts) : QString());
+    m_model->SetEntries(open ? m_uploads->Entries(service) : std::vector<OutboxEntry>{});
+    m_retry->setEnabled(open);
+    m_sendNow->setEnabled(open && counts.queued > 0);
+}
+
+void TOutboxWindow::retry()
+{
+    if (m_uploads)
+        m_uploads->Retry(Service());
+    Refresh();
+}
+
+void TOutboxWindow::sendNow()
+{
+    if (m_uploads)
+        m_uploads->SendNow(Service());
+    Refresh();
+}
+
+} // namespace vellum
