@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -105,7 +106,8 @@ QVariant OutboxModel::data(const QModelIndex &index, int role) const
     case Mode: return Text(e.key.mode);
     case Attempts: return e.attempts;
     case NextAttempt:
-        return e.state == OutboxState::Queued && e.nextAttempt > 0 ? MomentText(e.nextAttempt) : QString();
+        // Only a retry has a time of its own; the others go as soon as those before them went.
+        return e.state == OutboxState::Queued && e.attempts > 0 ? MomentText(e.nextAttempt) : QString();
     case LastError: return Text(e.lastError);
     default: return {};
     }
@@ -147,6 +149,8 @@ TOutboxWindow::TOutboxWindow(QWidget *parent)
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // Columns fit the first rows only: measuring 100,000 rows would take seconds.
+    m_table->horizontalHeader()->setResizeContentsPrecision(100);
     m_retry->setObjectName(QStringLiteral("Retry"));
     m_sendNow->setObjectName(QStringLiteral("SendNow"));
     m_retry->setToolTip(QStringLiteral("Queue the failed entries again and start a stopped sender"));
@@ -168,7 +172,7 @@ TOutboxWindow::TOutboxWindow(QWidget *parent)
     connect(m_services, &QTabBar::currentChanged, this, &TOutboxWindow::Refresh);
     connect(m_retry, &QPushButton::clicked, this, &TOutboxWindow::retry);
     connect(m_sendNow, &QPushButton::clicked, this, &TOutboxWindow::sendNow);
-    resize(900, 420);
+    resize(1120, 440);
     Refresh();
 }
 
@@ -214,8 +218,28 @@ void TOutboxWindow::Refresh()
     const OutboxCounts counts = open ? m_uploads->Counts(service) : OutboxCounts{};
     m_counts->setText(open ? OutboxCountsText(counts) : QString());
     m_model->SetEntries(open ? m_uploads->Entries(service) : std::vector<OutboxEntry>{});
+    if (!m_fitted && isVisible() && m_model->rowCount() > 0) {
+        m_table->resizeColumnsToContents();
+        m_fitted = true;
+    }
     m_retry->setEnabled(open);
     m_sendNow->setEnabled(open && counts.queued > 0);
+}
+
+void TOutboxWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Refresh();
+}
+
+void TOutboxWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_fitted = false; // the columns fit the text in its new size
+        if (isVisible())
+            Refresh();
+    }
 }
 
 void TOutboxWindow::retry()

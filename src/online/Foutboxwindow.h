@@ -58,6 +58,10 @@ public:
     /// Shows the outbox now (it does by itself shortly after each change).
     void Refresh();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
     void retry();
     void sendNow();
@@ -70,7 +74,8 @@ private:
     OutboxModel *m_model;
     QPushButton *m_retry;
     QPushButton *m_sendNow;
-    QTimer m_refresh; ///< a run of changes refreshes once
+    QTimer m_refresh;      ///< a run of changes refreshes once
+    bool m_fitted = false; ///< the columns were fitted to the first entries shown
 };
 
 } // namespace vellum
