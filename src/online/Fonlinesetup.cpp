@@ -148,6 +148,11 @@ void TOnlineSetupDialog::addField(Page &page, QFormLayout *form, const char *nam
         edit->setContextMenuPolicy(Qt::NoContextMenu); // no "Copy" of what is hidden
     }
     form->addRow(label, edit);
+    connect(edit, &QLineEdit::textEdited, this, [this, service = page.service] {
+        Page &edited = this->page(service);
+        if (!edited.tester->Busy())
+            edited.test->setEnabled(true);
+    });
     page.fields.push_back({edit, std::move(value), kind});
 }
 
@@ -180,7 +185,11 @@ void TOnlineSetupDialog::test(OnlineService service)
 void TOnlineSetupDialog::showResult(OnlineService service, const AccountTestResult &result)
 {
     Page &p = page(service);
-    p.test->setEnabled(true);
+    // Club Log blocks logins that keep failing: a refused login is not tried again
+    // before something of it changed.
+    const bool refused = result.verdict == AccountVerdict::BadKey || result.verdict == AccountVerdict::WrongPassword ||
+                         result.verdict == AccountVerdict::Blocked;
+    p.test->setEnabled(!(service == OnlineService::ClubLog && refused));
     p.result->setStyleSheet(result.Ok() ? QStringLiteral("color: #006400;") : QStringLiteral("color: #b00000;"));
     p.result->setText(result.text);
 }

@@ -83,7 +83,7 @@ protected:
         const std::string result = std::string(prefix) + "TestResult";
         QTest::mouseClick(control<QPushButton>(test.c_str()), Qt::LeftButton);
         QLabel *label = control<QLabel>(result.c_str());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return control<QPushButton>(test.c_str())->isEnabled(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label->text() != "Testing..."; }, 10000));
         return label->text();
     }
     /// No label, field or tooltip of the dialog shows the secret.
@@ -207,12 +207,17 @@ TEST_F(OnlineSetupDialogTest, ClubLogTestTellsWrongPasswordBadKeyBlockedAndSucce
     refusal = "Invalid login: op@example.org with password " + QByteArray(Password);
     QString text = runTest("ClubLog");
     EXPECT_TRUE(text.startsWith("Wrong password")) << text.toStdString();
+    EXPECT_FALSE(control<QPushButton>("ClubLogTest")->isEnabled()) << "a refused login is not tried again unchanged";
+    type("ClubLogCallsign", QStringLiteral("DL1ABC"));
+    ASSERT_TRUE(control<QPushButton>("ClubLogTest")->isEnabled());
     refusal = "Invalid API key";
     text = runTest("ClubLog");
     EXPECT_TRUE(text.startsWith("Bad key")) << text.toStdString();
+    type("ClubLogCallsign", QStringLiteral("DL1ABC"));
     refusal = "Your IP address is blocked after too many failed logins";
     text = runTest("ClubLog");
     EXPECT_TRUE(text.startsWith("Blocked")) << text.toStdString();
+    type("ClubLogCallsign", QStringLiteral("DL1ABC"));
     refusal.clear();
     text = runTest("ClubLog");
     EXPECT_TRUE(text.contains("1 log matches today")) << text.toStdString();

@@ -54,6 +54,8 @@ protected:
           server([this](const HttpRequest &request) -> std::optional<HttpAnswer> {
               const QString call = CallIn(request);
               calls << call;
+              if (refusedAccount)
+                  return HttpAnswer{403, "Invalid login"};
               if (refused.contains(call))
                   return HttpAnswer{400, "QSO rejected: " + call.toUtf8() + " is not a valid callsign here"};
               if (down)
@@ -111,6 +113,7 @@ protected:
     QStringList calls;
     QStringList refused;
     bool down = false;
+    bool refusedAccount = false;
 };
 
 TEST_F(OnlineWindowsTest, ThePanelCountsWhatIsSentAndFailedAndOpensTheOutboxWhereRetrySendsAgain)
@@ -173,6 +176,28 @@ TEST_F(OnlineWindowsTest, SendNowTriesWhatWaitsForALaterAttempt)
     ASSERT_TRUE(panelShows(QStringLiteral("Online: 0 queued \u00b7 1 sent \u00b7 0 failed")))
         << panel()->text().toStdString();
     EXPECT_EQ(calls.count("DL2AA"), 2);
+}
+
+TEST_F(OnlineWindowsTest, ARefusedAccountStopsTheSenderRedUntilSendNow)
+{
+    refusedAccount = true;
+    start(true);
+    add("DL2AA", 1);
+    add("K1ABC", 2);
+    ASSERT_TRUE(panelShows(QStringLiteral("Online: 2 queued \u00b7 0 sent \u00b7 0 failed \u00b7 stopped")))
+        << panel()->text().toStdString();
+    EXPECT_EQ(calls.size(), 1) << "one refusal, no second try";
+    EXPECT_EQ(panel()->palette().color(QPalette::WindowText), QColor(0xb0, 0x00, 0x00));
+    EXPECT_TRUE(panel()->toolTip().contains("refused the account")) << panel()->toolTip().toStdString();
+
+    refusedAccount = false;
+    QTest::mouseClick(panel(), Qt::LeftButton);
+    TOutboxWindow *window = outboxWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->findChild<QLabel *>(QStringLiteral("OutboxState"))->text().contains("authentication failed"));
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("SendNow")), Qt::LeftButton);
+    ASSERT_TRUE(panelShows(QStringLiteral("Online: 0 queued \u00b7 2 sent \u00b7 0 failed")))
+        << panel()->text().toStdString();
 }
 
 TEST_F(OnlineWindowsTest, TheMenuQueuesTheQsosNotUploadedOfTheSelectionOnceTheSetupSwitchesTheServiceOn)
