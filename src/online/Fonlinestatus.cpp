@@ -28,16 +28,19 @@ OnlineSummary SummarizeOnline(const OnlineUploads &uploads)
 {
     OnlineSummary summary;
     QStringList lines;
+    bool open = false;
     bool stopped = false;
     for (OnlineService service : AllOnlineServices) {
+        if (!uploads.Settings().Enabled(service))
+            continue;
+        summary.shown = true;
         const QString title = QString::fromLatin1(OnlineServiceTitle(service));
         const QString state = uploads.State(service);
         if (!uploads.IsOpen(service)) {
-            if (uploads.Settings().Enabled(service))
-                lines << title + QStringLiteral(": ") + state;
+            lines << title + QStringLiteral(": ") + state;
             continue;
         }
-        summary.inUse = true;
+        open = true;
         const OutboxCounts counts = uploads.Counts(service);
         summary.total.queued += counts.queued;
         summary.total.sent += counts.sent;
@@ -49,10 +52,12 @@ OnlineSummary SummarizeOnline(const OnlineUploads &uploads)
             line += QStringLiteral("\n    ") + problem;
         lines << line;
     }
-    if (!summary.inUse)
+    if (!summary.shown)
         return summary;
-    summary.alarm = summary.total.failed > 0 || stopped;
-    summary.text = QStringLiteral("Online: ") + OutboxCountsText(summary.total);
+    // A service switched on that cannot send (not set up, its outbox in use elsewhere) is a problem too.
+    summary.alarm = summary.total.failed > 0 || stopped || !open;
+    summary.text =
+        open ? QStringLiteral("Online: ") + OutboxCountsText(summary.total) : QStringLiteral("Online: not sending");
     if (stopped)
         summary.text += QStringLiteral(" \u00b7 stopped");
     summary.toolTip = lines.join(QLatin1Char('\n')) + QStringLiteral("\nClick for the outbox");
@@ -92,7 +97,7 @@ void OnlineStatusPanel::Refresh()
     if (!m_panel)
         return;
     const OnlineSummary summary = m_uploads ? SummarizeOnline(*m_uploads) : OnlineSummary{};
-    if (!summary.inUse) {
+    if (!summary.shown) {
         m_panel->hide();
         m_panel->clear();
         return;

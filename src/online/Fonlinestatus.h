@@ -1,7 +1,8 @@
 #pragma once
 // The online logbooks' panel of the main bar: "Online: 12 queued · 340 sent ·
 // 2 failed", summed over the services in use, in red when an entry failed or
-// a service stopped on a refused account; hidden while no service is in use.
+// a service stopped on a refused account ("Online: not sending" when no service
+// switched on can send); hidden while no service is switched on.
 // A click opens the outbox window.
 
 #include "online/outbox.h"
@@ -24,10 +25,10 @@ QString OutboxCountsText(const OutboxCounts &counts);
 
 /// What the panel shows.
 struct OnlineSummary {
-    bool inUse = false; ///< a service's outbox is open
+    bool shown = false; ///< a service is switched on
     OutboxCounts total; ///< summed over the open outboxes
-    bool alarm = false; ///< an entry failed, or a sender stopped on its account
-    QString text;       ///< "Online: 12 queued · 340 sent · 2 failed" (empty when not in use)
+    bool alarm = false; ///< an entry failed, a sender stopped on its account, or nothing can send
+    QString text;       ///< "Online: 12 queued · 340 sent · 2 failed" (empty when not shown)
     QString toolTip;    ///< each service's counts and state, and its latest problem
 };
 OnlineSummary SummarizeOnline(const OnlineUploads &uploads);

@@ -71,12 +71,12 @@ protected:
                 widget->close();
     }
 
-    /// Club Log at the local server, on or off; then the program with a new log.
-    void start(bool clubLogOn)
+    /// Club Log at the local server, on or off (with or without its password); then the program with a new log.
+    void start(bool clubLogOn, const char *password = "secret")
     {
         LogbookSettings settings;
         settings.clubLogEnabled = clubLogOn;
-        settings.clubLog = {"APIKEY", "op@example.org", "secret", "DL1ABC"};
+        settings.clubLog = {"APIKEY", "op@example.org", password, "DL1ABC"};
         settings.clubLogUrl = server.Url().toStdString();
         settings.timeoutSeconds = 5;
         SaveLogbookSettings(settings, program.SaveFile("LOGBOOKS.CFG"), program.SaveFile("CLUBLOG.CFG"));
@@ -198,6 +198,14 @@ TEST_F(OnlineWindowsTest, ARefusedAccountStopsTheSenderRedUntilSendNow)
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("SendNow")), Qt::LeftButton);
     ASSERT_TRUE(panelShows(QStringLiteral("Online: 0 queued \u00b7 2 sent \u00b7 0 failed")))
         << panel()->text().toStdString();
+}
+
+TEST_F(OnlineWindowsTest, AServiceSwitchedOnThatCannotSendShowsInRed)
+{
+    start(true, "");
+    ASSERT_TRUE(panelShows(QStringLiteral("Online: not sending"))) << panel()->text().toStdString();
+    EXPECT_EQ(panel()->palette().color(QPalette::WindowText), QColor(0xb0, 0x00, 0x00));
+    EXPECT_TRUE(panel()->toolTip().contains("Club Log: not set up")) << panel()->toolTip().toStdString();
 }
 
 TEST_F(OnlineWindowsTest, TheMenuQueuesTheQsosNotUploadedOfTheSelectionOnceTheSetupSwitchesTheServiceOn)
