@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,31 +51,27 @@ QString MomentText(OutboxTime seconds)
     return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-/// The order of the window: failed, then waiting or being sent, then sent.
-int Rank(OutboxState state)
-{
-    switch (state) {
-    case OutboxState::Failed: return 0;
-    case OutboxState::Sending:
-    case OutboxState::Queued: return 1;
-    case OutboxState::Sent: return 2;
-    }
-    return 1;
-}
-
 } // namespace
 
 // --- the model ---------------------------------------------------------------------
 
 void OutboxModel::SetEntries(std::vector<OutboxEntry> entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const OutboxEntry &a, const OutboxEntry &b) {
-        if (Rank(a.state) != Rank(b.state))
-            return Rank(a.state) < Rank(b.state);
-        return a.state == OutboxState::Sent ? a.id > b.id : a.id < b.id;
-    });
+    // Three passes rather than a sort: the entries come oldest first, and 100,000 of them
+    // are ordered in one linear walk each.
+    std::vector<OutboxEntry> ordered;
+    ordered.reserve(entries.size());
+    for (OutboxEntry &e : entries)
+        if (e.state == OutboxState::Failed)
+            ordered.push_back(std::move(e));
+    for (OutboxEntry &e : entries)
+        if (e.state == OutboxState::Queued || e.state == OutboxState::Sending)
+            ordered.push_back(std::move(e));
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+        if (e->state == OutboxState::Sent)
+            ordered.push_back(std::move(*e));
     beginResetModel();
-    m_entries = std::move(entries);
+    m_entries = std::move(ordered);
     endResetModel();
 }
 
@@ -205,6 +202,8 @@ OnlineService TOutboxWindow::Service() const
 void TOutboxWindow::Refresh()
 {
     m_refresh.stop();
+    QElapsedTimer took;
+    took.start();
     const OnlineService service = Service();
     const bool open = m_uploads && m_uploads->IsOpen(service);
     if (!m_uploads)
@@ -224,6 +223,8 @@ void TOutboxWindow::Refresh()
     }
     m_retry->setEnabled(open);
     m_sendNow->setEnabled(open && counts.queued > 0);
+    // A large outbox being sent refreshes less often: the window takes at most a fifth of the time.
+    m_refresh.setInterval(static_cast<int>(std::clamp<qint64>(4 * took.elapsed(), RefreshDelayMs, 10000)));
 }
 
 void TOutboxWindow::showEvent(QShowEvent *event)

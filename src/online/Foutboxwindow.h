@@ -33,7 +33,8 @@ public:
     enum Column { State, Action, Call, Date, Time, Band, Mode, Attempts, NextAttempt, LastError, ColumnCount };
 
     using QAbstractTableModel::QAbstractTableModel;
-    /// Shows these entries: failed first, then queued and being sent (oldest first), then sent (newest first).
+    /// Shows these entries (oldest first, as Outbox::Entries gives them): failed first,
+    /// then queued and being sent (oldest first), then sent (newest first).
     void SetEntries(std::vector<OutboxEntry> entries);
     const OutboxEntry &EntryAt(int row) const { return m_entries[static_cast<std::size_t>(row)]; }
 
