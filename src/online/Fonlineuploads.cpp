@@ -68,7 +68,8 @@ void OnlineUploads::open(OnlineService service)
     if (m_clock)
         c.sender->SetClock(m_clock);
     OutboxSender *sender = c.sender.get();
-    connect(sender, &OutboxSender::EntrySent, this, [this, service](quint64 id) { entrySent(service, id); });
+    connect(sender, &OutboxSender::EntrySent, this,
+            [this, service](quint64 id, const QString &serviceId) { entrySent(service, id, serviceId.toStdString()); });
     connect(sender, &OutboxSender::CountsChanged, this, &OnlineUploads::Changed);
     connect(sender, &OutboxSender::EntryFailed, this, [this, service](quint64, const QString &message, bool) {
         channel(service).lastProblem = message;
@@ -149,22 +150,12 @@ std::size_t OnlineUploads::QueueNotUploaded(OnlineService service, const std::ve
 
 std::size_t OnlineUploads::Retry(OnlineService service)
 {
-    return requeue(service, [](Outbox &outbox, OutboxTime) { return outbox.Retry(); });
-}
-
-std::size_t OnlineUploads::SendNow(OnlineService service)
-{
-    return requeue(service, [](Outbox &outbox, OutboxTime now) { return outbox.SendNow(now); });
-}
-
-std::size_t OnlineUploads::requeue(OnlineService service, const std::function<std::size_t(Outbox &, OutboxTime)> &which)
-{
     Channel &c = channel(service);
     if (!c.outbox)
         return 0;
     std::size_t again = 0;
     try {
-        again = which(*c.outbox, now());
+        again = c.outbox->Retry();
     } catch (const EFileError &error) {
         problem(service, qtext(error.what()));
         return 0;
@@ -223,13 +214,13 @@ bool OnlineUploads::enqueue(OnlineService service, const OutboxRequest &request)
     }
 }
 
-void OnlineUploads::entrySent(OnlineService service, std::uint64_t id)
+void OnlineUploads::entrySent(OnlineService service, std::uint64_t id, const std::string &serviceId)
 {
     const Outbox *outbox = channel(service).outbox.get();
     const OutboxEntry *entry = outbox ? outbox->Find(id) : nullptr;
     if (!entry || entry->action == OutboxAction::Delete)
         return;
-    m_pendingStates.push_back({service, entry->key, true, UploadDateOf(now())});
+    m_pendingStates.push_back({service, entry->key, true, UploadDateOf(now()), serviceId});
     if (!m_flushTimer.isActive())
         m_flushTimer.start();
 }

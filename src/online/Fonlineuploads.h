@@ -62,9 +62,6 @@ public:
     /// Queues the failed entries again and starts the sender (also after it stopped
     /// on an authentication failure); returns how many failed entries were queued again.
     std::size_t Retry(OnlineService service);
-    /// Makes the entries that wait for a later attempt due now (Outbox::SendNow) and
-    /// starts the sender (also after a stop); returns how many were waiting.
-    std::size_t SendNow(OnlineService service);
 
     /// For tests: the time a request may take, the outbox clock.
     void SetTimeout(std::chrono::milliseconds timeout);
@@ -95,9 +92,7 @@ private:
     void open(OnlineService service);
     void close(OnlineService service);
     bool enqueue(OnlineService service, const OutboxRequest &request);
-    void entrySent(OnlineService service, std::uint64_t id);
-    /// Queues entries of the outbox again (which returns how many) and starts the sender.
-    std::size_t requeue(OnlineService service, const std::function<std::size_t(Outbox &, OutboxTime)> &which);
+    void entrySent(OnlineService service, std::uint64_t id, const std::string &serviceId);
     void problem(OnlineService service, const QString &message);
     OutboxTime now() const;
 

@@ -139,7 +139,7 @@ void OutboxSender::record(std::uint64_t id, const UploadOutcome &outcome)
     case OutcomeKind::Sent:
     case OutcomeKind::Duplicate:
         m_outbox.MarkSent(id, m_clock());
-        emit EntrySent(id);
+        emit EntrySent(id, QString::fromStdString(outcome.serviceId));
         emit CountsChanged();
         return;
     case OutcomeKind::AuthFailed: stopForAuthentication(outcome.message); return;

@@ -55,8 +55,8 @@ public:
 signals:
     /// The outbox's counts changed (an entry sent or failed).
     void CountsChanged();
-    /// The service took the entry (or had it already).
-    void EntrySent(quint64 id);
+    /// The service took the entry (or had it already); serviceId: its id of the QSO, where it gives one.
+    void EntrySent(quint64 id, const QString &serviceId);
     /// An attempt failed: permanent (refused for good) or tried again later.
     void EntryFailed(quint64 id, const QString &message, bool permanent);
     /// The sender stopped by itself (authentication failed); reason for the user.

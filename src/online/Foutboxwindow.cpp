@@ -124,8 +124,7 @@ QVariant OutboxModel::headerData(int section, Qt::Orientation orientation, int r
 TOutboxWindow::TOutboxWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_services(new QTabBar(this)), m_state(new QLabel(this)), m_counts(new QLabel(this)),
       m_table(new QTableView(this)), m_model(new OutboxModel(this)),
-      m_retry(new QPushButton(QStringLiteral("&Retry failed"), this)),
-      m_sendNow(new QPushButton(QStringLiteral("&Send now"), this))
+      m_retry(new QPushButton(QStringLiteral("&Retry now"), this))
 {
     setObjectName(QStringLiteral("OutboxWindow"));
     setWindowTitle(QStringLiteral("Online logbooks: outbox"));
@@ -149,14 +148,12 @@ TOutboxWindow::TOutboxWindow(QWidget *parent)
     // Columns fit the first rows only: measuring 100,000 rows would take seconds.
     m_table->horizontalHeader()->setResizeContentsPrecision(100);
     m_retry->setObjectName(QStringLiteral("Retry"));
-    m_sendNow->setObjectName(QStringLiteral("SendNow"));
-    m_retry->setToolTip(QStringLiteral("Queue the failed entries again and start a stopped sender"));
-    m_sendNow->setToolTip(QStringLiteral("Send what waits for a later attempt now"));
+    m_retry->setToolTip(QStringLiteral("Send the failed entries and those waiting after a failure now "
+                                       "(also after the service refused the account)"));
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_counts, 1);
     buttons->addWidget(m_retry);
-    buttons->addWidget(m_sendNow);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_services);
     layout->addWidget(m_state);
@@ -168,7 +165,6 @@ TOutboxWindow::TOutboxWindow(QWidget *parent)
     connect(&m_refresh, &QTimer::timeout, this, &TOutboxWindow::Refresh);
     connect(m_services, &QTabBar::currentChanged, this, &TOutboxWindow::Refresh);
     connect(m_retry, &QPushButton::clicked, this, &TOutboxWindow::retry);
-    connect(m_sendNow, &QPushButton::clicked, this, &TOutboxWindow::sendNow);
     resize(1120, 440);
     Refresh();
 }
@@ -221,8 +217,7 @@ void TOutboxWindow::Refresh()
         m_table->resizeColumnsToContents();
         m_fitted = true;
     }
-    m_retry->setEnabled(open);
-    m_sendNow->setEnabled(open && counts.queued > 0);
+    m_retry->setEnabled(open && (counts.queued > 0 || counts.failed > 0));
     // A large outbox being sent refreshes less often: the window takes at most a fifth of the time.
     m_refresh.setInterval(static_cast<int>(std::clamp<qint64>(4 * took.elapsed(), RefreshDelayMs, 10000)));
 }
@@ -247,13 +242,6 @@ void TOutboxWindow::retry()
 {
     if (m_uploads)
         m_uploads->Retry(Service());
-    Refresh();
-}
-
-void TOutboxWindow::sendNow()
-{
-    if (m_uploads)
-        m_uploads->SendNow(Service());
     Refresh();
 }
 

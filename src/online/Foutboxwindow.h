@@ -2,9 +2,9 @@
 // The outbox window: for each online logbook (a tab each) the entries of its
 // outbox - state, action, call, date, time, band, mode, attempts, next attempt,
 // last error - the failed ones first and in red, then those waiting, then those
-// sent (newest first); the sender's state and latest problem; "Retry" queues the
-// failed entries again and starts a stopped sender, "Send now" tries what waits
-// at once. Follows the uploads' changes; a table model, so 100,000 entries
+// sent (newest first); the sender's state and latest problem; "Retry now" sends
+// the failed entries and those waiting after a failure at once (also after the
+// service refused the account). Follows the uploads' changes; a table model, so 100,000 entries
 // show as fast as ten.
 
 #include "online/onlineservice.h"
@@ -65,7 +65,6 @@ protected:
 
 private:
     void retry();
-    void sendNow();
 
     QPointer<OnlineUploads> m_uploads;
     QTabBar *m_services;
@@ -74,7 +73,6 @@ private:
     QTableView *m_table;
     OutboxModel *m_model;
     QPushButton *m_retry;
-    QPushButton *m_sendNow;
     QTimer m_refresh;      ///< a run of changes refreshes once
     bool m_fitted = false; ///< the columns were fitted to the first entries shown
 };

@@ -248,6 +248,19 @@ std::string SetLogbookSetting(LogbookSettings &settings, OnlineService service, 
     return std::string(OnlineServiceTitle(service)) + " has no setting \"" + std::string(name) + "\" (" + known + ")";
 }
 
+std::string LogbookSettingValue(const LogbookSettings &settings, OnlineService service, std::string_view name)
+{
+    if (name == "enabled")
+        return settings.Enabled(service) ? "1" : "0";
+    if (service == OnlineService::ClubLog && name == ClubLogApiKeyName)
+        return settings.clubLog.apiKey;
+    LogbookSettings copy = settings;
+    for (const TextSetting &setting : TextSettings)
+        if (setting.service == service && name == setting.name)
+            return *access(copy, setting.fileKey);
+    return {};
+}
+
 bool IsSecretSetting(OnlineService service, std::string_view name)
 {
     if (service == OnlineService::ClubLog && name == ClubLogApiKeyName)

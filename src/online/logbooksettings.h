@@ -58,6 +58,8 @@ std::vector<std::string_view> LogbookSettingNames(OnlineService service);
 /// Sets one of them; the reason when the name or the value is refused (empty: set).
 std::string SetLogbookSetting(LogbookSettings &settings, OnlineService service, std::string_view name,
                               std::string_view value);
+/// The value of one of them ("1" or "0" for enabled); empty for another name.
+std::string LogbookSettingValue(const LogbookSettings &settings, OnlineService service, std::string_view name);
 /// Whether the setting is a secret (never shown).
 bool IsSecretSetting(OnlineService service, std::string_view name);
 

@@ -269,23 +269,17 @@ void Outbox::MarkFailed(std::uint64_t id, const std::string &error, OutboxFailur
 
 std::size_t Outbox::Retry()
 {
-    return requeue([](const OutboxEntry &e) { return e.state == OutboxState::Failed; });
-}
-
-std::size_t Outbox::SendNow(OutboxTime now)
-{
-    return requeue([now](const OutboxEntry &e) { return e.state == OutboxState::Queued && e.nextAttempt > now; });
-}
-
-std::size_t Outbox::requeue(const std::function<bool(const OutboxEntry &)> &which)
-{
     std::string lines;
     std::vector<std::uint64_t> ids;
-    for (const auto &[id, e] : m_entries)
-        if (which(e)) {
+    std::size_t failed = 0;
+    for (const auto &[id, e] : m_entries) {
+        const bool waitingAfterFailure = e.state == OutboxState::Queued && e.attempts > 0;
+        if (e.state == OutboxState::Failed || waitingAfterFailure) {
             lines += OutboxRetryLine(id);
             ids.push_back(id);
+            failed += e.state == OutboxState::Failed ? 1 : 0;
         }
+    }
     if (ids.empty())
         return 0;
     append(lines);
@@ -295,7 +289,7 @@ std::size_t Outbox::requeue(const std::function<bool(const OutboxEntry &)> &whic
         e.attempts = 0;
         e.nextAttempt = 0;
     }
-    return ids.size();
+    return failed;
 }
 
 OutboxCounts Outbox::Counts() const

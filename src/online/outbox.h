@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,11 +84,10 @@ public:
     void MarkSent(std::uint64_t id, OutboxTime now);
     /// The attempt failed; a temporary failure is tried again later.
     void MarkFailed(std::uint64_t id, const std::string &error, OutboxFailure failure, OutboxTime now);
-    /// Queues every failed entry again, due now; returns how many.
+    /// Queues every failed entry again, due now, and makes the entries waiting
+    /// after temporary failures due now too (the user's "try now"); returns how
+    /// many failed entries were queued again.
     std::size_t Retry();
-    /// Makes every queued entry that waits for a later attempt due now, its
-    /// failed attempts forgotten as Retry does (the user's "Send now"); returns how many.
-    std::size_t SendNow(OutboxTime now);
 
     OutboxCounts Counts() const;
     /// Every entry, oldest first.
@@ -115,8 +113,6 @@ private:
     OutboxEntry &entry(std::uint64_t id);
     const OutboxEntry *unsentAddOf(const QsoKey &key) const;
     void cancel(std::uint64_t id);
-    /// Queues the entries that pass again, due now (one "R" line each); returns how many.
-    std::size_t requeue(const std::function<bool(const OutboxEntry &)> &which);
     void append(const std::string &lines);
     void openForAppending();
     void compactWhenLarge();

@@ -1,5 +1,7 @@
 #include "online/outboxcall.h"
 
+#include "exchange/adifinput.h"
+
 #include <stdexcept>
 
 namespace vellum {
@@ -34,11 +36,18 @@ OutboxCall ClubLogCall(const OnlineAccount &account, const OutboxEntry &entry)
 
 OutboxCall QrzCall(const OnlineAccount &account, const OutboxEntry &entry)
 {
-    if (entry.action == OutboxAction::Delete)
-        return Refused("QRZ.com deletes a QSO only by its own id: delete it in the QRZ.com logbook");
+    if (entry.action == OutboxAction::Delete) {
+        const std::string logId = AdifRecordValue(entry.record, QrzLogIdField);
+        if (logId.empty())
+            return Refused("QRZ.com deletes a QSO only by its own id, which this QSO does not have: delete it in "
+                           "the QRZ.com logbook");
+        return {QrzDeleteRequest(account.qrz, {logId}, account.qrzAddress), &ReadQrzDeleteAnswer, {}};
+    }
     const QrzInsertMode mode =
         entry.action == OutboxAction::Change ? QrzInsertMode::ReplaceEdited : QrzInsertMode::NewQso;
-    return {QrzInsertRequest(account.qrz, entry.record, mode, account.qrzAddress), &ReadQrzInsertAnswer, {}};
+    return {QrzInsertRequest(account.qrz, WithoutAdifField(entry.record, QrzLogIdField), mode, account.qrzAddress),
+            &ReadQrzInsertAnswer,
+            {}};
 }
 
 OutboxCall WavelogCall(const OnlineAccount &account, const OutboxEntry &entry)
@@ -58,6 +67,61 @@ OutboxCall OutboxCallFor(const OnlineAccount &account, const OutboxEntry &entry)
     case OnlineService::Wavelog: break;
     }
     return WavelogCall(account, entry);
+}
+
+namespace {
+
+/// Calls found(tag, end of its value) for each tag of the record until it returns true.
+template <class Found>
+void eachTag(std::string_view record, Found found)
+{
+    AdifInput input(record);
+    input.text = AdifText::Cp1252; // the bytes as they are
+    AdifTag tag;
+    while (ReadAdifTag(input, tag))
+        if (found(tag, input.Position()))
+            return;
+}
+
+bool sameName(std::string_view upperName, std::string_view name)
+{
+    if (upperName.size() != name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+        if (upperName[i] != c)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string AdifRecordValue(std::string_view record, std::string_view name)
+{
+    std::string value;
+    eachTag(record, [&](const AdifTag &tag, std::size_t) {
+        if (!sameName(tag.name, name))
+            return false;
+        value = tag.value;
+        return true;
+    });
+    return value;
+}
+
+std::string WithoutAdifField(std::string_view record, std::string_view name)
+{
+    std::string out(record);
+    eachTag(record, [&](const AdifTag &tag, std::size_t end) {
+        if (!sameName(tag.name, name))
+            return false;
+        std::size_t cut = end;
+        while (cut < record.size() && record[cut] == ' ')
+            ++cut;
+        out = std::string(record.substr(0, tag.offset)) + std::string(record.substr(cut));
+        return true;
+    });
+    return out;
 }
 
 std::string RedactSecrets(std::string text, const std::vector<std::string> &secrets)

@@ -35,9 +35,19 @@ struct OutboxCall {
 };
 
 /// The call of the entry at the account's service: Club Log's real-time upload
-/// or delete, QRZ.com's INSERT (REPLACE for a change), Wavelog's api/qso. QRZ.com
-/// deletes only by its own QSO ids and Wavelog's API deletes nothing: those are refused.
+/// or delete, QRZ.com's INSERT (REPLACE for a change; the record without its QRZ.com
+/// id) or DELETE by the id the record keeps, Wavelog's api/qso. A QSO without its
+/// QRZ.com id cannot be deleted there, and Wavelog's API deletes nothing: those are refused.
 OutboxCall OutboxCallFor(const OnlineAccount &account, const OutboxEntry &entry);
+
+/// The QRZ.com logbook's id of a QSO, as its answers and downloads give it and the
+/// QSO keeps it in its extended data.
+inline constexpr std::string_view QrzLogIdField = "APP_QRZLOG_LOGID";
+
+/// The value of the record's field (name in any case); empty when it has none.
+std::string AdifRecordValue(std::string_view record, std::string_view name);
+/// The record without the field (name in any case).
+std::string WithoutAdifField(std::string_view record, std::string_view name);
 
 /// The text with every secret (as it is and form-encoded) replaced by "***".
 std::string RedactSecrets(std::string text, const std::vector<std::string> &secrets);

@@ -2,6 +2,7 @@
 
 #include "exchange/adifmodes.h"
 #include "logstore/qsotables.h"
+#include "online/outboxcall.h"
 
 #include <cstdio>
 #include <ctime>
@@ -70,7 +71,10 @@ std::vector<OutboxRequest> RequestsForChange(OnlineService service, const TQsoRe
     }
     OutboxRequest change = request(OutboxAction::Change, *added, sources);
     change.previousKey = UploadKeyOf(*leaving);
-    if (service == OnlineService::ClubLog && movesAtClubLog(change.previousKey, change.key)) {
+    const bool moves =
+        (service == OnlineService::ClubLog && movesAtClubLog(change.previousKey, change.key)) ||
+        (service == OnlineService::Qrz && change.previousKey != change.key && leaving->Extra.Find(QrzLogIdField));
+    if (moves) {
         requests.push_back(request(OutboxAction::Delete, *leaving, sources));
         requests.push_back(request(OutboxAction::Add, *added, sources));
         return requests;
@@ -110,9 +114,13 @@ std::int64_t ApplyUploadStates(TQsoData &log, const std::vector<UploadStateChang
             const UploadStatus before = ReadUploadStatus(qso.Extra, service);
             const std::string beforeDate(ReadUploadDate(qso.Extra, service));
             if (change.uploaded) {
-                if (before == UploadStatus::Uploaded && beforeDate == change.date)
+                const bool newId = service == OnlineService::Qrz && !change.serviceId.empty() &&
+                                   qso.Extra.Value(QrzLogIdField) != change.serviceId;
+                if (before == UploadStatus::Uploaded && beforeDate == change.date && !newId)
                     continue;
                 SetUploaded(qso.Extra, service, change.date);
+                if (newId)
+                    qso.Extra.Set(QrzLogIdField, change.serviceId);
             } else {
                 if (before != UploadStatus::Uploaded)
                     continue;

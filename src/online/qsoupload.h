@@ -24,7 +24,9 @@ std::string UploadRecordOf(const TQsoRec &qso, const AdifSources &sources);
 /// and added, either may be null) queues at the service: an add, a change (the
 /// previous key the service replaces), or a delete. At Club Log, which tells QSOs
 /// apart by call, time and band, a change that moves the QSO to another call,
-/// date, time or band is a delete of the old QSO and an add of the new one.
+/// date, time or band is a delete of the old QSO and an add of the new one; so
+/// at QRZ.com when the QSO keeps QRZ.com's id (QrzLogIdField) and a change of
+/// call, date, time, band or mode moves it.
 /// A QSO whose status at the service is N ("not to be uploaded") queues nothing.
 std::vector<OutboxRequest> RequestsForChange(OnlineService service, const TQsoRec *leaving, const TQsoRec *added,
                                              const AdifSources &sources);
@@ -38,6 +40,7 @@ struct UploadStateChange {
     QsoKey key;
     bool uploaded = true; ///< true: Y with date; false: M (changed since its upload; only a Y becomes M)
     std::string date;     ///< YYYYMMDD of the upload
+    std::string serviceId = {}; ///< the service's id of the QSO, kept where the service deletes by it (QRZ.com)
 };
 
 /// Writes the states into the QSOs of their keys in one journaled ChangeQsos

@@ -1,7 +1,7 @@
 // The online logbooks in the running program, with Club Log played by a local
 // server: the main bar's panel counts what was queued, sent and failed as QSOs
-// are logged, a click opens the outbox with the failure first, Retry and Send
-// now send again; the menu queues what is not uploaded (of the selection); the
+// are logged, a click opens the outbox with the failure first, Retry sends
+// again; the menu queues what is not uploaded (of the selection); the
 // uploads go with the log's window, before the log.
 
 #include "online/Fonlineuploads.h"
@@ -156,7 +156,7 @@ TEST_F(OnlineWindowsTest, ThePanelCountsWhatIsSentAndFailedAndOpensTheOutboxWher
     EXPECT_NE(panel()->palette().color(QPalette::WindowText), QColor(0xb0, 0x00, 0x00));
 }
 
-TEST_F(OnlineWindowsTest, SendNowTriesWhatWaitsForALaterAttempt)
+TEST_F(OnlineWindowsTest, RetrySendsWhatWaitsAfterAServerErrorAtOnce)
 {
     down = true;
     start(true);
@@ -172,13 +172,13 @@ TEST_F(OnlineWindowsTest, SendNowTriesWhatWaitsForALaterAttempt)
     EXPECT_FALSE(model->index(0, OutboxModel::NextAttempt).data().toString().isEmpty());
 
     down = false;
-    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("SendNow")), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("Retry")), Qt::LeftButton);
     ASSERT_TRUE(panelShows(QStringLiteral("Online: 0 queued \u00b7 1 sent \u00b7 0 failed")))
         << panel()->text().toStdString();
     EXPECT_EQ(calls.count("DL2AA"), 2);
 }
 
-TEST_F(OnlineWindowsTest, ARefusedAccountStopsTheSenderRedUntilSendNow)
+TEST_F(OnlineWindowsTest, ARefusedAccountStopsTheSenderRedUntilRetry)
 {
     refusedAccount = true;
     start(true);
@@ -195,7 +195,7 @@ TEST_F(OnlineWindowsTest, ARefusedAccountStopsTheSenderRedUntilSendNow)
     TOutboxWindow *window = outboxWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->findChild<QLabel *>(QStringLiteral("OutboxState"))->text().contains("authentication failed"));
-    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("SendNow")), Qt::LeftButton);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("Retry")), Qt::LeftButton);
     ASSERT_TRUE(panelShows(QStringLiteral("Online: 0 queued \u00b7 2 sent \u00b7 0 failed")))
         << panel()->text().toStdString();
 }

@@ -1,6 +1,7 @@
 // The accounts' settings files and the log's QSOs as outbox requests and upload states.
 
 #include "online/logbooksettings.h"
+#include "online/outboxcall.h"
 #include "online/qsoupload.h"
 
 #include "logstore/qsotables.h"
@@ -157,6 +158,28 @@ TEST_F(QsoUploadTest, EachChangeOfTheLogQueuesWhatTheServiceNeeds)
     EXPECT_TRUE(RequestsForChange(OnlineService::Qrz, nullptr, &edited, Sources()).empty());
     EXPECT_TRUE(RequestsForChange(OnlineService::Qrz, &edited, nullptr, Sources()).empty());
     EXPECT_EQ(RequestsForChange(OnlineService::ClubLog, nullptr, &edited, Sources()).size(), 1u);
+}
+
+TEST_F(QsoUploadTest, AQsoMovedAtQrzComIsDeletedByItsIdAndAddedAgain)
+{
+    TQsoRec qso =
+        QsoBuilder("DL1ABC").date(2026, 3, 14).time(12, 3).band(BandOfName("20m")).mode(ModeOfName("CW")).build();
+    TQsoRec later = qso;
+    later.Time += 120;
+    EXPECT_EQ(RequestsForChange(OnlineService::Qrz, &qso, &later, Sources()).size(), 1u) << "no id: REPLACE";
+    qso.Extra.Set(QrzLogIdField, "98765");
+    later.Extra.Set(QrzLogIdField, "98765");
+    std::vector<OutboxRequest> moved = RequestsForChange(OnlineService::Qrz, &qso, &later, Sources());
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved[0].action, OutboxAction::Delete);
+    EXPECT_EQ(AdifRecordValue(moved[0].record, "app_qrzlog_logid"), "98765");
+    EXPECT_EQ(moved[1].action, OutboxAction::Add);
+
+    const std::string record = "<CALL:6>DL1ABC <APP_QRZLOG_LOGID:5>98765 <BAND:3>20m <EOR>";
+    EXPECT_EQ(WithoutAdifField(record, QrzLogIdField), "<CALL:6>DL1ABC <BAND:3>20m <EOR>");
+    EXPECT_EQ(WithoutAdifField(record, "QSL_VIA"), record);
+    EXPECT_EQ(AdifRecordValue(record, "band"), "20m");
+    EXPECT_EQ(AdifRecordValue("<CALL:60>DL1", "CALL"), "DL1") << "a length past the end";
 }
 
 TEST_F(QsoUploadTest, TheRecordCarriesTextBeyondAsciiAsUtf8)
