@@ -22,6 +22,8 @@ namespace vellum {
 
 namespace {
 
+constexpr int MaxRedirects = 5;
+
 QByteArray Bytes(const std::string &text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string Lower(std::string_view text)
@@ -283,6 +285,7 @@ void AccountTester::Test(const OnlineAccount &account, const std::string &missin
         return;
     }
     QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(MaxRedirects);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Vellum/") + ProgramVersion());
     if (!call.contentType.empty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, Bytes(call.contentType));

@@ -102,8 +102,9 @@ int firstStartPicture(const char *output)
     return 0;
 }
 
-bool savePart(const QRect &area, const char *output)
+bool savePart(const QRect &wanted, const char *output)
 {
+    const QRect area = wanted.intersected(QGuiApplication::primaryScreen()->geometry());
     if (QGuiApplication::primaryScreen()
             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
             .save(QString::fromLocal8Bit(output)))
