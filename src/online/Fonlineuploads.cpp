@@ -121,6 +121,7 @@ std::size_t OnlineUploads::QueueNotUploaded(OnlineService service, const std::ve
     Channel &c = channel(service);
     if (!c.outbox)
         return 0;
+    FlushUploadStates(); // a QSO sent a moment ago is marked uploaded before the log is looked through
     std::set<QsoKey> waiting;
     for (const OutboxEntry &entry : c.outbox->Entries())
         if (entry.state != OutboxState::Sent)
