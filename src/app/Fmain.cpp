@@ -192,6 +192,8 @@ void TMainForm::buildPanels()
     m_time = panel("M_Time", 60);
     m_radio = panel("M_Radio", 220); // the radio's state while it does not answer
     m_radio->hide();
+    QLabel *online = panel("OnlinePanel", 0); // the online logbooks fill it while they are in use
+    online->hide();
     m_sb = new QScrollBar(Qt::Horizontal, bar);
     m_sb->setObjectName(QStringLiteral("SB"));
     m_sb->hide();
@@ -199,7 +201,7 @@ void TMainForm::buildPanels()
     layout->addStretch();
     setCentralWidget(bar);
     m_host->SetScrollBar(m_sb);
-    for (QLabel *panel : {m_panStatus, m_panDisk, m_nr, m_time, m_radio})
+    for (QLabel *panel : {m_panStatus, m_panDisk, m_nr, m_time, m_radio, online})
         m_host->SetStatusPanel(panel->objectName(), panel);
 }
 

@@ -17,6 +17,7 @@
 #include "geo/Fsunwindows.h"
 #include "labels/Flabeleditor.h"
 #include "logbook/Flogbook.h"
+#include "online/Fonlinewindows.h"
 #include "qslservice/Fqslwindows.h"
 #include "qso/Fqso.h"
 #include "reports/Freports.h"
@@ -58,6 +59,7 @@ inline void RegisterProgramWindows(WindowHost &host)
     RegisterGeoWindows(host);
     RegisterCallbookWindows(host);
     RegisterQslServiceWindows(host);
+    RegisterOnlineWindows(host);
 }
 
 } // namespace vellum

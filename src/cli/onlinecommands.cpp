@@ -17,7 +17,6 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <set>
 
 namespace vellum::cli {
 
@@ -142,20 +141,9 @@ int uploadThroughOutbox(CliContext &context, const LogbookSettings &settings, On
 {
     LogJob job = OpenLogJob(context, logFile, false);
     std::unique_ptr<Outbox> outbox = openOutbox(logFile, service);
-    std::set<QsoKey> waiting;
-    for (const OutboxEntry &entry : outbox->Entries())
-        if (entry.state != OutboxState::Sent)
-            waiting.insert(entry.key);
-    const AdifSources sources{*job.countries, job.log->Notes()};
-    std::vector<OutboxRequest> adds;
-    for (const TQsoRec *qso : *job.log) {
-        const UploadStatus status = ReadUploadStatus(qso->Extra, service);
-        if (status == UploadStatus::DoNotUpload || (!all && !WantsUpload(qso->Extra, service)))
-            continue;
-        QsoKey key = UploadKeyOf(*qso);
-        if (waiting.insert(key).second)
-            adds.push_back({OutboxAction::Add, std::move(key), {}, UploadRecordOf(*qso, sources)});
-    }
+    const std::vector<const TQsoRec *> qsos(job.log->begin(), job.log->begin() + job.log->Count());
+    const std::vector<OutboxRequest> adds =
+        UploadAdds(qsos, service, outbox->Entries(), AdifSources{*job.countries, job.log->Notes()}, all);
     std::size_t queued = 0;
     try {
         queued = outbox->EnqueueAdds(adds, nowSeconds());

@@ -4,7 +4,6 @@
 #include "online/outboxfile.h"
 
 #include <chrono>
-#include <set>
 
 namespace vellum {
 
@@ -121,20 +120,9 @@ std::size_t OnlineUploads::QueueNotUploaded(OnlineService service, const std::ve
     Channel &c = channel(service);
     if (!c.outbox)
         return 0;
-    std::set<QsoKey> waiting;
-    for (const OutboxEntry &entry : c.outbox->Entries())
-        if (entry.state != OutboxState::Sent)
-            waiting.insert(entry.key);
+    FlushUploadStates(); // a QSO sent a moment ago is marked uploaded before the log is looked through
     const std::vector<const TQsoRec *> all = only ? std::vector<const TQsoRec *>() : QsosToUpload(m_log, service);
-    const AdifSources sources = m_sources();
-    std::vector<OutboxRequest> adds;
-    for (const TQsoRec *qso : only ? *only : all) {
-        if (!WantsUpload(qso->Extra, service))
-            continue;
-        QsoKey key = UploadKeyOf(*qso);
-        if (waiting.insert(key).second)
-            adds.push_back({OutboxAction::Add, std::move(key), {}, UploadRecordOf(*qso, sources)});
-    }
+    const std::vector<OutboxRequest> adds = UploadAdds(only ? *only : all, service, c.outbox->Entries(), m_sources());
     std::size_t queued = 0;
     try {
         queued = c.outbox->EnqueueAdds(adds, now());

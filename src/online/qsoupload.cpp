@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace vellum {
@@ -90,6 +91,26 @@ std::vector<const TQsoRec *> QsosToUpload(const TQsoData &log, OnlineService ser
         if (WantsUpload(qso->Extra, service))
             qsos.push_back(qso);
     return qsos;
+}
+
+std::vector<OutboxRequest> UploadAdds(const std::vector<const TQsoRec *> &qsos, OnlineService service,
+                                      const std::vector<OutboxEntry> &outboxEntries, const AdifSources &sources,
+                                      bool everyQso)
+{
+    std::set<QsoKey> waiting;
+    for (const OutboxEntry &entry : outboxEntries)
+        if (entry.state != OutboxState::Sent)
+            waiting.insert(entry.key);
+    std::vector<OutboxRequest> adds;
+    for (const TQsoRec *qso : qsos) {
+        const bool wanted = everyQso ? wantedAt(*qso, service) : WantsUpload(qso->Extra, service);
+        if (!wanted)
+            continue;
+        QsoKey key = UploadKeyOf(*qso);
+        if (waiting.insert(key).second)
+            adds.push_back({OutboxAction::Add, std::move(key), {}, UploadRecordOf(*qso, sources)});
+    }
+    return adds;
 }
 
 std::int64_t ApplyUploadStates(TQsoData &log, const std::vector<UploadStateChange> &changes)

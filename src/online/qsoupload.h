@@ -34,6 +34,13 @@ std::vector<OutboxRequest> RequestsForChange(OnlineService service, const TQsoRe
 /// The QSOs an upload of what is not uploaded sends (WantsUpload), in the log's date order.
 std::vector<const TQsoRec *> QsosToUpload(const TQsoData &log, OnlineService service);
 
+/// The adds that upload the QSOs the service still wants (WantsUpload; with
+/// everyQso every QSO not marked N) whose keys the outbox's entries do not hold
+/// unsent already.
+std::vector<OutboxRequest> UploadAdds(const std::vector<const TQsoRec *> &qsos, OnlineService service,
+                                      const std::vector<OutboxEntry> &outboxEntries, const AdifSources &sources,
+                                      bool everyQso = false);
+
 /// A QSO's new upload state at a service.
 struct UploadStateChange {
     OnlineService service = OnlineService::ClubLog;

@@ -9,19 +9,28 @@
 // user's first start, the setup's Personal page up), opens the companions a user opens
 // beside the QSO window, waits until they are placed by their frames and saves the
 // whole screen (run it under a window manager to see the frames).
+// With --online it starts the program so, with Club Log set up at a stand-in
+// service (URL), logs QSOs of which the service takes some, refuses one and keeps
+// others waiting, and saves the main bar with the QSO window (its panel counting
+// them) and the outbox window opened by a click on that panel.
 //
 //   vellum-screenshots [--screen | --first-start] OUTPUT.png
+//   vellum-screenshots --online URL STATUS.png OUTBOX.png
 
 #include "Fprogram.h"
 #include "Fstartedprogram.h"
 
 #include "host/Fwindowhost.h"
 #include "config/configrules.h"
+#include "logstore/qsodata.h"
+#include "online/logbooksettings.h"
 #include "qso/Fqso.h"
 #include "qso/qsoentry.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
+#include <QTest>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -37,8 +46,10 @@ namespace {
 /// Types a QSO into the window as a user would, so that the picture shows a working window.
 void typeQso(QsoEntry &entry)
 {
-    const std::pair<QsoField, const char *> typed[] = {
-        {QsoField::Call, "DL1ABC"}, {QsoField::RstSent, "599"}, {QsoField::RstRcvd, "579"}, {QsoField::QsoNote, "Hans, nice signal"}};
+    const std::pair<QsoField, const char *> typed[] = {{QsoField::Call, "DL1ABC"},
+                                                       {QsoField::RstSent, "599"},
+                                                       {QsoField::RstRcvd, "579"},
+                                                       {QsoField::QsoNote, "Hans, nice signal"}};
     for (const auto &[field, text] : typed) {
         entry.Entered(field);
         entry.Edit(field, text);
@@ -91,6 +102,74 @@ int firstStartPicture(const char *output)
     return 0;
 }
 
+bool savePart(const QRect &wanted, const char *output)
+{
+    const QRect area = wanted.intersected(QGuiApplication::primaryScreen()->geometry());
+    if (QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QString::fromLocal8Bit(output)))
+        return true;
+    std::fprintf(stderr, "vellum-screenshots: cannot write %s\n", output);
+    return false;
+}
+
+/// The online logbooks at work: the main bar's panel and the outbox.
+int onlinePictures(const char *serviceUrl, const char *statusOutput, const char *outboxOutput)
+{
+    qputenv("VELLUM_DEFAULT_DATA", VELLUM_DEFAULT_DATA_DIR);
+    test::TempDir dir("online");
+    test::StartedProgram::SaveSettingsWithOwnCall(dir.path(), "QQ1XYZ");
+    LogbookSettings online;
+    online.clubLogEnabled = true;
+    online.clubLog = {"0beec7b5ea3f0fdbc95d0dd47f3c5bc275da8a33", "op@example.org", "app-password", "QQ1XYZ"};
+    online.clubLogUrl = serviceUrl;
+    SaveLogbookSettings(online, dir.file("SAVE/LOGBOOKS.CFG"), dir.file("SAVE/CLUBLOG.CFG"));
+    test::StartedProgram program(dir.path(), test::StartedProgram::Boxes::Scripted);
+    TMainForm &main = *program.main;
+    if (!test::RunUntil([&] { return main.QsoWindow() && main.QsoWindow()->isVisible(); })) {
+        std::fprintf(stderr, "vellum-screenshots: no QSO window\n");
+        return 1;
+    }
+    test::WaitForPlaces(main);
+    auto *panel = main.findChild<QLabel *>(QStringLiteral("OnlinePanel"));
+    for (const char *call : {"DL1ABC", "JA1XYZ", "G4ABC", "F5BADX", "W1AW", "K1ABC", "VK2XY"})
+        if (!test::TypeQso(main, QString::fromLatin1(call)))
+            std::fprintf(stderr, "vellum-screenshots: %s was not logged\n", call);
+    if (!panel ||
+        !test::RunUntil(
+            [&] { return panel->text() == QStringLiteral("Online: 3 queued \u00b7 3 sent \u00b7 1 failed"); }, 20000)) {
+        std::fprintf(stderr, "vellum-screenshots: the panel did not count the QSOs: \"%s\" (%s) in %s\n",
+                     panel ? qPrintable(panel->text()) : "none", panel ? qPrintable(panel->toolTip()) : "",
+                     main.Log() ? main.Log()->LogFileName().c_str() : "no log");
+        return 1;
+    }
+    test::RunFor(500);
+    const QRect bar = main.frameGeometry();
+    const QRect qso = main.QsoWindow()->frameGeometry();
+    if (!savePart(QRect(bar.topLeft(), QSize(bar.width(), qso.bottom() - bar.top() + 1)), statusOutput))
+        return 1;
+    QTest::mouseClick(panel, Qt::LeftButton);
+    QWidget *outbox = nullptr;
+    test::RunUntil([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "OutboxWindow" && widget->isVisible())
+                outbox = widget;
+        return outbox != nullptr;
+    });
+    if (!outbox) {
+        std::fprintf(stderr, "vellum-screenshots: no outbox window\n");
+        return 1;
+    }
+    outbox->raise();
+    test::WaitForPlaces(main);
+    test::RunFor(800);
+    if (!savePart(outbox->frameGeometry(), outboxOutput))
+        return 1;
+    std::printf("%s, %s: the online logbooks on %s\n", statusOutput, outboxOutput,
+                qPrintable(QGuiApplication::platformName()));
+    return 0;
+}
+
 void settle(int ms)
 {
     QEventLoop loop;
@@ -105,9 +184,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--first-start") == 0)
         return firstStartPicture(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "--online") == 0)
+        return onlinePictures(argv[2], argv[3], argv[4]);
     bool wholeScreen = argc == 3 && std::strcmp(argv[1], "--screen") == 0;
     if (argc != 2 && !wholeScreen) {
-        std::fprintf(stderr, "usage: vellum-screenshots [--screen | --first-start] OUTPUT.png\n");
+        std::fprintf(stderr, "usage: vellum-screenshots [--screen | --first-start] OUTPUT.png\n"
+                             "       vellum-screenshots --online URL STATUS.png OUTBOX.png\n");
         return 2;
     }
     const char *output = argv[argc - 1];
