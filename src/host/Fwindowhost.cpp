@@ -223,6 +223,13 @@ void WindowHost::placeNewWindow(QWidget *window)
     window->setProperty(Placed, true);
     if (!m_qsoWindow || !m_qsoWindow->isVisible())
         return;
+    if (!settled(m_qsoWindow))
+        m_placedBeforeSettling.emplace_back(window);
+    placeClearOfQsoWindow(window);
+}
+
+void WindowHost::placeClearOfQsoWindow(QWidget *window)
+{
     std::vector<QRect> taken;
     for (const CompanionSlot &other : m_companions)
         if (other.window && other.window->isVisible())
@@ -230,6 +237,16 @@ void WindowHost::placeNewWindow(QWidget *window)
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     QRect frame = window->frameGeometry();
+    // A window taller than the room below the QSO window is made to fit there when
+    // it can be that small: placed over the QSO window it would stand under it
+    // (the QSO window is raised whenever the user works in it) with its top hidden.
+    const int room = area.bottom() - m_qsoWindow->frameGeometry().bottom();
+    const int fitting = room - (frame.height() - window->height());
+    if (frame.height() > room && fitting > 0 && window->minimumSizeHint().height() <= fitting &&
+        window->minimumHeight() <= fitting) {
+        frame.setHeight(frame.height() - (window->height() - fitting));
+        window->resize(window->width(), fitting);
+    }
     window->move(CompanionPlace(frame.size(), m_qsoWindow->frameGeometry(), m_qsoWindow->KeepClearArea(), taken, area)
                      .topLeft());
 }
@@ -269,6 +286,10 @@ void WindowHost::settle(bool framesOrNot)
         m_windows.KeepOnScreen(m_qsoWindow);
         std::erase(m_unsettled, QPointer<QWidget>(m_qsoWindow.data()));
         m_qsoWindow->removeEventFilter(this);
+        // The QSO window may have moved (below the main bar's frame): what was placed clear of it goes again.
+        for (const QPointer<QWidget> &window : std::exchange(m_placedBeforeSettling, {}))
+            if (window && window->isVisible())
+                placeClearOfQsoWindow(window);
     }
     for (int i = 0; i < CompanionCount; ++i) {
         auto id = static_cast<CompanionId>(i);

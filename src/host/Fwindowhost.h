@@ -256,6 +256,8 @@ private:
     /// such as the first-start setup page, which would open centred over the main bar)
     /// goes where a companion would: clear of the main bar and the QSO window.
     void placeNewWindow(QWidget *window);
+    /// Moves a window the host placed clear of the QSO window (made shorter when that lets it fit below).
+    void placeClearOfQsoWindow(QWidget *window);
     bool isCompanion(const QWidget *window) const;
     bool settled(const QWidget *window) const;
     void deliver(HostMessage message);
@@ -280,6 +282,8 @@ private:
     std::vector<RegisteredSetupStep> m_setupSteps;
     std::vector<HostMessage> m_pending;
     std::vector<QPointer<QWidget>> m_unsettled; ///< shown, not yet placed by its frame
+    /// Windows placed clear of the QSO window before it settled: placed again when it has.
+    std::vector<QPointer<QWidget>> m_placedBeforeSettling;
     bool m_settleQueued = false;
     std::vector<HostMessage> m_held; ///< posted while held: sent on the last release
     int m_holdDepth = 0;

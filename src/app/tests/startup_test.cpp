@@ -330,6 +330,9 @@ TEST(UnderAWindowManager, CompanionsStandBesideTheQsoWindowAndTheMainBarStaysInV
     auto first = rectanglesOf(child.output, "first-start");
     EXPECT_TRUE(first.count("framed-qso")) << "openbox framed the QSO window:\n" << child.output.toStdString();
     expectNothingCovers(first, "first start");
+    // The first start's setup page stands clear of the QSO window, which would hide its top.
+    ASSERT_TRUE(first.count("setup")) << child.output.toStdString();
+    EXPECT_FALSE(first.at("setup").intersects(first.at("qso"))) << child.output.toStdString();
     // Saved places over the call row, from a run before: moved beside the QSO window.
     expectNothingCovers(rectanglesOf(child.output, "saved-over-call-row"), "saved places over the call row");
 }

@@ -64,6 +64,9 @@ void sayPlaces(const char *phase, TMainForm &main)
     for (CompanionId id : PlacedCompanions)
         if (QWidget *window = main.Host().Companion(id))
             sayRect(phase, "companion-" + std::to_string(static_cast<int>(id)), window->frameGeometry());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == QLatin1String("SetupDialog"))
+            sayRect(phase, "setup", window->frameGeometry());
 }
 
 int placeCompanions(const std::string &dir)
