@@ -7,6 +7,8 @@
 
 #include "resultlines.h"
 
+#include "logstore/settinglines.h" // ReadSettingLines, for the users of the settings files
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -39,12 +41,6 @@ std::string ServiceName(CallbookService service);
 /// Writes the whole text to a new file of mode 0600 (readable by the user only),
 /// synced, then renamed over name; throws EFileError when it cannot.
 void WritePrivateFile(const std::string &name, const std::string &text);
-
-/// Calls visit(key, value) for every "key=value" line of a settings file (the key
-/// trimmed, the value without trailing blanks) in UTF-8: a file that is no UTF-8
-/// is read as cp1252. Nothing for a missing file.
-void ReadSettingLines(const std::string &fileName,
-                      const std::function<void(std::string_view key, const std::string &value)> &visit);
 
 /// The settings file SAVE/CALLBOOK.CFG ("key=value" lines); it holds a password,
 /// so it is written readable by the user only (mode 0600), through a temporary
