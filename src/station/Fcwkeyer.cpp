@@ -12,6 +12,7 @@
 #include "logstore/services.h"
 #include "qso/qsoentry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vellum {
@@ -28,15 +29,127 @@ TCwKeyer::TCwKeyer(WindowHost &host) : QObject(&host), m_host(host), m_sidetone(
 
 TCwKeyer::~TCwKeyer()
 {
+    if (m_textKeyer)
+        m_textKeyer->Close(); // WinKeyer's host close at exit
     m_sender.reset(); // the thread ends before the line and the sidetone go
     m_port.Replace(nullptr);
 }
 
-void TCwKeyer::PublishSettings() { m_host.Context().PublishSettings(); }
+void TCwKeyer::PublishSettings()
+{
+    m_host.Context().PublishSettings();
+    if (m_textKeyer) {
+        const KeyerSettings settings = m_host.Context().SettingsOf<KeyerSettings>();
+        if (settings.wpm != m_textKeyerSpeed) {
+            m_textKeyerSpeed = settings.wpm;
+            m_textKeyer->SetSpeed(settings.wpm);
+        }
+    }
+}
+
+void TCwKeyer::SetTextKeyerFactory(TextKeyerFactory factory)
+{
+    m_textKeyerFactory = std::move(factory);
+    ReevaluateInterface();
+}
+
+bool TCwKeyer::useTextKeyer()
+{
+    const KeyerChoice choice = LoadKeyerChoice(KeyerChoiceFileName());
+    if (choice.kind == KeyerKind::KeyLine || !m_textKeyerFactory) {
+        dropTextKeyer();
+        return false;
+    }
+    if (m_textKeyer && choice == m_textKeyerChoice)
+        return true;
+    dropTextKeyer(); // the old keyer lets go before the new one opens
+    m_textKeyerChoice = choice;
+    m_textKeyer = m_textKeyerFactory(choice);
+    if (!m_textKeyer)
+        return false;
+    TextKeyerEvents events;
+    events.status = [this](const std::string &problem) {
+        m_textKeyerProblem = QString::fromStdString(problem);
+        emit TextKeyerStatus(m_textKeyerProblem);
+    };
+    events.sent = [this](std::size_t characters) { textKeyerSent(characters); };
+    events.speedControl = [this](int wpm) { followKeyerSpeed(wpm); };
+    events.paddleEcho = [this](const std::string &text) { emit PaddleEcho(QString::fromLatin1(text.c_str())); };
+    m_textKeyer->SetEvents(std::move(events));
+    const KeyerSettings settings = m_host.Context().SettingsOf<KeyerSettings>();
+    m_textKeyerSpeed = settings.wpm;
+    m_textKeyer->Open();
+    m_textKeyer->SetSpeed(settings.wpm);
+    return true;
+}
+
+void TCwKeyer::dropTextKeyer()
+{
+    if (m_textKeyer)
+        m_textKeyer->Close();
+    m_textKeyer.reset();
+    m_textPending.clear();
+    if (!m_textKeyerProblem.isEmpty()) {
+        m_textKeyerProblem.clear();
+        emit TextKeyerStatus(m_textKeyerProblem);
+    }
+}
+
+void TCwKeyer::textKeyerSent(std::size_t characters)
+{
+    m_textPending.erase(0, std::min(characters, m_textPending.size()));
+}
+
+void TCwKeyer::followKeyerSpeed(int wpm)
+{
+    // The keyer's own speed control (WinKeyer's pot) sets both speeds, as "+" and "-" do.
+    TConfigRecord &config = m_host.Context().Config();
+    if (wpm < 5 || wpm > 99 || (config.Speed == wpm && config.wpm == wpm))
+        return;
+    config.Speed = wpm;
+    config.wpm = wpm;
+    m_textKeyerSpeed = wpm; // the keyer has it already
+    PublishSettings();
+    if (m_keyboard)
+        m_keyboard->SettingsChanged(); // its title shows the speed
+}
+
+bool TCwKeyer::Idle() const { return m_textKeyer ? m_textKeyer->Idle() && m_textPending.empty() : m_sender->Idle(); }
+
+void TCwKeyer::Queue(std::string_view text)
+{
+    if (!m_textKeyer) {
+        m_sender->Queue(text);
+        return;
+    }
+    m_textPending += text;
+    m_textKeyer->Send(text);
+}
+
+void TCwKeyer::Abort()
+{
+    m_sender->Abort();
+    if (m_textKeyer) {
+        m_textKeyer->Abort();
+        m_textPending.clear();
+    }
+}
+
+void TCwKeyer::DeleteLast()
+{
+    if (!m_textKeyer)
+        m_sender->DeleteLast();
+}
+
+std::string TCwKeyer::Buffer() const { return m_textKeyer ? m_textPending : m_sender->Buffer(); }
 
 void TCwKeyer::ReevaluateInterface()
 {
     PublishSettings();
+    if (useTextKeyer()) {
+        m_port.Replace(nullptr); // the text keyer keys: no line is held
+        return;
+    }
     KeyerSettings settings = m_host.Context().SettingsOf<KeyerSettings>();
     std::string device;
     if (!m_radioLines) {
@@ -87,7 +200,7 @@ MacroEnvironment TCwKeyer::Environment() const
 void TCwKeyer::SendFunctionKey(int key)
 {
     MacroExpansion expansion = MacroExpand(key, m_host.Context().Config().CWKEYS, Environment(), m_host.Notifier());
-    m_sender->Queue(KeyerUpperCase(expansion.text) + " ");
+    Queue(KeyerUpperCase(expansion.text) + " ");
     if (expansion.enterQso)
         EnterQso();
 }
@@ -116,7 +229,7 @@ TMorseKb *TCwKeyer::OpenKeyboard()
 
 void TCwKeyer::OpenSettings(QWidget *parent)
 {
-    m_sender->Abort();
+    Abort();
     TMorseDialog dialog(*this, parent);
     m_host.Windows().ApplyWindowStyle(&dialog);
     dialog.exec();

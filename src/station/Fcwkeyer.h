@@ -9,10 +9,12 @@
 // keying), then UseRadioLines(its lines); before it closes the port,
 // UseRadioLines(nullptr). The keyer then keys through the radio's own port.
 
+#include "keyerchoice.h"
 #include "keyerservice.h"
 #include "keyline.h"
 #include "macroexpand.h"
 #include "morsesender.h"
+#include "textkeyer.h"
 
 #include "Fmorsekb.h"
 
@@ -20,8 +22,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace vellum {
 
@@ -41,9 +46,29 @@ public:
     TSidetone &SidetoneOutput() { return *m_sidetone; }
 
     // --- KeyerService ---
-    bool Idle() const override { return m_sender->Idle(); }
+    bool Idle() const override;
     void ManualKey(bool down) override { m_sender->ManualKey(down); }
-    void QueueText(std::string_view text) override { m_sender->Queue(text); }
+    void QueueText(std::string_view text) override { Queue(text); }
+
+    /// Makes the keyer of a choice that takes text (WinKeyer, cwdaemon, the radio's
+    /// keyer); set by the station parts. Without one only the key line keys.
+    using TextKeyerFactory = std::function<std::unique_ptr<TextKeyer>(const KeyerChoice &)>;
+    void SetTextKeyerFactory(TextKeyerFactory factory);
+
+    // Keying, whichever keyer keys: the key line's sender, or the text keyer chosen
+    // in SAVE/KEYER.CFG.
+    void Queue(std::string_view text);
+    /// Stops sending at once; what waits is dropped.
+    void Abort();
+    /// Backspace: the last character waiting goes. A text keyer has the text already:
+    /// nothing goes there.
+    void DeleteLast();
+    /// What still waits to be keyed (a text keyer: what it has not reported keyed yet).
+    std::string Buffer() const;
+    /// A text keyer keys (rather than the key line).
+    bool UsesTextKeyer() const { return m_textKeyer != nullptr; }
+    /// The text keyer's problem ("" when it works or none is in use).
+    const QString &TextKeyerProblem() const { return m_textKeyerProblem; }
 
     /// The keyer settings of the configuration changed: the thread reads them from now on.
     void PublishSettings();
@@ -72,13 +97,31 @@ public:
     /// "Settings": stops sending and opens "CW Parameters".
     void OpenSettings(QWidget *parent);
 
+signals:
+    /// The text keyer's state changed: its problem, "" when it works.
+    void TextKeyerStatus(const QString &problem);
+    /// Characters the operator keyed with the paddle (WinKeyer's paddle echo).
+    void PaddleEcho(const QString &text);
+
 private:
+    /// Uses the chosen text keyer (made when the choice changed); false for the key line.
+    bool useTextKeyer();
+    void dropTextKeyer();
+    void textKeyerSent(std::size_t characters);
+    void followKeyerSpeed(int wpm);
+
     WindowHost &m_host;
     KeyPort m_port;
     std::unique_ptr<TSidetone> m_sidetone;
     std::unique_ptr<TMorseSender> m_sender;
     std::shared_ptr<ModemLines> m_radioLines;
     QPointer<TMorseKb> m_keyboard;
+    TextKeyerFactory m_textKeyerFactory;
+    KeyerChoice m_textKeyerChoice;
+    std::unique_ptr<TextKeyer> m_textKeyer;
+    std::string m_textPending; ///< handed to the text keyer, not yet reported keyed
+    QString m_textKeyerProblem;
+    int m_textKeyerSpeed = 0; ///< the speed last given to the text keyer
 };
 
 } // namespace vellum

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,9 +43,26 @@ TMorseKb::TMorseKb(TCwKeyer &keyer, QWidget *parent) : QWidget(parent, Qt::Windo
     m_display->setFocusPolicy(Qt::NoFocus);
     m_display->setMinimumWidth(m_display->fontMetrics().averageCharWidth() * 50);
     m_bar = new TButtonFrame(configOf(keyer).CWKEYS, [this](int key) { m_keyer.SendFunctionKey(key); }, this);
+    // The text keyer's trouble (WinKeyer, cwdaemon, the radio's keyer), and what the paddle keyed.
+    m_keyerStatus = new QLabel(this);
+    m_keyerStatus->setObjectName(QStringLiteral("KeyerStatus"));
+    m_keyerStatus->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_keyerStatus->setWordWrap(true);
+    m_paddle = new QLabel(this);
+    m_paddle->setObjectName(QStringLiteral("PaddleEcho"));
     auto *column = new QVBoxLayout(this);
     column->addWidget(m_display);
+    column->addWidget(m_keyerStatus);
+    column->addWidget(m_paddle);
     column->addWidget(m_bar);
+    showKeyerStatus(m_keyer.TextKeyerProblem());
+    m_paddle->hide();
+    connect(&m_keyer, &TCwKeyer::TextKeyerStatus, this, &TMorseKb::showKeyerStatus);
+    connect(&m_keyer, &TCwKeyer::PaddleEcho, this, [this](const QString &text) {
+        m_paddleText = (m_paddleText + text).right(60);
+        m_paddle->setText(QStringLiteral("Paddle: ") + m_paddleText);
+        m_paddle->show();
+    });
     buildMenus();
     m_marquee = new QTimer(this);
     connect(m_marquee, &QTimer::timeout, this, &TMorseKb::showMarquee);
@@ -102,7 +120,7 @@ void TMorseKb::TypeCharacter(char character)
                 (character != '\0' && std::strchr(SentSigns, character) != nullptr);
     if (!sent)
         return;
-    m_keyer.Sender().Queue(std::string(1, character));
+    m_keyer.Queue(std::string(1, character));
     if (character != '\r')
         m_typed = (m_typed + character).substr(m_typed.size() >= 255 ? 1 : 0);
 }
@@ -120,7 +138,7 @@ void TMorseKb::keyPressEvent(QKeyEvent *event)
     }
     switch (event->key()) {
     case Qt::Key_Backspace:
-        m_keyer.Sender().DeleteLast();
+        m_keyer.DeleteLast();
         if (!m_typed.empty())
             m_typed.pop_back();
         return;
@@ -167,12 +185,18 @@ void TMorseKb::closeEvent(QCloseEvent *event)
 void TMorseKb::showMarquee()
 {
     // The marquee shows what still waits to be sent; without it, what was typed.
-    QString text = ScreenText(configOf(m_keyer).marquee ? m_keyer.Sender().Buffer() : m_typed);
+    QString text = ScreenText(configOf(m_keyer).marquee ? m_keyer.Buffer() : m_typed);
     if (text != m_display->text())
         m_display->setText(text);
 }
 
-void TMorseKb::stopSending() { m_keyer.Sender().Abort(); }
+void TMorseKb::showKeyerStatus(const QString &problem)
+{
+    m_keyerStatus->setText(problem);
+    m_keyerStatus->setVisible(!problem.isEmpty());
+}
+
+void TMorseKb::stopSending() { m_keyer.Abort(); }
 
 void TMorseKb::enterQso() { m_keyer.EnterQso(); }
 

@@ -2,9 +2,11 @@
 // "CW Keyboard" (TMorseKb): typed text goes to the keyer, the function keys send
 // their macros, the display follows the send buffer (the marquee).
 
+#include <QString>
 #include <QWidget>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class QTimer;
 
@@ -47,9 +49,13 @@ private:
     void toggleFunctionKeys();
     void showHelp();
     void showMarquee();
+    void showKeyerStatus(const QString &problem);
 
     TCwKeyer &m_keyer;
     QLineEdit *m_display = nullptr;
+    QLabel *m_keyerStatus = nullptr;
+    QLabel *m_paddle = nullptr;
+    QString m_paddleText;
     TButtonFrame *m_bar = nullptr;
     QAction *m_showKeys = nullptr;
     QTimer *m_marquee = nullptr;

@@ -286,8 +286,8 @@ bool specialKey(WindowHost &host, TCwKeyer &keyer, const QKeyEvent &key)
         return false;
     }
     if (key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier) {
-        if (!keyer.Activity().Idle()) {
-            keyer.Sender().Abort();
+        if (!keyer.Idle()) {
+            keyer.Abort();
             return true;
         }
         host.SetSpecialKeys(false); // Esc leaves the add mode, and the special keys with it

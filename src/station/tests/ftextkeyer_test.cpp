@@ -1,0 +1,182 @@
+// The CW keyer with a keyer that takes text (WinKeyer, cwdaemon, the radio's
+// keyer) chosen in SAVE/KEYER.CFG: the CW keyboard, the function keys and Esc
+// reach it, the marquee shows what it has not keyed yet, its trouble and its
+// speed control reach the CW window. The keyer here records what it is told, so
+// that the routing is seen on its own; the back ends have tests of their own
+// against a WinKeyer simulator, cwdaemon and rigctld.
+
+#include "testsupport/Fstationprogram.h"
+
+#include "station/Fcwkeyer.h"
+#include "station/Fmorsekb.h"
+#include "station/Fstation.h"
+#include "station/keyerchoice.h"
+
+#include "app/testing/Fprogram.h"
+#include "config/configrecord.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vellum {
+namespace {
+
+/// What the CW keyer told the keyer.
+struct KeyerCalls {
+    std::vector<std::string> sent;
+    int opened = 0, closed = 0, aborted = 0;
+    std::vector<int> speeds;
+};
+
+class RecordingKeyer : public TextKeyer {
+public:
+    explicit RecordingKeyer(KeyerCalls &calls) : m_calls(calls) {}
+    void Open() override { ++m_calls.opened; }
+    void Close() override { ++m_calls.closed; }
+    void Send(std::string_view text) override
+    {
+        m_calls.sent.emplace_back(text);
+        m_waiting += text.size();
+    }
+    void Abort() override
+    {
+        ++m_calls.aborted;
+        m_waiting = 0;
+    }
+    void SetSpeed(int wpm) override { m_calls.speeds.push_back(wpm); }
+    void SetWeight(int) override {}
+    bool Idle() const override { return m_waiting == 0; }
+    std::string Problem() const override { return {}; }
+
+    void Keyed(std::size_t characters)
+    {
+        m_waiting -= std::min(characters, m_waiting);
+        events().sent(characters);
+    }
+    void Trouble(const std::string &problem) { events().status(problem); }
+    void PotMovedTo(int wpm) { events().speedControl(wpm); }
+    void Paddle(const std::string &text) { events().paddleEcho(text); }
+
+private:
+    KeyerCalls &m_calls;
+    std::size_t m_waiting = 0;
+};
+
+class TextKeyerRoutingTest : public test::StationProgramTest {
+protected:
+    TextKeyerRoutingTest() : StationProgramTest("textkeyer") {}
+    void SetUp() override
+    {
+        config.LASTLOG = "<none>";
+        config.Personal_Callsign = "QQ0QQ";
+        config.hardware_cwport = 1;
+        config.sidetone = false;
+        config.immediate = true;
+        config.marquee = true;
+        config.Speed = config.wpm = 20;
+    }
+    /// Chooses the keyer in KEYER.CFG and hands the CW keyer a factory of recording keyers.
+    void Choose(KeyerKind kind)
+    {
+        KeyerChoice choice;
+        choice.kind = kind;
+        choice.winKeyerDevice = "/dev/ttyUSB7";
+        SaveKeyerChoice(choice, KeyerChoiceFileName());
+        station->Keyer().SetTextKeyerFactory([this](const KeyerChoice &) {
+            auto made = std::make_unique<RecordingKeyer>(calls);
+            keyer = made.get();
+            return made;
+        });
+    }
+    TCwKeyer &cw() { return station->Keyer(); }
+
+    KeyerCalls calls;
+    RecordingKeyer *keyer = nullptr;
+};
+
+TEST_F(TextKeyerRoutingTest, TheKeyboardFunctionKeysAndEscReachTheChosenKeyer)
+{
+    openLog("TK.VLL");
+    Choose(KeyerKind::WinKeyer);
+    ASSERT_NE(keyer, nullptr);
+    EXPECT_EQ(calls.opened, 1);
+    EXPECT_EQ(calls.speeds, std::vector<int>{20});
+    EXPECT_TRUE(cw().UsesTextKeyer());
+
+    qsoAction("CWKeyboard1")->trigger();
+    TMorseKb *kb = cw().Keyboard();
+    ASSERT_NE(kb, nullptr);
+    QTest::keyClicks(kb, "cq");
+    EXPECT_EQ(calls.sent, (std::vector<std::string>{"C", "Q"}));
+    EXPECT_TRUE(cw().Sender().Buffer().empty()) << "the key line's sender keys nothing";
+    EXPECT_EQ(cw().Buffer(), "CQ");
+    EXPECT_FALSE(cw().Idle());
+    keyer->Keyed(1);
+    EXPECT_EQ(cw().Buffer(), "Q") << "only what the keyer reported keyed leaves the marquee";
+    QTest::qWait(150);
+    EXPECT_EQ(kb->Display()->text(), "Q");
+
+    cw().SendFunctionKey(1);
+    ASSERT_EQ(calls.sent.size(), 3u);
+    EXPECT_EQ(calls.sent[2].rfind("CQ", 0), 0u) << calls.sent[2];
+    cw().Abort();
+    EXPECT_EQ(calls.aborted, 1);
+    EXPECT_EQ(cw().Buffer(), "");
+    EXPECT_TRUE(cw().Idle());
+
+    // Backspace cannot take back what the keyer has: nothing changes.
+    QTest::keyClick(kb, Qt::Key_A);
+    QTest::keyClick(kb, Qt::Key_Backspace);
+    EXPECT_EQ(cw().Buffer(), "A");
+}
+
+TEST_F(TextKeyerRoutingTest, TroubleSpeedControlAndPaddleShowInTheCwWindow)
+{
+    openLog("TK.VLL");
+    Choose(KeyerKind::WinKeyer);
+    qsoAction("CWKeyboard1")->trigger();
+    TMorseKb *kb = cw().Keyboard();
+    ASSERT_NE(kb, nullptr);
+    auto *status = kb->findChild<QLabel *>("KeyerStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isHidden());
+    keyer->Trouble("WinKeyer on /dev/ttyUSB7 does not answer");
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->text(), "WinKeyer on /dev/ttyUSB7 does not answer");
+    keyer->Trouble("");
+    EXPECT_TRUE(status->isHidden());
+
+    keyer->PotMovedTo(32);
+    EXPECT_EQ(main->ConfigRecord().wpm, 32);
+    EXPECT_EQ(kb->windowTitle(), "CW Keyboard 32 WPM");
+    EXPECT_EQ(calls.speeds, std::vector<int>{20}) << "the keyer's own speed is not sent back to it";
+    QTest::keyClick(kb, Qt::Key_Plus);
+    EXPECT_EQ(calls.speeds.back(), 34) << "\"+\" reaches the keyer";
+
+    keyer->Paddle("TEST");
+    auto *paddle = kb->findChild<QLabel *>("PaddleEcho");
+    ASSERT_NE(paddle, nullptr);
+    EXPECT_EQ(paddle->text(), "Paddle: TEST");
+}
+
+TEST_F(TextKeyerRoutingTest, BackToTheKeyLineClosesTheKeyer)
+{
+    openLog("TK.VLL");
+    Choose(KeyerKind::CwDaemon);
+    ASSERT_TRUE(cw().UsesTextKeyer());
+    SaveKeyerChoice(KeyerChoice{}, KeyerChoiceFileName());
+    cw().ReevaluateInterface();
+    EXPECT_FALSE(cw().UsesTextKeyer());
+    EXPECT_EQ(calls.closed, 1);
+    cw().Queue("E");
+    EXPECT_TRUE(calls.sent.empty());
+}
+
+} // namespace
+} // namespace vellum
