@@ -15,6 +15,9 @@
 
 namespace vellum::test {
 
+/// Opens a pseudo-terminal device for a simulated peer: raw, non-blocking; -1 when it cannot.
+int OpenRawDevice(const std::string &device);
+
 struct SimulatedState {
     std::int64_t vfoA = 14250000, vfoB = 14255000; ///< Hz
     int mode = 2;                                  ///< the radio's own mode code
@@ -37,10 +40,10 @@ public:
     /// Every command frame received, as text (ASCII) or hex.
     std::vector<std::string> Commands();
     std::atomic<bool> silent{false};
-    std::atomic<int> shortBy{0}; ///< bytes left off each reply
+    std::atomic<int> shortBy{0};    ///< bytes left off each reply
     std::atomic<int> lateOnceMs{0}; ///< the next reply is sent this many ms late (then 0 again)
-    std::string garbage;         ///< sent once, after the next frame's answer (set before use)
-    std::string patch;           ///< written over every reply from patchAt on (set before use)
+    std::string garbage;            ///< sent once, after the next frame's answer (set before use)
+    std::string patch;              ///< written over every reply from patchAt on (set before use)
     std::size_t patchAt = 0;
 
 protected:
