@@ -1,6 +1,7 @@
 #include "Fwinkeyer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellum {
 
@@ -110,11 +111,13 @@ void WinKeyer::readKeyer()
 
 void WinKeyer::takeVersion(std::uint8_t byte)
 {
-    if (byte >= 0x80)
-        return; // a status or speed-pot byte ahead of the answer
+    if (!winkeyer::IsVersion(byte))
+        return; // a status or speed-pot byte ahead of the answer, or line noise
     m_openTimer.stop();
     m_version = byte;
     m_state = State::Ready;
+    m_silent = false;
+    m_session.Requeue(); // what went to a keyer that is gone goes to this one
     write(winkeyer::SetupCommands(m_options.settings));
     setProblem("");
 }
@@ -122,7 +125,7 @@ void WinKeyer::takeVersion(std::uint8_t byte)
 void WinKeyer::takeByte(std::uint8_t byte)
 {
     winkeyer::KeyerSession::Effects effects = m_session.Receive(byte);
-    if (m_problem.find("does not answer") != std::string::npos)
+    if (std::exchange(m_silent, false))
         setProblem(""); // it answers again
     reportSent(effects.sent);
     if (effects.busyChanged && effects.busy != m_busy) {
@@ -157,7 +160,7 @@ void WinKeyer::watchAnswers()
 {
     if (m_session.Idle())
         m_answerTimer.stop();
-    else if (!m_answerTimer.isActive() && m_problem.empty())
+    else if (!m_answerTimer.isActive() && !m_silent)
         m_answerTimer.start(answerTimeoutMs());
 }
 
@@ -212,8 +215,13 @@ void WinKeyer::openTimedOut()
 
 void WinKeyer::keyerSilent()
 {
-    if (!m_session.Idle())
-        setProblem("WinKeyer on " + m_device + " does not answer");
+    if (m_session.Idle())
+        return;
+    m_silent = true;
+    setProblem("WinKeyer on " + m_device + " does not answer");
+    // Asked for its status, a keyer that is there answers (and the problem goes); writing
+    // to a device that is gone, which reading alone does not always reveal, fails.
+    write(winkeyer::RequestStatus());
 }
 
 } // namespace vellum

@@ -68,6 +68,7 @@ private:
     int m_version = 0;
     bool m_busy = false;
     std::string m_problem;
+    bool m_silent = false; ///< the keyer stopped answering while text waited
 };
 
 } // namespace vellum

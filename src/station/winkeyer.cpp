@@ -125,6 +125,8 @@ std::vector<KeyedUnit> EncodeText(std::string_view text)
     return units;
 }
 
+bool IsVersion(std::uint8_t byte) { return byte >= 10 && byte <= 99; }
+
 KeyerByte ReadKeyerByte(std::uint8_t byte, bool wk2Mode)
 {
     KeyerByte read;
@@ -267,6 +269,17 @@ void KeyerSession::Clear()
     m_echoedOfFront = 0;
     m_bytesInKeyer = 0;
     m_sentOutside = 0;
+}
+
+void KeyerSession::Requeue()
+{
+    while (!m_handed.empty()) {
+        m_queued.push_front(std::move(m_handed.back()));
+        m_handed.pop_back();
+    }
+    m_echoedOfFront = 0;
+    m_bytesInKeyer = 0;
+    m_status = {};
 }
 
 std::size_t KeyerSession::QueuedCharacters() const

@@ -105,6 +105,10 @@ struct KeyerByte {
     char echo = 0;            ///< Echo
 };
 
+/// Whether the answer to the host open is a WinKeyer's version (10 for the first
+/// WinKeyer, 2x for WK2, 3x for WK3).
+bool IsVersion(std::uint8_t byte);
+
 /// One byte the keyer sent: 110xxxxx a status byte (in WK2 mode one with bit 3 set
 /// reports the pushbuttons instead), 10xxxxxx the speed pot, 0xxxxxxx the echo of a
 /// character keyed; 111xxxxx means nothing here.
@@ -141,6 +145,9 @@ public:
     Effects Receive(std::uint8_t byte);
     /// Forgets every unit, queued or handed over; nothing more is counted as sent.
     void Clear();
+    /// The units handed to a keyer that is gone go back to the head of the queue, to be
+    /// handed to the keyer opened next (none of them was counted as sent).
+    void Requeue();
 
     bool Idle() const { return m_queued.empty() && m_handed.empty(); }
     const Status &LastStatus() const { return m_status; }

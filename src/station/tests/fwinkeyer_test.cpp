@@ -128,9 +128,18 @@ TEST_F(WinKeyerOnPty, AKeyerThatCannotBeOpenedOrDoesNotAnswerSaysSo)
     nowhere->Open();
     EXPECT_NE(nowhere->Problem().find("cannot be opened"), std::string::npos) << nowhere->Problem();
 
-    sim->silent = true;
+    // A device that answers with something other than a version is no WinKeyer.
+    sim->version = 0;
     WinKeyer::Options options;
     options.openTimeoutMs = 300;
+    std::unique_ptr<WinKeyer> echoing = makeKeyer(options);
+    echoing->Open();
+    ASSERT_TRUE(spinUntil([&] { return !told.statuses.empty(); }));
+    EXPECT_FALSE(echoing->Ready());
+    echoing.reset();
+    told.statuses.clear();
+
+    sim->silent = true;
     std::unique_ptr<WinKeyer> keyer = makeKeyer(options);
     keyer->Open();
     ASSERT_TRUE(spinUntil([&] { return !told.statuses.empty(); }));
@@ -231,6 +240,22 @@ TEST_F(WinKeyerOnPty, AKeyerThatStopsAnsweringKeepsTheText)
     EXPECT_EQ(told.statuses.back(), keyer->Problem());
     EXPECT_FALSE(keyer->Idle()) << "the text stays queued";
     EXPECT_EQ(told.sent, 0u) << "nothing reported sent that was not";
+}
+
+TEST_F(WinKeyerOnPty, AKeyerThatIsGoneSaysSoAndKeepsTheText)
+{
+    WinKeyer::Options options;
+    options.answerTimeoutMs = 500;
+    std::unique_ptr<WinKeyer> keyer = openKeyer(options);
+    keyer->Send("CQ CQ CQ DE K1ABC");
+    ASSERT_TRUE(spinUntil([&] { return told.sent >= 1; }));
+    std::size_t sent = told.sent;
+    cable->Stop(); // the pseudo-terminals vanish, as a USB keyer pulled out
+    ASSERT_TRUE(spinUntil([&] { return keyer->Problem().find("is gone") != std::string::npos; })) << keyer->Problem();
+    EXPECT_EQ(keyer->Problem().rfind("WinKeyer on " + cable->a + " is gone: ", 0), 0u) << keyer->Problem();
+    EXPECT_FALSE(keyer->Idle()) << "the text stays queued";
+    spinFor(200);
+    EXPECT_EQ(told.sent, sent) << "nothing more counted sent";
 }
 
 } // namespace

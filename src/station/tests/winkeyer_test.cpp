@@ -99,6 +99,12 @@ TEST(WinKeyerReader, StatusPotAndEchoBytes)
     EXPECT_EQ(ReadKeyerByte('K').kind, ByteKind::Echo);
     EXPECT_EQ(ReadKeyerByte('K').echo, 'K');
     EXPECT_EQ(ReadKeyerByte(0xE5).kind, ByteKind::Unknown);
+    EXPECT_TRUE(IsVersion(10));
+    EXPECT_TRUE(IsVersion(23));
+    EXPECT_TRUE(IsVersion(31));
+    EXPECT_FALSE(IsVersion(0x00)) << "a device that echoes the host open";
+    EXPECT_FALSE(IsVersion(0x02));
+    EXPECT_FALSE(IsVersion(0xC0));
 
     for (int byte = 0; byte < 256; ++byte) {
         ByteKind kind = ReadKeyerByte(static_cast<std::uint8_t>(byte)).kind;
@@ -198,6 +204,21 @@ TEST(WinKeyerSession, BreakInDropsTheTextAndEchoesThePaddle)
     effects = session.Receive(0x8C);
     EXPECT_TRUE(effects.potMoved);
     EXPECT_EQ(effects.potValue, 12);
+}
+
+TEST(WinKeyerSession, TextHandedToAKeyerThatIsGoneGoesToTheNextOne)
+{
+    KeyerSession session(4);
+    session.Queue("ABCDEF");
+    EXPECT_EQ(session.TakeBytesToSend(), (B{'A', 'B', 'C', 'D'}));
+    EXPECT_EQ(receive(session, "\xC5"
+                               "A"),
+              1u);
+    session.Requeue();
+    EXPECT_EQ(session.BytesInKeyer(), 0u);
+    EXPECT_EQ(session.QueuedCharacters(), 5u);
+    EXPECT_EQ(session.TakeBytesToSend(), (B{'B', 'C', 'D', 'E'})) << "in order, and XOFF was the old keyer's";
+    EXPECT_EQ(receive(session, "BCDE"), 4u);
 }
 
 TEST(WinKeyerSession, AnyBytesKeepTheCountWithinTheText)
