@@ -19,6 +19,7 @@ WinKeyer::WinKeyer(std::string device, Options options, QObject *parent)
 WinKeyer::~WinKeyer()
 {
     disconnect(&m_port, nullptr, this, nullptr);
+    SetEvents({}); // the owner may be half gone: the host close goes out unannounced
     Close();
 }
 
@@ -119,7 +120,9 @@ void WinKeyer::takeVersion(std::uint8_t byte)
     m_silent = false;
     m_session.Requeue(); // what went to a keyer that is gone goes to this one
     write(winkeyer::SetupCommands(m_options.settings));
-    setProblem("");
+    m_problem.clear();
+    if (events().status)
+        events().status(""); // open: said even when nothing was wrong before
 }
 
 void WinKeyer::takeByte(std::uint8_t byte)

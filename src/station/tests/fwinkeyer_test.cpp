@@ -105,6 +105,7 @@ TEST_F(WinKeyerOnPty, OpensWithTheVersionSetsTheKeyerAndClosesIt)
     std::unique_ptr<WinKeyer> keyer = openKeyer(options);
     EXPECT_EQ(keyer->Version(), 31);
     EXPECT_EQ(keyer->Problem(), "");
+    EXPECT_EQ(told.statuses, (std::vector<std::string>{""})) << "the owner hears that it is open";
     ASSERT_TRUE(spinUntil([&] { return sim->Commands().size() >= 8; }));
     EXPECT_EQ(sim->Commands(),
               (std::vector<std::string>{"00 02", "0E 44", "02 19", "03 2D", "04 03 08", "01 06", "05 0A 1E 00", "15"}));
