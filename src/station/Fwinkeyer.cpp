@@ -49,9 +49,13 @@ void WinKeyer::Close()
     m_openTimer.stop();
     m_answerTimer.stop();
     if (m_port.isOpen()) {
-        if (m_state != State::Closed)
-            write(winkeyer::HostClose());
-        m_port.flush(); // to the device; closing it lets the last bytes drain
+        // Text not yet written is dropped and the keyer's buffer cleared, so the close
+        // waits only for these few bytes to drain (the device's close lets them out).
+        m_port.clear(QSerialPort::Output);
+        if (m_state == State::Ready)
+            write(winkeyer::ClearBuffer());
+        write(winkeyer::HostClose());
+        m_port.flush();
         m_port.close();
     }
     m_state = State::Closed;

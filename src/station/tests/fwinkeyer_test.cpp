@@ -118,9 +118,13 @@ TEST_F(WinKeyerOnPty, OpensWithTheVersionSetsTheKeyerAndClosesIt)
     EXPECT_EQ(sim->Commands()[9], "03 3C");
     EXPECT_EQ(sim->Speed(), 30);
 
+    keyer->Send("TEST TEST");
     keyer->Close();
+    EXPECT_TRUE(keyer->Idle());
     ASSERT_TRUE(spinUntil([&] { return !sim->HostOpen(); }));
-    EXPECT_EQ(sim->Commands().back(), "00 03");
+    std::vector<std::string> commands = sim->Commands();
+    EXPECT_EQ(commands.back(), "00 03");
+    EXPECT_EQ(commands[commands.size() - 2], "0A") << "the keyer's buffer cleared first";
 }
 
 TEST_F(WinKeyerOnPty, AKeyerThatCannotBeOpenedOrDoesNotAnswerSaysSo)
