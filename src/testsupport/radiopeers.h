@@ -40,10 +40,10 @@ public:
     /// Every command frame received, as text (ASCII) or hex.
     std::vector<std::string> Commands();
     std::atomic<bool> silent{false};
-    std::atomic<int> shortBy{0};    ///< bytes left off each reply
+    std::atomic<int> shortBy{0}; ///< bytes left off each reply
     std::atomic<int> lateOnceMs{0}; ///< the next reply is sent this many ms late (then 0 again)
-    std::string garbage;            ///< sent once, after the next frame's answer (set before use)
-    std::string patch;              ///< written over every reply from patchAt on (set before use)
+    std::string garbage;         ///< sent once, after the next frame's answer (set before use)
+    std::string patch;           ///< written over every reply from patchAt on (set before use)
     std::size_t patchAt = 0;
 
 protected:
