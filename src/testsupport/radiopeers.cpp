@@ -11,16 +11,22 @@
 
 namespace vellum::test {
 
+int OpenRawDevice(const std::string &device)
+{
+    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios tio{};
+    if (fd >= 0 && ::tcgetattr(fd, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(fd, TCSANOW, &tio);
+    }
+    return fd;
+}
+
 bool SimulatedRadio::Start()
 {
-    m_fd = ::open(m_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    m_fd = OpenRawDevice(m_device);
     if (m_fd < 0)
         return false;
-    termios tio{};
-    if (::tcgetattr(m_fd, &tio) == 0) {
-        ::cfmakeraw(&tio);
-        ::tcsetattr(m_fd, TCSANOW, &tio);
-    }
     m_thread = std::thread([this] { run(); });
     return true;
 }

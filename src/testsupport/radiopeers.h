@@ -15,6 +15,9 @@
 
 namespace vellum::test {
 
+/// Opens a pseudo-terminal device for a simulated peer: raw, non-blocking; -1 when it cannot.
+int OpenRawDevice(const std::string &device);
+
 struct SimulatedState {
     std::int64_t vfoA = 14250000, vfoB = 14255000; ///< Hz
     int mode = 2;                                  ///< the radio's own mode code
