@@ -87,7 +87,11 @@ RigKeyer::RigKeyer(std::string host, int port, QObject *parent) : QObject(parent
     m_text.OnConnected([this] { m_state.SetProblem(events(), {}); });
     const std::string where = "The radio's keyer: the rig daemon at " + m_host + ":" + std::to_string(m_port) + " ";
     for (RigCommandLink *link : {&m_text, &m_wait, &m_control})
-        link->OnFailed([this, where](const std::string &why) { giveUp(where + "cannot be reached: " + why); });
+        link->OnFailed([this, where](const std::string &why) {
+            // The next text connects again.
+            m_open = false;
+            giveUp(where + "cannot be reached: " + why);
+        });
 }
 
 RigKeyer::~RigKeyer()

@@ -175,6 +175,13 @@ TEST(RigKeyerFailures, ADaemonThatIsNotThereIsToldAndTheTextNotSent)
     EXPECT_EQ(reports.status.back(), keyer.Problem());
     EXPECT_EQ(reports.sent, 0u);
     EXPECT_TRUE(keyer.Idle());
+
+    // The next text tries again rather than waiting on a connection that is gone.
+    keyer.Send("E");
+    EXPECT_FALSE(keyer.Idle());
+    ASSERT_TRUE(test::pumpUntil([&] { return keyer.Idle(); }, 5000));
+    EXPECT_EQ(reports.sent, 0u);
+    EXPECT_FALSE(reports.busy.back());
 }
 
 } // namespace
