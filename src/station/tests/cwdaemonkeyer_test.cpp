@@ -114,6 +114,9 @@ TEST(CwDaemonProtocol, TheDaemonRunsInTheForegroundWithoutSoundOnItsDevice)
 
 // --- against the real daemon ----------------------------------------------------------------
 
+/// Debian's cwdaemon (in /usr/sbin); empty when it is not installed.
+QString cwdaemonProgram() { return QStandardPaths::findExecutable("cwdaemon", {"/usr/sbin", "/usr/bin", "/sbin"}); }
+
 int freeUdpPort()
 {
     QUdpSocket probe;
@@ -125,9 +128,9 @@ class CwDaemonKeyerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable("cwdaemon", {"/usr/sbin", "/usr/bin", "/sbin"}).isEmpty())
+        if (cwdaemonProgram().isEmpty())
             GTEST_SKIP() << "cwdaemon is not installed (Debian package cwdaemon): the keyer is not tried against it";
-        daemon.SetProgram(QStandardPaths::findExecutable("cwdaemon", {"/usr/sbin", "/usr/bin", "/sbin"}));
+        daemon.SetProgram(cwdaemonProgram());
         daemon.OnMessage([this](const std::string &message) { messages += message + "\n"; });
         ASSERT_TRUE(daemon.Start("null", port, 60));
         ASSERT_TRUE(answers()) << "cwdaemon does not answer at port " << port << ": " << messages;
@@ -255,6 +258,24 @@ TEST(CwDaemonKeyerFailures, ADaemonThatStaysSilentIsToldAndItsTextNotSent)
     EXPECT_TRUE(keyer.Idle());
     EXPECT_FALSE(told.busy.back());
     EXPECT_TRUE(silent.hasPendingDatagrams()) << "the keyer did send";
+}
+
+TEST(CwDaemonKeyerFailures, ADeviceTheDaemonCannotKeyIsTold)
+{
+    const QString program = cwdaemonProgram();
+    if (program.isEmpty())
+        GTEST_SKIP() << "cwdaemon is not installed (Debian package cwdaemon)";
+    ChannelRuntime runtime;
+    test::PtyPair pty; // a device without modem lines: the daemon falls back to its null device
+    ASSERT_TRUE(pty.ok);
+    CwDaemonProcess daemon;
+    daemon.SetProgram(program);
+    std::string message;
+    daemon.OnMessage([&](const std::string &text) { message = text; });
+    ASSERT_TRUE(daemon.Start(pty.a, freeUdpPort(), 0));
+    ASSERT_TRUE(test::pumpUntil([&] { return !message.empty(); }, 5000));
+    EXPECT_EQ(message, "cwdaemon: no valid device found, setting cwdevice to null device");
+    EXPECT_GT(daemon.ProcessId(), 0) << "it keeps running";
 }
 
 TEST(CwDaemonKeyerFailures, ADaemonThatCannotStartIsTold)
