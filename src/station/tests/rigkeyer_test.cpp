@@ -10,10 +10,14 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 namespace vellum {
@@ -182,6 +186,86 @@ TEST(RigKeyerFailures, ADaemonThatIsNotThereIsToldAndTheTextNotSent)
     ASSERT_TRUE(test::pumpUntil([&] { return keyer.Idle(); }, 5000));
     EXPECT_EQ(reports.sent, 0u);
     EXPECT_FALSE(reports.busy.back());
+}
+
+/// A rig daemon of a radio with "\\wait_morse", which hamlib's dummy lacks: on 127.0.0.1,
+/// it answers each line as answer() says, after the delay it gives.
+class ScriptedRigDaemon {
+public:
+    struct Answer {
+        std::string line;
+        int delayMs = 0;
+    };
+    explicit ScriptedRigDaemon(std::function<Answer(const std::string &)> answer) : m_answer(std::move(answer))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
+        });
+    }
+    int Port() const { return m_server.serverPort(); }
+    /// The lines received, in order.
+    std::vector<std::string> lines;
+
+private:
+    void read(QTcpSocket *socket)
+    {
+        while (socket->canReadLine()) {
+            const std::string line = socket->readLine().trimmed().toStdString();
+            lines.push_back(line);
+            const Answer answer = m_answer(line);
+            QTimer::singleShot(answer.delayMs, socket,
+                               [socket, text = answer.line + "\n"] { socket->write(text.c_str()); });
+        }
+    }
+
+    QTcpServer m_server;
+    std::function<Answer(const std::string &)> m_answer;
+};
+
+TEST(RigKeyerWaits, TextCountsAsSentWhenTheRadioHasKeyedItAndAbortDoesNotWait)
+{
+    ChannelRuntime runtime;
+    ScriptedRigDaemon daemon([](const std::string &line) {
+        return ScriptedRigDaemon::Answer{"RPRT 0", line == "\\wait_morse" ? 800 : 0};
+    });
+    RigKeyer keyer("127.0.0.1", daemon.Port());
+    test::KeyerReports reports;
+    keyer.SetEvents(reports.Events());
+    QElapsedTimer clock;
+    clock.start();
+    keyer.Send("CQ TEST");
+    ASSERT_TRUE(test::pumpUntil([&] { return reports.sent == 7; }));
+    EXPECT_GE(clock.elapsed(), 700) << "counted as sent before the radio's keyer was done";
+    EXPECT_TRUE(keyer.Idle());
+
+    // While the radio's keyer is busy (a wait unanswered), the stop goes out at once.
+    keyer.Send("CQ TEST");
+    ASSERT_TRUE(test::pumpUntil([&] { return std::ranges::count(daemon.lines, "\\wait_morse") == 2; }));
+    keyer.Abort();
+    clock.restart();
+    ASSERT_TRUE(test::pumpUntil([&] { return std::ranges::count(daemon.lines, "\\stop_morse") == 1; }));
+    EXPECT_LT(clock.elapsed(), 500) << "the stop waited behind the wait";
+    test::pumpUntil([] { return false; }, 1000); // the late answer to the wait comes
+    EXPECT_EQ(reports.sent, 7u) << "the aborted text is not counted as sent";
+    EXPECT_EQ(keyer.Problem(), "");
+}
+
+TEST(RigKeyerWaits, ARadioWithoutAKeyerIsTold)
+{
+    ChannelRuntime runtime;
+    ScriptedRigDaemon daemon([](const std::string &) { return ScriptedRigDaemon::Answer{"RPRT -11"}; });
+    RigKeyer keyer("127.0.0.1", daemon.Port());
+    test::KeyerReports reports;
+    keyer.SetEvents(reports.Events());
+    keyer.Send("CQ TEST");
+    ASSERT_TRUE(test::pumpUntil([&] { return !keyer.Problem().empty(); }));
+    EXPECT_EQ(keyer.Problem(), "The radio's keyer: sending Morse is not available on this radio (RPRT -11)");
+    EXPECT_EQ(reports.status.back(), keyer.Problem());
+    EXPECT_EQ(reports.sent, 0u);
+    EXPECT_TRUE(keyer.Idle());
+    EXPECT_EQ(daemon.lines, (std::vector<std::string>{"\\send_morse CQ TEST"}));
 }
 
 } // namespace
