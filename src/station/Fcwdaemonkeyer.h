@@ -27,7 +27,8 @@ public:
     CwDaemonKeyer(std::string host, int port, QObject *parent = nullptr);
     ~CwDaemonKeyer() override;
 
-    /// Binds the socket and asks for an echo: the daemon answering makes the status "".
+    /// Connects the socket to the daemon, sends the speed and asks for an echo of a blank:
+    /// the daemon answering makes the status "". Send opens a keyer not yet open.
     void Open() override;
     void Close() override;
     void Send(std::string_view text) override;

@@ -188,7 +188,7 @@ TEST(RigKeyerFailures, ADaemonThatIsNotThereIsToldAndTheTextNotSent)
     EXPECT_FALSE(reports.busy.back());
 }
 
-/// A rig daemon of a radio with "\\wait_morse", which hamlib's dummy lacks: on 127.0.0.1,
+/// A rig daemon of a radio with "\wait_morse", which hamlib's dummy lacks: on 127.0.0.1,
 /// it answers each line as answer() says, after the delay it gives.
 class ScriptedRigDaemon {
 public:
