@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <string>
 
 namespace vellum {
@@ -79,19 +81,37 @@ class RigKeyerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_daemon.start("rigctld", {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port)});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000) && test::waitUntil([this] {
-                        QTcpSocket probe;
-                        probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
-                        return probe.waitForConnected(100);
-                    }))
-            << "rigctld -m 1 (Debian libhamlib-utils)";
-        keyer.SetEvents(reports.Events());
+        // A port found free may be taken by another program before the daemon binds it
+        // (it then ends at once): another port is tried.
+        for (int attempt = 0; attempt < 5 && !started(); ++attempt)
+            port = test::freeTcpPort();
+        ASSERT_EQ(m_daemon.state(), QProcess::Running) << "rigctld -m 1 (Debian libhamlib-utils)";
+        keyer = std::make_unique<RigKeyer>("127.0.0.1", port);
+        keyer->SetEvents(reports.Events());
     }
     void TearDown() override
     {
+        if (HasFailure())
+            std::cerr << "rigctld " << (m_daemon.state() == QProcess::Running ? "runs" : "ended") << ", its output:\n"
+                      << m_daemon.readAll().toStdString() << "\n";
+        keyer.reset();
         m_daemon.terminate();
         m_daemon.waitForFinished(3000);
+    }
+
+    /// Whether rigctld started on port answers there (and is the one that answers).
+    bool started()
+    {
+        if (port == 0)
+            return false;
+        m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+        m_daemon.start("rigctld", {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port)});
+        const bool answers = m_daemon.waitForStarted(5000) && test::waitUntil([this] {
+                                 QTcpSocket probe;
+                                 probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
+                                 return probe.waitForConnected(100) || m_daemon.state() != QProcess::Running;
+                             });
+        return answers && !m_daemon.waitForFinished(100);
     }
 
     /// The daemon's answer to a line, asked on a connection of its own.
@@ -109,8 +129,8 @@ protected:
     }
 
     ChannelRuntime runtime;
-    int port = test::freeTcpPort();
-    RigKeyer keyer{"127.0.0.1", port};
+    int port = 0;
+    std::unique_ptr<RigKeyer> keyer;
     test::KeyerReports reports;
 
 private:
@@ -119,48 +139,48 @@ private:
 
 TEST_F(RigKeyerTest, TheRadioTakesTheTextAndTheSpeed)
 {
-    keyer.Open();
+    keyer->Open();
     ASSERT_TRUE(test::pumpUntil([&] { return !reports.status.empty(); }));
     EXPECT_EQ(reports.status.back(), "") << "connected";
-    keyer.SetSpeed(60);
+    keyer->SetSpeed(60);
     QElapsedTimer clock;
     clock.start();
-    keyer.Send("CQ TEST");
-    keyer.Send("<>");
-    EXPECT_FALSE(keyer.Idle());
+    keyer->Send("CQ TEST");
+    keyer->Send("<>");
+    EXPECT_FALSE(keyer->Idle());
     ASSERT_TRUE(test::pumpUntil([&] { return reports.sent == 9; })) << reports.sent;
     // The dummy radio has no "\wait_morse": the 7 characters count as sent after their
     // time at 60 WPM (7 x 10 units of 20 ms).
     EXPECT_GE(clock.elapsed(), 1300);
-    EXPECT_TRUE(keyer.Idle());
+    EXPECT_TRUE(keyer->Idle());
     EXPECT_EQ(reports.busy, (std::vector<bool>{true, false}));
-    EXPECT_EQ(keyer.Problem(), "");
+    EXPECT_EQ(keyer->Problem(), "");
     EXPECT_EQ(ask("l KEYSPD\n"), "60") << "the keyer's speed level was set";
-    keyer.SetSpeed(23);
+    keyer->SetSpeed(23);
     ASSERT_TRUE(test::pumpUntil([&] { return ask("l KEYSPD\n") == "23"; }, 5000));
 }
 
 TEST_F(RigKeyerTest, AbortDropsTheTextAndTellsARadioThatCannotStop)
 {
-    keyer.Open();
-    keyer.SetSpeed(20);
-    keyer.Send("CQ CQ CQ DE DL1ABC DL1ABC K");
+    keyer->Open();
+    keyer->SetSpeed(20);
+    keyer->Send("CQ CQ CQ DE DL1ABC DL1ABC K");
     test::pumpUntil([] { return false; }, 300);
-    keyer.Abort();
-    EXPECT_TRUE(keyer.Idle());
+    keyer->Abort();
+    EXPECT_TRUE(keyer->Idle());
     EXPECT_FALSE(reports.busy.back());
     // The dummy radio answers "\stop_morse" with RPRT -11.
-    ASSERT_TRUE(test::pumpUntil([&] { return !keyer.Problem().empty(); }, 5000));
-    EXPECT_EQ(keyer.Problem(), "The radio's keyer: stopping its text is not available on this radio (RPRT -11)");
+    ASSERT_TRUE(test::pumpUntil([&] { return !keyer->Problem().empty(); }, 5000));
+    EXPECT_EQ(keyer->Problem(), "The radio's keyer: stopping its text is not available on this radio (RPRT -11)");
     EXPECT_EQ(reports.sent, 0u) << "nothing aborted is reported as sent";
     test::pumpUntil([] { return false; }, 200);
     EXPECT_EQ(reports.sent, 0u);
 
     // The next text works again.
-    keyer.SetSpeed(60);
-    keyer.Send("E");
+    keyer->SetSpeed(60);
+    keyer->Send("E");
     ASSERT_TRUE(test::pumpUntil([&] { return reports.sent == 1; }));
-    EXPECT_EQ(keyer.Problem(), "");
+    EXPECT_EQ(keyer->Problem(), "");
 }
 
 TEST(RigKeyerFailures, ADaemonThatIsNotThereIsToldAndTheTextNotSent)
