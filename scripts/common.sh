@@ -14,7 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev fonts-dejavu-core
   pulseaudio pulseaudio-utils espeak-ng
   hamradio-files gmt-dcw python3-netcdf4 zlib1g-dev
-  socat poppler-utils xvfb xauth openbox libhamlib-utils trustedqsl
+  socat poppler-utils xvfb xauth openbox libhamlib-utils trustedqsl cwdaemon
   python3
   dpkg-dev librsvg2-bin
   lintian
