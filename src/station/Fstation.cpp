@@ -1,5 +1,7 @@
 #include "Fstation.h"
 
+#include "Ftextkeyers.h"
+
 #include "Fmorsekb.h"
 #include "Fbuttonframe.h"
 #include "Fports.h"
@@ -54,6 +56,13 @@ TStation::TStation(WindowHost &host)
     setUpRadio();
     host.Context().Running().Provide<RadioService>(m_radio.get());
     host.Context().Running().Provide<KeyerService>(m_keyer);
+    m_keyer->SetTextKeyerFactory([this](const KeyerChoice &choice) {
+        std::string problem;
+        std::unique_ptr<TextKeyer> keyer = MakeTextKeyer(choice, m_context.Config(), problem);
+        if (!problem.empty())
+            m_host.Notifier().warning(problem);
+        return keyer;
+    });
 }
 
 TStation::~TStation()
