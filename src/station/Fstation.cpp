@@ -60,7 +60,7 @@ TStation::TStation(WindowHost &host)
         std::string problem;
         std::unique_ptr<TextKeyer> keyer = MakeTextKeyer(choice, m_context.Config(), problem);
         if (!problem.empty())
-            m_host.Notifier().warning(problem);
+            m_host.Notifier().warning(problem + "; the key line keys meanwhile");
         return keyer;
     });
 }

@@ -72,8 +72,7 @@ std::unique_ptr<TextKeyer> radioKeyer(const TConfigRecord &config, std::string &
     const std::optional<TRadioDefinition> definition =
         model.empty() ? std::nullopt : LoadRadioDefinition(RadiosDir(), model, problems);
     if (!definition || definition->daemon.empty()) {
-        problem = "The radio's keyer needs a radio run through the rig daemon (File > Setup, Radio); "
-                  "the key line keys meanwhile";
+        problem = "The radio's keyer needs a radio run through the rig daemon (File > Setup, Radio)";
         return nullptr;
     }
     const auto [host, port] = RigDaemonAddress(RigDaemonAddressOf(definition->daemon));

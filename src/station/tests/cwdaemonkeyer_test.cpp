@@ -7,9 +7,11 @@
 #include "station/keyertext.h"
 
 #include "testsupport/Fstationpeers.h"
+#include "testsupport/tempdir.h"
 #include "textkeyertest.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUdpSocket>
 
@@ -293,6 +295,44 @@ TEST(CwDaemonKeyerFailures, ADaemonThatCannotStartIsTold)
     ASSERT_TRUE(daemon.Start("null", freeUdpPort(), 0));
     ASSERT_TRUE(test::pumpUntil([&] { return !message.empty(); }, 5000));
     EXPECT_NE(message.find("false ended (exit code 1)"), std::string::npos) << message;
+}
+
+} // namespace
+} // namespace vellum
+
+namespace vellum {
+namespace {
+
+/// vellum-cli run beside the test's event loop: what it printed and its exit status.
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+CliRun runCli(const QStringList &arguments)
+{
+    test::TempDir dir("cw-send");
+    QProcess process;
+    process.start(QStringLiteral(VELLUM_CLI), QStringList{"--dir", QString::fromStdString(dir.path())} + arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+TEST_F(CwDaemonKeyerTest, VellumCliSendsATextThroughItAndWaitsForItsEcho)
+{
+    const CliRun sent =
+        runCli({"cw", "send", "cq test", "--keyer", QStringLiteral("cwdaemon:127.0.0.1:%1").arg(port), "--wpm", "60"});
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(sent.out, "{\"keyer\":\"cwdaemon:127.0.0.1:" + std::to_string(port) +
+                            "\",\"text\":\"CQ TEST\",\"characters\":7,\"keyed\":7}\n");
+
+    for (const char *bad : {"cwdaemon:127.0.0.1:0", "winkeyer", "morse"}) {
+        const CliRun refused = runCli({"cw", "send", "E", "--keyer", bad});
+        EXPECT_EQ(refused.status, 1) << bad;
+        EXPECT_EQ(refused.out, "") << bad;
+        EXPECT_EQ(refused.err.rfind("vellum-cli: cw send: ", 0), 0u) << refused.err;
+    }
 }
 
 } // namespace
