@@ -28,15 +28,28 @@ int freeTcpPort()
     return probe.serverPort();
 }
 
-RotatorDaemon::RotatorDaemon() : port(freeTcpPort())
+bool StartDaemonOnFreePort(QProcess &process, const QString &program, QStringList arguments, int &port)
 {
-    m_process.start("rotctld", {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port)});
-    ok = m_process.waitForStarted(5000) && waitUntil([this] {
-             QTcpSocket probe;
-             probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
-             return probe.waitForConnected(100);
-         });
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port = freeTcpPort();
+        process.start(program, arguments + QStringList{"-T", "127.0.0.1", "-t", QString::number(port)});
+        if (!process.waitForStarted(5000))
+            return false;
+        const bool answers = waitUntil([&] {
+            QTcpSocket probe;
+            probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
+            return probe.waitForConnected(100) || process.state() == QProcess::NotRunning;
+        });
+        // Still running a moment after the port answered: it is this daemon that answers.
+        if (answers && process.state() == QProcess::Running && !process.waitForFinished(100))
+            return true;
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    return false;
 }
+
+RotatorDaemon::RotatorDaemon() { ok = StartDaemonOnFreePort(m_process, "rotctld", {"-m", "1"}, port); }
 
 RotatorDaemon::~RotatorDaemon()
 {

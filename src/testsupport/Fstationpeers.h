@@ -45,6 +45,12 @@ private:
 /// A port nobody listens on right now.
 int freeTcpPort();
 
+/// Starts a daemon of the rig-control tools ("rigctld", "rotctld") with arguments and
+/// "-T 127.0.0.1 -t PORT" on a free port, and waits until it answers there. A port
+/// another program took between the choice and the start (the daemon then ends) is
+/// given up for another one, a few times. Returns whether it runs; port is its port.
+bool StartDaemonOnFreePort(QProcess &process, const QString &program, QStringList arguments, int &port);
+
 /// The dummy rotator of the rig-control tools, listening on a free port.
 class RotatorDaemon {
 public:
@@ -53,7 +59,7 @@ public:
     /// The daemon's position, asked with "p" on a connection of its own.
     double Azimuth() const;
 
-    int port;
+    int port = 0;
     bool ok = false;
 
 private:

@@ -127,7 +127,10 @@ struct Bench {
 
 class RigDaemon {
 public:
-    explicit RigDaemon(int listenOn = test::freeTcpPort()) : port(listenOn)
+    /// On a free port.
+    RigDaemon() { ok = test::StartDaemonOnFreePort(m_process, "rigctld", {"-m", "1"}, port); }
+    /// On this port (a daemon coming back where the radio knew it).
+    explicit RigDaemon(int listenOn) : port(listenOn)
     {
         m_process.start("rigctld", {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port)});
         ok = m_process.waitForStarted(5000) && test::waitUntil([this] {
@@ -141,7 +144,7 @@ public:
         m_process.terminate();
         m_process.waitForFinished(3000);
     }
-    int port;
+    int port = 0;
     bool ok = false;
 
 private:
