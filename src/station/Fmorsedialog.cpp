@@ -1,5 +1,7 @@
 #include "Fmorsedialog.h"
 
+#include "Fkeyerchoice.h"
+
 #include "Fcwkeyer.h"
 #include "Fmorsekb.h"
 
@@ -64,6 +66,7 @@ TMorseDialog::TMorseDialog(TCwKeyer &keyer, QWidget *parent) : QDialog(parent), 
     for (QCheckBox *box : {m_sidetone, m_marquee, m_immediate, m_showKeys})
         column->addWidget(box);
     column->addWidget(m_tune);
+    column->addWidget(new TKeyerChoiceBox(keyer, this));
 
     m_poll = new QTimer(this);
     connect(m_poll, &QTimer::timeout, this, &TMorseDialog::pollMeasurement);

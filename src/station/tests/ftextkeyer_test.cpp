@@ -8,6 +8,8 @@
 #include "testsupport/Fstationprogram.h"
 
 #include "station/Fcwkeyer.h"
+#include "station/Fkeyerchoice.h"
+#include "station/Fmorsedialog.h"
 #include "station/Fmorsekb.h"
 #include "station/Fstation.h"
 #include "station/keyerchoice.h"
@@ -16,6 +18,9 @@
 #include "config/configrecord.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -176,6 +181,43 @@ TEST_F(TextKeyerRoutingTest, BackToTheKeyLineClosesTheKeyer)
     EXPECT_EQ(calls.closed, 1);
     cw().Queue("E");
     EXPECT_TRUE(calls.sent.empty());
+}
+
+TEST_F(TextKeyerRoutingTest, CwParametersChooseAmongTheFourKeyers)
+{
+    openLog("TK.VLL");
+    Choose(KeyerKind::KeyLine);
+    ASSERT_FALSE(cw().UsesTextKeyer());
+    TMorseDialog dialog(cw(), main.get());
+    auto *box = dialog.findChild<TKeyerChoiceBox *>("KeyerChoice");
+    ASSERT_NE(box, nullptr);
+    for (const char *name : {"KeyerLine", "KeyerWinKeyer", "KeyerCwDaemon", "KeyerRadio"})
+        ASSERT_NE(box->findChild<QRadioButton *>(name), nullptr) << name;
+    EXPECT_TRUE(box->findChild<QRadioButton *>("KeyerLine")->isChecked());
+    EXPECT_FALSE(box->findChild<QLineEdit *>("CwDaemonHost")->isEnabled());
+
+    // WinKeyer without its device: said, nothing stored.
+    box->findChild<QRadioButton *>("KeyerWinKeyer")->click();
+    box->findChild<QWidget *>("WinKeyerDevice")->findChild<QLineEdit *>()->clear();
+    box->findChild<QPushButton *>("KeyerUse")->click();
+    EXPECT_EQ(box->findChild<QLabel *>("KeyerChoiceStatus")->text(), "WinKeyer needs the WinKeyer's device");
+    EXPECT_EQ(LoadKeyerChoice(KeyerChoiceFileName()).kind, KeyerKind::KeyLine);
+
+    box->findChild<QRadioButton *>("KeyerCwDaemon")->click();
+    EXPECT_TRUE(box->findChild<QLineEdit *>("CwDaemonHost")->isEnabled());
+    box->findChild<QLineEdit *>("CwDaemonHost")->setText("127.0.0.1");
+    box->findChild<QSpinBox *>("CwDaemonPort")->setValue(6790);
+    box->findChild<QPushButton *>("KeyerUse")->click();
+    const KeyerChoice stored = LoadKeyerChoice(KeyerChoiceFileName());
+    EXPECT_EQ(stored.kind, KeyerKind::CwDaemon);
+    EXPECT_EQ(stored.cwDaemonHost, "127.0.0.1");
+    EXPECT_EQ(stored.cwDaemonPort, 6790);
+    EXPECT_TRUE(cw().UsesTextKeyer()) << "taken at once";
+
+    box->findChild<QRadioButton *>("KeyerLine")->click();
+    box->findChild<QPushButton *>("KeyerUse")->click();
+    EXPECT_FALSE(cw().UsesTextKeyer());
+    EXPECT_EQ(calls.closed, 1);
 }
 
 } // namespace
