@@ -3,12 +3,14 @@
 #include "Fmorsedialog.h"
 #include "Fmorsekb.h"
 #include "Fsidetone.h"
+#include "Ftextkeyers.h"
 #include "portmap.h"
 
 #include "program/programcontext.h"
 #include "host/Fwindowhost.h"
 #include "host/Fwindowservices.h"
 #include "config/configrecord.h"
+#include "logstore/fileio.h"
 #include "logstore/services.h"
 #include "qso/qsoentry.h"
 
@@ -83,6 +85,36 @@ bool TCwKeyer::useTextKeyer()
     return true;
 }
 
+bool TCwKeyer::offerRadioKeyer(const KeyerSettings &settings)
+{
+    using Interface = KeyerSettings::Interface;
+    const bool radioLine = settings.keyInterface == Interface::RadioDtr || settings.keyInterface == Interface::RadioRts;
+    if (!radioLine || !m_textKeyerFactory || !RadioRunsThroughDaemon(m_host.Context().Config()))
+        return false;
+    // The daemon holds the radio's port: its DTR or RTS cannot key here. Rather than key
+    // nothing without a word, the radio's own keyer through the daemon is offered.
+    if (m_radioKeyerDeclined)
+        return true; // keys nothing, as was said
+    const Answer answer = m_host.Notifier().confirm(
+        "The radio runs through the rig daemon, which holds its port: CW cannot key its DTR or RTS line.\n\n"
+        "Key the CW with the radio's own keyer through the rig daemon?",
+        Buttons::YesNo);
+    if (answer != Answer::Yes) {
+        m_radioKeyerDeclined = true;
+        m_host.Notifier().warning("CW keys nothing: the radio's port is the rig daemon's (CW Parameters, Keyer)");
+        return true;
+    }
+    KeyerChoice choice = LoadKeyerChoice(KeyerChoiceFileName());
+    choice.kind = KeyerKind::Radio;
+    try {
+        SaveKeyerChoice(choice, KeyerChoiceFileName());
+    } catch (const EFileError &error) {
+        m_host.Notifier().warning(error.what());
+    }
+    useTextKeyer();
+    return true;
+}
+
 void TCwKeyer::dropTextKeyer()
 {
     if (m_textKeyer)
@@ -151,6 +183,10 @@ void TCwKeyer::ReevaluateInterface()
         return;
     }
     KeyerSettings settings = m_host.Context().SettingsOf<KeyerSettings>();
+    if (offerRadioKeyer(settings)) {
+        m_port.Replace(nullptr);
+        return;
+    }
     std::string device;
     if (!m_radioLines) {
         std::vector<std::string> problems;

@@ -107,6 +107,10 @@ private:
     /// Uses the chosen text keyer (made when the choice changed); false for the key line.
     bool useTextKeyer();
     void dropTextKeyer();
+    /// The key line is a line of the radio's port while the daemon holds that port: the
+    /// radio's keyer is offered (and, taken, used; declined, nothing keys). True when it
+    /// took care of the keying (no key line is to be opened).
+    bool offerRadioKeyer(const KeyerSettings &settings);
     void textKeyerSent(std::size_t characters);
     void followKeyerSpeed(int wpm);
 
@@ -122,6 +126,7 @@ private:
     std::string m_textPending; ///< handed to the text keyer, not yet reported keyed
     QString m_textKeyerProblem;
     int m_textKeyerSpeed = 0; ///< the speed last given to the text keyer
+    bool m_radioKeyerDeclined = false; ///< the offer of the radio's keyer is made once a run
 };
 
 } // namespace vellum

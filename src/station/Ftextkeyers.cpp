@@ -65,12 +65,17 @@ int winKeyerWeight(int weight) { return std::clamp(weight / 2, 10, 90); }
 /// ... and as cwdaemon's (0 = normal, -50..50).
 int cwDaemonWeight(int weight) { return std::clamp((weight - 100) / 2, -50, 50); }
 
-std::unique_ptr<TextKeyer> radioKeyer(const TConfigRecord &config, std::string &problem)
+/// The definition of the radio set up; nothing without one.
+std::optional<TRadioDefinition> radioDefinition(const TConfigRecord &config)
 {
     std::vector<std::string> problems;
     const std::string model(config.Hardware_RadioType.view());
-    const std::optional<TRadioDefinition> definition =
-        model.empty() ? std::nullopt : LoadRadioDefinition(RadiosDir(), model, problems);
+    return model.empty() ? std::nullopt : LoadRadioDefinition(RadiosDir(), model, problems);
+}
+
+std::unique_ptr<TextKeyer> radioKeyer(const TConfigRecord &config, std::string &problem)
+{
+    const std::optional<TRadioDefinition> definition = radioDefinition(config);
     if (!definition || definition->daemon.empty()) {
         problem = "The radio's keyer needs a radio run through the rig daemon (File > Setup, Radio)";
         return nullptr;
@@ -80,6 +85,12 @@ std::unique_ptr<TextKeyer> radioKeyer(const TConfigRecord &config, std::string &
 }
 
 } // namespace
+
+bool RadioRunsThroughDaemon(const TConfigRecord &config)
+{
+    const std::optional<TRadioDefinition> definition = radioDefinition(config);
+    return definition && !definition->daemon.empty();
+}
 
 std::unique_ptr<TextKeyer> MakeTextKeyer(const KeyerChoice &choice, const TConfigRecord &config, std::string &problem)
 {

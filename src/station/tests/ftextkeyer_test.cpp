@@ -183,6 +183,33 @@ TEST_F(TextKeyerRoutingTest, BackToTheKeyLineClosesTheKeyer)
     EXPECT_TRUE(calls.sent.empty());
 }
 
+TEST_F(TextKeyerRoutingTest, AKeyLineOnTheDaemonsRadioPortOffersTheRadiosKeyer)
+{
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "taken" : "declined");
+        openLog(answer == Answer::Yes ? "TK2.VLL" : "TK1.VLL");
+        main->ConfigRecord().hardware_cwport = 5; // DTR on the radio's port
+        main->ConfigRecord().Hardware_RadioType = "Rig Daemon";
+        SaveKeyerChoice(KeyerChoice{}, KeyerChoiceFileName());
+        notifier.shown.clear();
+        notifier.answers = {answer};
+        cw().ReevaluateInterface();
+        ASSERT_FALSE(notifier.shown.empty());
+        EXPECT_NE(notifier.shown.front().text.find("rig daemon, which holds its port"), std::string::npos)
+            << notifier.shown.front().text;
+        EXPECT_EQ(cw().UsesTextKeyer(), answer == Answer::Yes);
+        EXPECT_EQ(LoadKeyerChoice(KeyerChoiceFileName()).kind,
+                  answer == Answer::Yes ? KeyerKind::Radio : KeyerKind::KeyLine);
+        if (answer == Answer::No) {
+            EXPECT_NE(notifier.shown.back().text.find("CW keys nothing"), std::string::npos);
+            const std::size_t told = notifier.shown.size();
+            cw().ReevaluateInterface();
+            EXPECT_EQ(notifier.shown.size(), told) << "asked once a run";
+        }
+        main->CloseClick();
+    }
+}
+
 TEST_F(TextKeyerRoutingTest, CwParametersChooseAmongTheFourKeyers)
 {
     openLog("TK.VLL");
