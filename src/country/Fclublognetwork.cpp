@@ -1,5 +1,7 @@
 #include "Fclublognetwork.h"
 
+#include "logstore/Fcliapplication.h"
+
 #include "clublog.h"
 
 #include "callbook/onlinecallbook.h"
@@ -121,12 +123,7 @@ std::string ClubLogDownloader::failure(const QNetworkReply &reply) const
 
 ClubLogFetch WaitForClubLogDownload(const ClubLogSettings &settings)
 {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "vellum-cli";
-        static char *argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
-    }
+    EnsureCoreApplication();
     ClubLogDownloader downloader;
     std::optional<ClubLogFetch> fetched;
     QEventLoop loop;

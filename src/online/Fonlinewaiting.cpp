@@ -1,5 +1,7 @@
 #include "online/onlinewaiting.h"
 
+#include "logstore/Fcliapplication.h"
+
 #include "online/Foutboxsender.h"
 #include "logstore/version.h"
 
@@ -17,24 +19,13 @@ namespace vellum {
 
 namespace {
 
-/// The Qt application object, made once for a program that has none.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "vellum-cli";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
 QByteArray bytes(const std::string &text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
 } // namespace
 
 OutboxRun WaitForOutbox(Outbox &outbox, const OnlineAccount &account, int timeoutSeconds)
 {
-    ensureApplication();
+    EnsureCoreApplication();
     OutboxRun run;
     OutboxSender sender(outbox, account);
     sender.SetTimeout(std::chrono::seconds(timeoutSeconds));
@@ -67,7 +58,7 @@ OutboxRun WaitForOutbox(Outbox &outbox, const OnlineAccount &account, int timeou
 
 ServiceAnswer WaitForServiceAnswer(const ServiceRequest &request, int timeoutSeconds)
 {
-    ensureApplication();
+    EnsureCoreApplication();
     QNetworkAccessManager network;
     QNetworkRequest call(QUrl(QString::fromStdString(request.url)));
     call.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Vellum/") + ProgramVersion());

@@ -1,5 +1,7 @@
 #include "qslwaiting.h"
 
+#include "logstore/Fcliapplication.h"
+
 #include "Fqrzfetch.h"
 #include "Fqslnetwork.h"
 
@@ -12,17 +14,6 @@
 namespace vellum {
 
 namespace {
-
-/// The Qt application object, made once for a program that has none.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "vellum-cli";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
 
 /// Runs the event loop until done is set.
 template <class T>
@@ -37,7 +28,7 @@ T waitFor(std::optional<T> &done, QEventLoop &loop)
 
 QslDownload WaitForQslDownload(QslService service, const QslServiceSettings &settings)
 {
-    ensureApplication();
+    EnsureCoreApplication();
     QslDownloader downloader;
     std::optional<QslDownload> result;
     QEventLoop loop;
@@ -50,7 +41,7 @@ QslDownload WaitForQslDownload(QslService service, const QslServiceSettings &set
 
 QrzFetchResult WaitForQrzFetch(const QrzFetchSettings &settings)
 {
-    ensureApplication();
+    EnsureCoreApplication();
     QrzFetcher fetcher;
     std::optional<QrzFetchResult> result;
     QEventLoop loop;
@@ -63,7 +54,7 @@ QrzFetchResult WaitForQrzFetch(const QrzFetchSettings &settings)
 
 TqslRun WaitForProgram(const std::string &program, const std::vector<std::string> &arguments)
 {
-    ensureApplication();
+    EnsureCoreApplication();
     TqslRunner runner;
     std::optional<TqslRun> run;
     QEventLoop loop;

@@ -1,5 +1,7 @@
 #include "textkeyerwaiting.h"
 
+#include "logstore/Fcliapplication.h"
+
 #include "Ftextkeyers.h"
 
 #include <QCoreApplication>
@@ -10,25 +12,10 @@
 
 namespace vellum {
 
-namespace {
-
-/// The Qt application object, made once for a program that has none.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "vellum-cli";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
-
-} // namespace
-
 KeyedText WaitForKeyedText(const KeyerChoice &choice, const TConfigRecord &config, const std::string &text,
                            int timeoutSeconds)
 {
-    ensureApplication();
+    EnsureCoreApplication();
     KeyedText result;
     result.characters = text.size();
     std::unique_ptr<TextKeyer> keyer = MakeTextKeyer(choice, config, result.problem);
