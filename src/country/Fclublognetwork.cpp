@@ -1,6 +1,6 @@
 #include "Fclublognetwork.h"
 
-#include "logstore/Fcliapplication.h"
+#include "logstore/cliapplication.h"
 
 #include "clublog.h"
 

@@ -1,4 +1,4 @@
-#include "logstore/Fcliapplication.h"
+#include "logstore/cliapplication.h"
 
 #include <QCoreApplication>
 

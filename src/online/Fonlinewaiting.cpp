@@ -1,6 +1,6 @@
 #include "online/onlinewaiting.h"
 
-#include "logstore/Fcliapplication.h"
+#include "logstore/cliapplication.h"
 
 #include "online/Foutboxsender.h"
 #include "logstore/version.h"

@@ -1,6 +1,6 @@
 #include "qslwaiting.h"
 
-#include "logstore/Fcliapplication.h"
+#include "logstore/cliapplication.h"
 
 #include "Fqrzfetch.h"
 #include "Fqslnetwork.h"

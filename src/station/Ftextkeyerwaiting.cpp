@@ -1,6 +1,6 @@
 #include "textkeyerwaiting.h"
 
-#include "logstore/Fcliapplication.h"
+#include "logstore/cliapplication.h"
 
 #include "Ftextkeyers.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt application object for the calls that wait for the network, a serial
+// (No Qt in this header.) The Qt application object for the calls that wait for the network, a serial
 // device or a process in a program without an event loop of its own (vellum-cli).
 
 namespace vellum {
