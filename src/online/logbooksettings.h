@@ -24,7 +24,7 @@ struct LogbookSettings {
     ClubLogCredentials clubLog;
     std::string clubLogUrl; ///< empty: ClubLogDefaultAddress
     QrzCredentials qrz;
-    std::string qrzUrl;     ///< empty: QrzLogbookDefaultAddress
+    std::string qrzUrl; ///< empty: QrzLogbookDefaultAddress
     WavelogCredentials wavelog;
     int timeoutSeconds = 30;
     bool operator==(const LogbookSettings &) const = default;

@@ -15,11 +15,11 @@ namespace vellum {
 
 /// What one run of an outbox did.
 struct OutboxRun {
-    std::vector<std::uint64_t> sent; ///< the entries the service took (or had already)
+    std::vector<std::uint64_t> sent;     ///< the entries the service took (or had already)
     std::vector<std::string> serviceIds; ///< the service's id of each of them (empty where it gives none)
-    std::size_t failed = 0;          ///< attempts that failed in this run
-    std::string stopped;             ///< the service refused the account: why (nothing more was sent)
-    std::string lastError;           ///< the latest failure's words (no secrets)
+    std::size_t failed = 0;              ///< attempts that failed in this run
+    std::string stopped;                 ///< the service refused the account: why (nothing more was sent)
+    std::string lastError;               ///< the latest failure's words (no secrets)
 };
 
 /// Sends the outbox's due entries with the account until none is due, the

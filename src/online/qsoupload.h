@@ -45,8 +45,8 @@ std::vector<OutboxRequest> UploadAdds(const std::vector<const TQsoRec *> &qsos, 
 struct UploadStateChange {
     OnlineService service = OnlineService::ClubLog;
     QsoKey key;
-    bool uploaded = true; ///< true: Y with date; false: M (changed since its upload; only a Y becomes M)
-    std::string date;     ///< YYYYMMDD of the upload
+    bool uploaded = true;       ///< true: Y with date; false: M (changed since its upload; only a Y becomes M)
+    std::string date;           ///< YYYYMMDD of the upload
     std::string serviceId = {}; ///< the service's id of the QSO, kept where the service deletes by it (QRZ.com)
 };
 

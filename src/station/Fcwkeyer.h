@@ -125,7 +125,7 @@ private:
     std::unique_ptr<TextKeyer> m_textKeyer;
     std::string m_textPending; ///< handed to the text keyer, not yet reported keyed
     QString m_textKeyerProblem;
-    int m_textKeyerSpeed = 0; ///< the speed last given to the text keyer
+    int m_textKeyerSpeed = 0;          ///< the speed last given to the text keyer
     bool m_radioKeyerDeclined = false; ///< the offer of the radio's keyer is made once a run
 };
 
