@@ -50,11 +50,25 @@ OutboxCall QrzCall(const OnlineAccount &account, const OutboxEntry &entry)
             {}};
 }
 
+/// A changed QSO that Wavelog answers as a duplicate has not reached it: its API adds
+/// QSOs and changes none, so the change is refused rather than counted as sent.
+UploadOutcome ReadWavelogChangeAnswer(int httpStatus, std::string_view body)
+{
+    UploadOutcome outcome = ReadWavelogAnswer(httpStatus, body);
+    if (outcome.kind == OutcomeKind::Duplicate) {
+        outcome.kind = OutcomeKind::Rejected;
+        outcome.message =
+            "Wavelog has the QSO already and its API changes none: edit it in Wavelog (" + outcome.message + ")";
+    }
+    return outcome;
+}
+
 OutboxCall WavelogCall(const OnlineAccount &account, const OutboxEntry &entry)
 {
     if (entry.action == OutboxAction::Delete)
         return Refused("Wavelog's API deletes no QSO: delete it in Wavelog");
-    return {WavelogQsoRequest(account.wavelog, entry.record), &ReadWavelogAnswer, {}};
+    const AnswerReader reader = entry.action == OutboxAction::Change ? &ReadWavelogChangeAnswer : &ReadWavelogAnswer;
+    return {WavelogQsoRequest(account.wavelog, entry.record), reader, {}};
 }
 
 } // namespace

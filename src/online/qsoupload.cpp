@@ -45,14 +45,6 @@ OutboxRequest request(OutboxAction action, const TQsoRec &qso, const AdifSources
     return {action, UploadKeyOf(qso), {}, UploadRecordOf(qso, sources)};
 }
 
-/// Club Log tells QSOs apart by call, date and time and band: a change of one of
-/// them is another QSO there.
-bool movesAtClubLog(const QsoKey &before, const QsoKey &after)
-{
-    return before.call != after.call || before.date != after.date || before.time != after.time ||
-           before.band != after.band;
-}
-
 } // namespace
 
 std::vector<OutboxRequest> RequestsForChange(OnlineService service, const TQsoRec *leaving, const TQsoRec *added,
@@ -72,8 +64,10 @@ std::vector<OutboxRequest> RequestsForChange(OnlineService service, const TQsoRe
     }
     OutboxRequest change = request(OutboxAction::Change, *added, sources);
     change.previousKey = UploadKeyOf(*leaving);
+    // Club Log's real-time upload takes a QSO it has already as a duplicate, the change
+    // left out: every change there is the old QSO deleted and the new one added.
     const bool moves =
-        (service == OnlineService::ClubLog && movesAtClubLog(change.previousKey, change.key)) ||
+        service == OnlineService::ClubLog ||
         (service == OnlineService::Qrz && change.previousKey != change.key && leaving->Extra.Find(QrzLogIdField));
     if (moves) {
         requests.push_back(request(OutboxAction::Delete, *leaving, sources));

@@ -22,11 +22,11 @@ std::string UploadRecordOf(const TQsoRec &qso, const AdifSources &sources);
 
 /// What one change of the log (as LogObserver::oneQsoChanged tells it: leaving
 /// and added, either may be null) queues at the service: an add, a change (the
-/// previous key the service replaces), or a delete. At Club Log, which tells QSOs
-/// apart by call, time and band, a change that moves the QSO to another call,
-/// date, time or band is a delete of the old QSO and an add of the new one; so
-/// at QRZ.com when the QSO keeps QRZ.com's id (QrzLogIdField) and a change of
-/// call, date, time, band or mode moves it.
+/// previous key the service replaces), or a delete. At Club Log, whose real-time
+/// upload answers a QSO it has already as a duplicate and keeps its own copy, every
+/// change is a delete of the old QSO and an add of the new one; so at QRZ.com when
+/// the QSO keeps QRZ.com's id (QrzLogIdField) and a change of call, date, time,
+/// band or mode moves it.
 /// A QSO whose status at the service is N ("not to be uploaded") queues nothing.
 std::vector<OutboxRequest> RequestsForChange(OnlineService service, const TQsoRec *leaving, const TQsoRec *added,
                                              const AdifSources &sources);

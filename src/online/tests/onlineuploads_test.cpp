@@ -107,14 +107,16 @@ TEST_F(OnlineUploadsTest, AddedChangedAndDeletedQsosReachClubLogAndTheirStateCom
     first = log.ReplaceQso(edited, first);
     uploads->FlushUploadStates();
     EXPECT_EQ(UploadedTo(OnlineService::ClubLog), 1u) << "changed after its upload: M until sent again";
-    ASSERT_TRUE(WaitFor([&] { return uploads->Counts(OnlineService::ClubLog).sent == 3; }));
-    log.DeleteQso(first);
+    // Club Log keeps its own copy of a QSO it has: the old one deleted, the new one added.
     ASSERT_TRUE(WaitFor([&] { return uploads->Counts(OnlineService::ClubLog).sent == 4; }));
-    ASSERT_EQ(server.Requests().size(), 4);
-    EXPECT_EQ(server.Requests()[2].path, "/realtime.php");
-    EXPECT_TRUE(server.Requests()[2].Field("adif").contains("SSB"));
-    EXPECT_EQ(server.Requests()[3].path, "/delete.php");
-    EXPECT_EQ(server.Requests()[3].Field("dxcall"), "DL2XYZ");
+    log.DeleteQso(first);
+    ASSERT_TRUE(WaitFor([&] { return uploads->Counts(OnlineService::ClubLog).sent == 5; }));
+    ASSERT_EQ(server.Requests().size(), 5);
+    EXPECT_EQ(server.Requests()[2].path, "/delete.php");
+    EXPECT_EQ(server.Requests()[3].path, "/realtime.php");
+    EXPECT_TRUE(server.Requests()[3].Field("adif").contains("SSB"));
+    EXPECT_EQ(server.Requests()[4].path, "/delete.php");
+    EXPECT_EQ(server.Requests()[4].Field("dxcall"), "DL2XYZ");
     uploads->FlushUploadStates();
     EXPECT_EQ(UploadedTo(OnlineService::ClubLog), 1u);
     EXPECT_EQ(log.Count(), 1);

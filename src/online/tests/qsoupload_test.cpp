@@ -127,25 +127,26 @@ TEST_F(QsoUploadTest, EachChangeOfTheLogQueuesWhatTheServiceNeeds)
     EXPECT_NE(added[0].record.find("<call:6>DL1ABC"), std::string::npos) << added[0].record;
     EXPECT_EQ(added[0].record.substr(added[0].record.size() - 5), "<eor>");
 
-    // Another mode: the same QSO at every service, replaced there.
+    // Another mode: the same QSO, replaced at QRZ.com and Wavelog; at Club Log, whose
+    // real-time upload keeps its own copy of a QSO it has, deleted and added again.
     TQsoRec edited = *qso;
     edited.Mode = static_cast<std::uint8_t>(ModeOfName("SSB"));
-    for (OnlineService service : AllOnlineServices) {
+    for (OnlineService service : {OnlineService::Qrz, OnlineService::Wavelog}) {
         std::vector<OutboxRequest> changed = RequestsForChange(service, qso, &edited, Sources());
         ASSERT_EQ(changed.size(), 1u);
         EXPECT_EQ(changed[0].action, OutboxAction::Change);
         EXPECT_EQ(changed[0].previousKey, key);
         EXPECT_EQ(changed[0].key.mode, "SSB");
     }
-    // Another time: another QSO at Club Log, so the old one is deleted there.
+    std::vector<OutboxRequest> atClubLog = RequestsForChange(OnlineService::ClubLog, qso, &edited, Sources());
+    ASSERT_EQ(atClubLog.size(), 2u);
+    EXPECT_EQ(atClubLog[0].action, OutboxAction::Delete);
+    EXPECT_EQ(atClubLog[0].key, key);
+    EXPECT_EQ(atClubLog[1].action, OutboxAction::Add);
+    EXPECT_EQ(atClubLog[1].key.mode, "SSB");
+    // Another time: at QRZ.com without its id, a replacement.
     edited = *qso;
     edited.Time += 60;
-    std::vector<OutboxRequest> moved = RequestsForChange(OnlineService::ClubLog, qso, &edited, Sources());
-    ASSERT_EQ(moved.size(), 2u);
-    EXPECT_EQ(moved[0].action, OutboxAction::Delete);
-    EXPECT_EQ(moved[0].key, key);
-    EXPECT_EQ(moved[1].action, OutboxAction::Add);
-    EXPECT_EQ(moved[1].key.time, "120400");
     EXPECT_EQ(RequestsForChange(OnlineService::Qrz, qso, &edited, Sources()).size(), 1u);
 
     std::vector<OutboxRequest> deleted = RequestsForChange(OnlineService::ClubLog, qso, nullptr, Sources());
@@ -180,6 +181,23 @@ TEST_F(QsoUploadTest, AQsoMovedAtQrzComIsDeletedByItsIdAndAddedAgain)
     EXPECT_EQ(WithoutAdifField(record, "QSL_VIA"), record);
     EXPECT_EQ(AdifRecordValue(record, "band"), "20m");
     EXPECT_EQ(AdifRecordValue("<CALL:60>DL1", "CALL"), "DL1") << "a length past the end";
+}
+
+TEST(WavelogChanges, ADuplicateAnswerToAChangeIsNoSuccess)
+{
+    OnlineAccount account;
+    account.service = OnlineService::Wavelog;
+    account.wavelog = {"https://log.example.org/index.php", "KEY", "1"};
+    OutboxEntry entry;
+    entry.record = "<CALL:6>DL1ABC <EOR>";
+    const std::string duplicate = R"({"status":"failed","reason":"Duplicate for DL1ABC"})";
+    entry.action = OutboxAction::Add;
+    EXPECT_EQ(OutboxCallFor(account, entry).read(200, duplicate).kind, OutcomeKind::Duplicate) << "an add it has: sent";
+    entry.action = OutboxAction::Change;
+    const UploadOutcome changed = OutboxCallFor(account, entry).read(200, duplicate);
+    EXPECT_EQ(changed.kind, OutcomeKind::Rejected) << "the change did not reach Wavelog";
+    EXPECT_NE(changed.message.find("edit it in Wavelog"), std::string::npos) << changed.message;
+    EXPECT_EQ(OutboxCallFor(account, entry).read(201, R"({"status":"created"})").kind, OutcomeKind::Sent);
 }
 
 TEST_F(QsoUploadTest, TheRecordCarriesTextBeyondAsciiAsUtf8)
