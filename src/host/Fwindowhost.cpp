@@ -286,10 +286,13 @@ void WindowHost::settle(bool framesOrNot)
         m_windows.KeepOnScreen(m_qsoWindow);
         std::erase(m_unsettled, QPointer<QWidget>(m_qsoWindow.data()));
         m_qsoWindow->removeEventFilter(this);
-        // The QSO window may have moved (below the main bar's frame): what was placed clear of it goes again.
-        for (const QPointer<QWidget> &window : std::exchange(m_placedBeforeSettling, {}))
-            if (window && window->isVisible())
-                placeClearOfQsoWindow(window);
+        // The QSO window may have moved (below the main bar's frame): what was placed clear of it goes again,
+        // after the companions have been placed (they keep clear of the QSO window first).
+        QTimer::singleShot(0, this, [this] {
+            for (const QPointer<QWidget> &window : std::exchange(m_placedBeforeSettling, {}))
+                if (window && window->isVisible() && m_qsoWindow)
+                    placeClearOfQsoWindow(window);
+        });
     }
     for (int i = 0; i < CompanionCount; ++i) {
         auto id = static_cast<CompanionId>(i);
