@@ -8,12 +8,14 @@
 #include "app/testing/Fprogram.h"
 #include "logstore/loggen.h"
 #include "logstore/qsodata.h"
+#include "qso/qsoentry.h"
 
 #include <QApplication>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +36,19 @@ inline TMainForm &StartWithMillionQsoLog(test::TestProgram &test, std::vector<te
     }
     main.OpenLogFile(QString::fromStdString(test.SaveFile("BIG.VLL")));
     return main;
+}
+
+/// Adds a QSO as the user does in the QSO window (off-line adding): the call typed
+/// and left, the time of minute number minute of the day, Add; then the events run.
+inline void AddQsoThroughTheWindow(QsoEntry &entry, const std::string &call, int minute)
+{
+    entry.Edit(QsoField::Call, call);
+    entry.Leave(QsoField::Call);
+    char time[8];
+    std::snprintf(time, sizeof time, "%02d:%02d", minute / 60 % 24, minute % 60);
+    entry.Set(QsoField::Time, time);
+    entry.AddQso();
+    QApplication::processEvents();
 }
 
 /// The program of a window benchmark: started with those subsystems on a fresh

@@ -77,17 +77,12 @@ private:
 void addQsos(QsoEntry &entry, int count, int first)
 {
     entry.AddOffline();
-    for (int n = first; n < first + count; ++n) {
-        entry.Edit(QsoField::Call, "K" + std::to_string(n % 10) + "Q" +
-                                       std::string(1, static_cast<char>('A' + n / 10 % 26)) +
-                                       std::string(1, static_cast<char>('A' + n / 260 % 26)));
-        entry.Leave(QsoField::Call);
-        char time[8];
-        std::snprintf(time, sizeof time, "%02d:%02d", n / 60 % 24, n % 60);
-        entry.Set(QsoField::Time, time);
-        entry.AddQso();
-        QApplication::processEvents();
-    }
+    for (int n = first; n < first + count; ++n)
+        bench::AddQsoThroughTheWindow(entry,
+                                      "K" + std::to_string(n % 10) + "Q" +
+                                          std::string(1, static_cast<char>('A' + n / 10 % 26)) +
+                                          std::string(1, static_cast<char>('A' + n / 260 % 26)),
+                                      n);
 }
 
 void BM_KeysWhileAThousandQueuedQsosAreDelivered(benchmark::State &state)

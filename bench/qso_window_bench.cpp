@@ -61,13 +61,8 @@ void BM_AddQso(benchmark::State &state)
     std::int32_t before = program().main().Log()->Count();
     int n = 0;
     for (auto _ : state) {
-        entry.Edit(QsoField::Call, "DL" + std::to_string(n++ % 10) + "ABC");
-        entry.Leave(QsoField::Call);
-        char time[8];
-        std::snprintf(time, sizeof time, "%02d:%02d", n / 60 % 24, n % 60);
-        entry.Set(QsoField::Time, time);
-        entry.AddQso();
-        QApplication::processEvents();
+        const std::string call = "DL" + std::to_string(n++ % 10) + "ABC";
+        bench::AddQsoThroughTheWindow(entry, call, n);
     }
     state.counters["added"] = static_cast<double>(program().main().Log()->Count() - before);
     state.SetItemsProcessed(state.iterations());

@@ -172,11 +172,11 @@ void OnlineUploads::SetClock(OutboxSender::Clock clock)
 void OnlineUploads::oneQsoChanged(const TQsoRec *leaving, const TQsoRec *added)
 {
     bool queued = false;
+    const AdifSources sources = m_sources();
     for (OnlineService service : AllOnlineServices) {
         Channel &c = channel(service);
         if (!c.outbox)
             continue;
-        const AdifSources sources = m_sources();
         for (const OutboxRequest &request : RequestsForChange(service, leaving, added, sources))
             queued = enqueue(service, request) || queued;
         if (leaving && added && ReadUploadStatus(added->Extra, service) == UploadStatus::Uploaded) {

@@ -1,5 +1,7 @@
 #include "Fcwdaemonkeyer.h"
 
+#include "Fprocessend.h"
+
 #include "cwdaemonprotocol.h"
 #include "daemonsetup.h"
 #include "keyertext.h"
@@ -218,12 +220,7 @@ void CwDaemonProcess::Stop()
     if (!m_process)
         return;
     m_stopping = true;
-    QProcess *process = m_process;
-    process->terminate();
-    if (!process->waitForFinished(1000)) {
-        process->kill();
-        process->waitForFinished(1000);
-    }
+    EndProcess(*m_process);
     processEnded();
 }
 

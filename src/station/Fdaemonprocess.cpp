@@ -1,5 +1,7 @@
 #include "Fdaemonprocess.h"
 
+#include "Fprocessend.h"
+
 #include "logstore/services.h"
 
 #include <QProcess>
@@ -144,12 +146,7 @@ void TDaemonProcess::Stop()
     if (!m_process)
         return;
     m_stopping = true;
-    QProcess *process = m_process;
-    process->terminate();
-    if (!process->waitForFinished(1000)) {
-        process->kill();
-        process->waitForFinished(1000);
-    }
+    EndProcess(*m_process);
     processEnded();
 }
 
